@@ -1,0 +1,55 @@
+#pragma once
+// The platform seam: the terminal the screen is shown on, its keys, its bell and the clock.
+// The curses console is the real one; tests use the scripted console.
+
+#include <string>
+
+namespace kvmr {
+
+class Screen;
+
+struct LocalTime {
+  int year = 1992;
+  int month = 10;
+  int day = 31;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  // Shows the screen as it is now (only what changed needs to reach the terminal).
+  virtual void present(const Screen& screen) = 0;
+  // Presents the screen, then blocks until a key is waiting (without consuming it).
+  virtual void waitForKey(const Screen& screen) = 0;
+  // One key text without waiting: "" when none is waiting, one byte for an ordinary key,
+  // a zero byte and a scan code for an extended key.
+  virtual std::string readKeyNoWait() = 0;
+  // The bell; returns about 0.44 s after it sounded.
+  virtual void beep(const Screen& screen) = 0;
+  virtual void pause(const Screen& screen, double seconds) = 0;
+  virtual LocalTime now() = 0;
+};
+
+// Extended key texts: a zero byte and the PC scan code.
+namespace keys {
+inline std::string extended(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+inline std::string F(int n) { return extended(58 + n); }  // F1..F10 = 59..68
+inline const std::string kHome = extended(71);
+inline const std::string kUp = extended(72);
+inline const std::string kPgUp = extended(73);
+inline const std::string kLeft = extended(75);
+inline const std::string kRight = extended(77);
+inline const std::string kEnd = extended(79);
+inline const std::string kDown = extended(80);
+inline const std::string kPgDn = extended(81);
+inline const std::string kIns = extended(82);
+inline const std::string kDel = extended(83);
+inline const std::string kEnter = "\r";
+inline const std::string kBackspace = "\b";
+inline const std::string kEsc = "\x1b";
+}  // namespace keys
+
+}  // namespace kvmr

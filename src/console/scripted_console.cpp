@@ -1,0 +1,44 @@
+#include "console/scripted_console.hpp"
+
+namespace kvmr {
+
+void ScriptedConsole::present(const Screen& screen) {
+  lastPresented = screen;
+  if (keepScreens) screens.push_back(screen.toText());
+}
+
+void ScriptedConsole::waitForKey(const Screen& screen) {
+  present(screen);
+  events.push_back("wait");
+  if (!waiting_.empty()) return;
+  if (batches_.empty()) throw ScriptExhausted();
+  for (auto& key : batches_.front()) waiting_.push_back(key);
+  batches_.pop_front();
+}
+
+std::string ScriptedConsole::readKeyNoWait() {
+  if (waiting_.empty()) return "";
+  std::string key = waiting_.front();
+  waiting_.pop_front();
+  return key;
+}
+
+void ScriptedConsole::beep(const Screen& screen) {
+  present(screen);
+  ++beeps;
+  events.push_back("beep");
+}
+
+void ScriptedConsole::pause(const Screen& screen, double seconds) {
+  present(screen);
+  pauses.push_back(seconds);
+  events.push_back("pause");
+}
+
+size_t ScriptedConsole::keysLeft() const {
+  size_t n = waiting_.size();
+  for (const auto& b : batches_) n += b.size();
+  return n;
+}
+
+}  // namespace kvmr

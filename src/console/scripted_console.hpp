@@ -1,0 +1,55 @@
+#pragma once
+// A console for tests: keys come from a script, the clock is set, beeps and pauses are
+// counted and every presented screen can be kept.
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "screen/screen.hpp"
+
+namespace kvmr {
+
+// Thrown when a test's program asks for a key the script does not have.
+struct ScriptExhausted : std::runtime_error {
+  ScriptExhausted() : std::runtime_error("key script exhausted") {}
+};
+
+class ScriptedConsole : public Console {
+ public:
+  // Each press arrives by itself: the program has read the previous ones before it comes.
+  void press(const std::string& key) { batches_.push_back({key}); }
+  void press(std::initializer_list<std::string> keys) {
+    for (const auto& k : keys) press(k);
+  }
+  // Keys that are all waiting at once, as when typed ahead.
+  void typeAhead(std::vector<std::string> keys) { batches_.push_back(std::move(keys)); }
+  void type(const std::string& text) {
+    for (char c : text) press(std::string(1, c));
+  }
+
+  void present(const Screen& screen) override;
+  void waitForKey(const Screen& screen) override;
+  std::string readKeyNoWait() override;
+  void beep(const Screen& screen) override;
+  void pause(const Screen& screen, double seconds) override;
+  LocalTime now() override { return clock; }
+
+  LocalTime clock{};
+  int beeps = 0;
+  std::vector<double> pauses;
+  bool keepScreens = false;
+  std::vector<std::string> screens;  // toText() of each presentation when keepScreens
+  Screen lastPresented;
+  std::vector<std::string> events;  // "beep", "pause", "wait" in the order they happened
+
+  size_t keysLeft() const;
+
+ private:
+  std::deque<std::vector<std::string>> batches_;
+  std::deque<std::string> waiting_;
+};
+
+}  // namespace kvmr

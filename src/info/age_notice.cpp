@@ -1,0 +1,26 @@
+#include "info/info.hpp"
+#include "info/maker.hpp"
+#include "screen/primitives.hpp"
+#include "shell/program.hpp"
+#include "shell/shell.hpp"
+
+namespace kvmr {
+
+void showAgeNotice(Program& p, std::string_view ageText) {
+  Screen& s = p.screen;
+  s.clear();
+  beep(p);
+  s.locate(2, 1);
+  s.print("This database:  ");
+  s.print(p.state.databaseName);
+  s.print(ageText);
+  printPlaced(s, {{5, 1, "You can order the latest version from:"},
+                  {7, 29, kMakerName},
+                  {8, 29, kMakerAddress[0]},
+                  {9, 29, kMakerAddress[1]},
+                  {10, 29, kMakerAddress[2]},
+                  {13, 1, "for $29.95, postage paid, by check, money order or COD."}});
+  waitToReturn(p);
+}
+
+}  // namespace kvmr

@@ -1,0 +1,100 @@
+#include "screen/screen.hpp"
+
+#include "console/cp437.hpp"
+
+namespace kvmr {
+
+Screen::Screen() = default;
+
+void Screen::locate(int row, int column) {
+  row_ = row < 1 ? 1 : (row > kRows ? kRows : row);
+  column_ = column < 1 ? 1 : (column > kColumns ? kColumns : column);
+}
+
+void Screen::endLine() {
+  column_ = 1;
+  if (row_ < kRows) ++row_;  // the screen never scrolls
+}
+
+void Screen::put(unsigned char ch) {
+  if (column_ > kColumns) endLine();
+  Cell& cell = cells_[row_ - 1][column_ - 1];
+  const Cell next{ch, static_cast<std::uint8_t>(colour_)};
+  if (!(cell == next)) {
+    cell = next;
+    ++generation_;
+  }
+  ++column_;
+}
+
+void Screen::print(std::string_view text) {
+  // A text that fits on a line but not in what is left of this one starts on the next.
+  if (!text.empty() && text.size() <= static_cast<size_t>(kColumns) &&
+      column_ + static_cast<int>(text.size()) - 1 > kColumns)
+    endLine();
+  for (char c : text) put(static_cast<unsigned char>(c));
+}
+
+void Screen::nextZone() {
+  if (column_ >= 57) {
+    endLine();
+    return;
+  }
+  const int next = ((column_ - 1) / 14 + 1) * 14 + 1;
+  while (column_ < next) put(' ');
+}
+
+void Screen::tab(int column) {
+  if (column_ > column) endLine();
+  while (column_ < column) put(' ');
+}
+
+void Screen::printNumber(long value) {
+  std::string text = value < 0 ? "-" : " ";
+  text += std::to_string(value < 0 ? -value : value);
+  text += ' ';
+  print(text);
+}
+
+void Screen::clear() {
+  for (auto& line : cells_)
+    for (auto& cell : line) cell = Cell{' ', static_cast<std::uint8_t>(colour_)};
+  ++generation_;
+  row_ = 1;
+  column_ = 1;
+}
+
+void Screen::setColour(int foreground) { colour_ = foreground & 31; }
+
+std::string Screen::rowText(int row) const {
+  std::string out;
+  for (const Cell& cell : cells_[row - 1]) out += cp437ToUtf8(cell.ch);
+  out += '|';
+  return out;
+}
+
+std::string Screen::toText() const {
+  std::string out;
+  for (int r = 1; r <= kRows; ++r) {
+    out += rowText(r);
+    out += '\n';
+  }
+  return out;
+}
+
+char colourLetter(int colour) {
+  switch (colour) {
+    case kNormalColour: return 'g';
+    case kHighlightColour: return 'G';
+    case kStartupColour: return 'w';
+    default: return '?';
+  }
+}
+
+std::string Screen::rowColours(int row) const {
+  std::string out;
+  for (const Cell& cell : cells_[row - 1]) out += cell.ch == ' ' ? '.' : colourLetter(cell.colour);
+  return out;
+}
+
+}  // namespace kvmr

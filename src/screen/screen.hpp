@@ -1,0 +1,68 @@
+#pragma once
+// The 25x80 text screen the program draws on. Cells hold code page 437 bytes and a
+// colour; the console presents them. All positions are 1-based.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kvmr {
+
+inline constexpr int kRows = 25;
+inline constexpr int kColumns = 80;
+
+// Foreground 0..15, +16 blinks. The background is always black.
+inline constexpr int kStartupColour = 7;
+inline constexpr int kNormalColour = 2;
+inline constexpr int kHighlightColour = 26;
+
+struct Cell {
+  unsigned char ch = ' ';
+  std::uint8_t colour = kStartupColour;
+  bool operator==(const Cell&) const = default;
+};
+
+class Screen {
+ public:
+  Screen();
+
+  // The text operations every screen is built from.
+  void locate(int row, int column);
+  void print(std::string_view text);
+  void endLine();
+  void nextZone();
+  void tab(int column);
+  void printNumber(long value);
+  void clear();
+  void setColour(int foreground);
+
+  int row() const { return row_; }
+  int column() const { return column_; }
+  int colour() const { return colour_; }
+  const Cell& at(int row, int column) const { return cells_[row - 1][column - 1]; }
+
+  // One line per row, CP437 shown as UTF-8, each line ending in '|'.
+  std::string rowText(int row) const;
+  std::string toText() const;
+  // One letter per cell naming its colour: '.' for a blank, otherwise a letter per colour
+  // (see colourLetter).
+  std::string rowColours(int row) const;
+
+  // Bumped on every change of a cell, so a console can tell whether to repaint.
+  std::uint64_t generation() const { return generation_; }
+
+ private:
+  void put(unsigned char ch);
+
+  std::array<std::array<Cell, kColumns>, kRows> cells_{};
+  int row_ = 1;
+  int column_ = 1;  // kColumns + 1 once the last cell of a row was written
+  int colour_ = kStartupColour;
+  std::uint64_t generation_ = 0;
+};
+
+// 'g' normal green, 'G' blinking light green, 'w' start-up grey, others by number.
+char colourLetter(int colour);
+
+}  // namespace kvmr

@@ -1,0 +1,68 @@
+#pragma once
+// Everything one run of the browser owns. Operations are free functions over it.
+
+#include <array>
+#include <string>
+
+#include "console/console.hpp"
+#include "screen/layout.hpp"
+#include "screen/screen.hpp"
+#include "store/database.hpp"
+#include "store/edition.hpp"
+#include "store/tables.hpp"
+
+namespace kvmr {
+
+inline constexpr int kKeywordItemsCapacity = 2250;
+inline constexpr int kItemLinesCapacity = 99;
+
+// The cursors, texts and counts every loop and screen shares. Never reset during a run.
+struct BrowseState {
+  std::string lastKey;
+  int requestedItem = 1;
+  int currentItem = 0;
+  int namePosition = 1;
+  int keywordIndex = 1;
+  int keywordListPosition = 1;
+  int keywordListCount = 0;
+  std::array<int, kKeywordItemsCapacity + 1> keywordItems{};  // entries 1..2250
+  int geoIndex = 1;
+  int itemCount = 0;
+  std::string itemText;
+  std::string nameBoxText;
+  std::string keywordBoxText;
+  std::string geoBoxText;
+  std::string today;
+  std::string databaseName = kDatabaseName;
+  std::string creationDateText = "October 31, 1992";
+  std::array<std::string, 10> functionKeyCodes{};  // F1..F10 as entries 0..9
+};
+
+// The display lines of the item last laid out; entries 1..itemLineCount are current.
+struct ItemLines {
+  std::array<std::string, kItemLinesCapacity + 1> lines{};
+  int count = 0;
+};
+
+struct Program {
+  explicit Program(Console& c) : console(c) {}
+  Console& console;
+  Screen screen{};
+  BrowseState state{};
+  ScreenLayout layout{};
+  Tables tables{};
+  PairTable pairs{};
+  DatabaseFiles files{};
+  ItemLines itemLines{};
+  long dataFileLength = 0;
+  std::string databaseDirectory = ".";  // where the four files are
+  const CarriedEdition* edition = &embeddedEdition();
+};
+
+// True when lastKey is function key n (1..10) pressed alone.
+inline bool isFunctionKey(const Program& p, int n) {
+  return p.state.lastKey == p.state.functionKeyCodes[static_cast<size_t>(n - 1)] &&
+         !p.state.lastKey.empty();
+}
+
+}  // namespace kvmr

@@ -1,0 +1,119 @@
+#include "shell/shell.hpp"
+
+#include <cstdio>
+
+#include "info/info.hpp"
+#include "modes/modes.hpp"
+#include "shell/errors.hpp"
+#include "shell/program.hpp"
+#include "store/reader.hpp"
+
+namespace kvmr {
+
+namespace {
+constexpr const char* kSixMonthThreshold = "19930431";
+constexpr const char* kOneYearThreshold = "19931031";
+constexpr const char* kTwoYearThreshold = "19941031";
+
+std::string twoDigits(int n) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "%02d", n % 100);
+  return buffer;
+}
+}  // namespace
+
+void setDateThresholds(Program& p) { p.state.creationDateText = "October 31, 1992"; }
+
+void computeToday(Program& p) {
+  const LocalTime t = p.console.now();
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", t.year % 10000, t.month % 100,
+                t.day % 100);
+  p.state.today = buffer;
+}
+
+void runProgram(Program& p) {
+  // The handler is in place from here on: every RuntimeError reaches the caller's catch.
+  printTitleBlock(p);
+  setDateThresholds(p);
+  computeToday(p);
+  if (p.state.today > kSixMonthThreshold) showAgeNotice(p, ",  is now more than 6 months old!");
+  if (p.state.today > kOneYearThreshold) showAgeNotice(p, ",  is now more than one year old!");
+  if (p.state.today > kTwoYearThreshold) showAgeNotice(p, ",  is now more than two years old!");
+  showTitleScreen(p);
+  openDatabase(p);
+  drawMainScreen(p);
+  mainLoop(p);
+}
+
+void mainLoop(Program& p) {
+  BrowseState& s = p.state;
+  for (;;) {
+    s.lastKey.clear();
+    readKey(p);
+    // Ten separate tests: whatever ran leaves lastKey empty, so the later ones fail.
+    if (isFunctionKey(p, 1)) {
+      runHelpMenu(p);
+      drawMainScreen(p);
+    }
+    if (isFunctionKey(p, 2)) {
+      runItemMode(p);
+      drawMainLegend(p);
+    }
+    if (isFunctionKey(p, 3)) {
+      runNameMode(p);
+      drawMainLegend(p);
+    }
+    if (isFunctionKey(p, 4)) {
+      runKeywordMode(p);
+      drawMainLegend(p);
+    }
+    if (isFunctionKey(p, 5)) {
+      runGeoMode(p);
+      drawMainLegend(p);
+    }
+    if (isFunctionKey(p, 6)) drawMainLegend(p);
+    if (isFunctionKey(p, 7)) drawMainLegend(p);
+    if (isFunctionKey(p, 8)) {
+      // nothing
+    }
+    if (isFunctionKey(p, 9)) {
+      showProfile(p);
+      drawMainScreen(p);
+    }
+    if (isFunctionKey(p, 10)) {
+      shutdown(p);
+      return;
+    }
+  }
+}
+
+void shutdown(Program& p) {
+  p.files.close();
+  p.screen.clear();
+  beep(p);
+}
+
+void handleRuntimeError(Program& p, const RuntimeError& error) {
+  Screen& s = p.screen;
+  beep(p);
+  pauseSeconds(p, 0.5);
+  const LocalTime t = p.console.now();
+  s.print(twoDigits(t.hour) + ":" + twoDigits(t.minute) + ":" + twoDigits(t.second));
+  s.endLine();
+  beep(p);
+  pauseSeconds(p, 0.5);
+  s.printNumber(error.number());
+  s.nextZone();
+  s.printNumber(error.location());
+  s.endLine();
+  beep(p);
+  p.files.close();
+}
+
+std::string describeRuntimeError(const RuntimeError& error) {
+  return "kvmr: run-time error " + std::to_string(error.number()) + " at location " +
+         std::to_string(error.location()) + ": " + error.what();
+}
+
+}  // namespace kvmr

@@ -1,0 +1,135 @@
+#include "store/database.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "shell/errors.hpp"
+
+namespace kvmr {
+
+namespace {
+
+int openForReading(const std::string& path, long& length) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int e = errno;
+    if (e == ENOENT)
+      throw RuntimeError(kFileNotFound, kAtOpenDatabase, "database file " + path + " not found");
+    if (e == EACCES || e == EPERM)
+      throw RuntimeError(kPermissionDenied, kAtOpenDatabase,
+                         "permission denied opening database file " + path);
+    throw RuntimeError(kPathFileAccessError, kAtOpenDatabase,
+                       "cannot open database file " + path + ": " + std::strerror(e));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw RuntimeError(kPathFileAccessError, kAtOpenDatabase,
+                       "database file " + path + " is not a regular file");
+  }
+  length = static_cast<long>(st.st_size);
+  return fd;
+}
+
+// Reads up to `size` bytes at `offset`; returns how many were there.
+long readAt(int fd, void* buffer, long size, long offset, const std::string& name,
+            int location) {
+  long done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd, static_cast<char*>(buffer) + done,
+                              static_cast<size_t>(size - done), offset + done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw RuntimeError(kPathFileAccessError, location,
+                         "cannot read database file " + name + ": " + std::strerror(errno));
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+}  // namespace
+
+DatabaseFiles::~DatabaseFiles() { close(); }
+
+void DatabaseFiles::open(const std::string& directory, const std::string& baseName) {
+  close();
+  const std::string base = (directory.empty() ? std::string(".") : directory) + "/" + baseName;
+  dataName_ = base + ".CDB";
+  rpName_ = base + ".RP";
+  kpName_ = base + ".KP";
+  npName_ = base + ".NP";
+  try {
+    data_ = openForReading(dataName_, dataLength_);
+    rp_ = openForReading(rpName_, rpLength_);
+    kp_ = openForReading(kpName_, kpLength_);
+    np_ = openForReading(npName_, npLength_);
+  } catch (...) {
+    close();
+    throw;
+  }
+}
+
+void DatabaseFiles::close() {
+  for (int* fd : {&data_, &rp_, &kp_, &np_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+}
+
+long DatabaseFiles::readRecord(int fd, long n, int width, const std::string& name,
+                               int location) {
+  if (n < 1)
+    throw RuntimeError(kBadRecordNumber, location,
+                       "record " + std::to_string(n) + " of " + name + " does not exist");
+  unsigned char bytes[4] = {0, 0, 0, 0};
+  readAt(fd, bytes, width, (n - 1) * width, name, location);  // past the end: zeros
+  if (width == 2) return static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) |
+                                   (static_cast<std::uint32_t>(bytes[1]) << 8) |
+                                   (static_cast<std::uint32_t>(bytes[2]) << 16) |
+                                   (static_cast<std::uint32_t>(bytes[3]) << 24));
+}
+
+std::int32_t DatabaseFiles::readRecordPointer(long n) {
+  ++counts.rpRecords;
+  return static_cast<std::int32_t>(readRecord(rp_, n, 4, rpName_, kAtReadItem));
+}
+
+std::int16_t DatabaseFiles::readKeywordPointer(long n) {
+  ++counts.kpRecords;
+  return static_cast<std::int16_t>(readRecord(kp_, n, 2, kpName_, kAtReadKeywordPointers));
+}
+
+std::int16_t DatabaseFiles::readNamePointer(long n) {
+  ++counts.npRecords;
+  return static_cast<std::int16_t>(readRecord(np_, n, 2, npName_, kAtReadItemAtNamePosition));
+}
+
+std::string DatabaseFiles::readData(long start, long length) {
+  if (start < 1)
+    throw RuntimeError(kBadRecordNumber, kAtReadItem,
+                       "an item of " + dataName_ + " starts at byte position " +
+                           std::to_string(start));
+  if (length < 0)
+    throw RuntimeError(kIllegalFunctionCall, kAtReadItem,
+                       "an item of " + dataName_ + " has a negative length (" +
+                           std::to_string(length) + " bytes)");
+  if (length > kMaxStoredTextLength)
+    throw RuntimeError(kIllegalFunctionCall, kAtReadItem,
+                       "an item of " + dataName_ + " is longer than 32,767 bytes");
+  ++counts.dataReads;
+  std::string bytes(static_cast<size_t>(length), '\0');
+  if (length == 0) return bytes;
+  const long got = readAt(data_, bytes.data(), length, start - 1, dataName_, kAtReadItem);
+  bytes.resize(static_cast<size_t>(got));
+  counts.dataBytes += got;
+  return bytes;
+}
+
+}  // namespace kvmr

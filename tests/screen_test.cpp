@@ -1,0 +1,179 @@
+#include "screen/screen.hpp"
+
+#include <gtest/gtest.h>
+
+#include "screen/primitives.hpp"
+#include "support/snapshot.hpp"
+
+namespace kvmr {
+namespace {
+
+using test::cells;
+using test::rowsAre;
+
+Screen fullOf(char c) {
+  Screen s;
+  for (int r = 1; r <= kRows; ++r) {
+    s.locate(r, 1);
+    s.print(std::string(80, c));
+  }
+  return s;
+}
+
+TEST(ScreenPrint, TextThatDoesNotFitStartsOnTheNextLine) {
+  Screen s;
+  s.locate(3, 75);
+  s.print("ABCDEFGH");
+  EXPECT_EQ(cells(s, 3, 75, 80), "      ");
+  EXPECT_EQ(cells(s, 4, 1, 8), "ABCDEFGH");
+  EXPECT_EQ(s.row(), 4);
+  EXPECT_EQ(s.column(), 9);
+}
+
+TEST(ScreenPrint, LastCellOfRow25DoesNotScroll) {
+  Screen s = fullOf('x');
+  s.locate(25, 80);
+  s.print("Z");
+  EXPECT_EQ(cells(s, 25, 79, 80), "xZ");
+  EXPECT_EQ(cells(s, 1, 1, 3), "xxx");
+  s.locate(25, 1);
+  s.print(std::string(80, 'y'));
+  EXPECT_EQ(cells(s, 24, 1, 1), "x");
+  EXPECT_EQ(cells(s, 25, 80, 80), "y");
+}
+
+TEST(ScreenPrint, NumbersHaveALeadingBlankOrMinusAndATrailingBlank) {
+  struct Case { long value; const char* text; } cases[] = {
+      {14, " 14 "}, {0, " 0 "}, {-5, "-5 "}, {32767, " 32767 "}, {1, " 1 "}};
+  for (const auto& c : cases) {
+    Screen s;
+    s.locate(1, 1);
+    s.printNumber(c.value);
+    EXPECT_EQ(cells(s, 1, 1, static_cast<int>(std::string(c.text).size())), c.text) << c.value;
+  }
+}
+
+TEST(ScreenPrint, PrintZones) {
+  struct Case { int from; int advances; int row; int column; } cases[] = {
+      {1, 1, 1, 15}, {1, 2, 1, 29}, {3, 1, 1, 15}, {15, 1, 1, 29}, {56, 1, 1, 57},
+      {57, 1, 2, 1}, {70, 1, 2, 1}};
+  for (const auto& c : cases) {
+    Screen s = fullOf('x');
+    s.locate(1, c.from);
+    for (int i = 0; i < c.advances; ++i) s.nextZone();
+    EXPECT_EQ(s.row(), c.row) << c.from;
+    EXPECT_EQ(s.column(), c.column) << c.from;
+    if (c.row == 1) {
+      EXPECT_EQ(cells(s, 1, c.from, c.column - 1),
+                std::string(static_cast<size_t>(c.column - c.from), ' '));
+    }
+  }
+}
+
+TEST(ScreenPrint, TabPastTheColumnEndsTheLineFirst) {
+  Screen s = fullOf('x');
+  s.locate(2, 40);
+  s.tab(10);
+  EXPECT_EQ(s.row(), 3);
+  EXPECT_EQ(s.column(), 10);
+  EXPECT_EQ(cells(s, 3, 1, 10), "         x");
+  EXPECT_EQ(cells(s, 2, 40, 41), "xx");
+}
+
+TEST(Frames, FullScreenFrameLeavesOnlyTheBorder) {
+  Screen s = fullOf('x');
+  drawFrame(s, 1, 1, 25, 80);
+  EXPECT_EQ(cells(s, 1, 1, 3), "╔══");
+  EXPECT_EQ(cells(s, 1, 80, 80), "╗");
+  EXPECT_EQ(cells(s, 25, 1, 1), "╚");
+  EXPECT_EQ(cells(s, 25, 80, 80), "╝");
+  for (int r = 2; r <= 24; ++r) {
+    EXPECT_EQ(cells(s, r, 1, 1), "║");
+    EXPECT_EQ(cells(s, r, 2, 79), std::string(78, ' ')) << r;
+    EXPECT_EQ(cells(s, r, 80, 80), "║");
+  }
+}
+
+TEST(Frames, DegenerateFramesDrawNothing) {
+  struct Case { int top, left, bottom, right; } cases[] = {
+      {5, 5, 5, 10}, {5, 5, 10, 5}, {26, 1, 27, 10}, {1, 81, 5, 82}, {1, 1, 26, 80},
+      {1, 1, 25, 81}, {0, 1, 5, 5}, {1, 0, 5, 5}, {10, 10, 5, 20}};
+  for (const auto& c : cases) {
+    Screen s = fullOf('x');
+    const Screen before = s;
+    drawFrame(s, c.top, c.left, c.bottom, c.right);
+    EXPECT_EQ(s.toText(), before.toText()) << c.top << "," << c.left << "," << c.bottom << ","
+                                           << c.right;
+  }
+}
+
+TEST(Frames, ThreeRowFrameHasOneBlankInnerRow) {
+  Screen s = fullOf('x');
+  drawFrame(s, 15, 31, 17, 78);
+  EXPECT_EQ(cells(s, 15, 30, 32), "x╔═");
+  EXPECT_EQ(cells(s, 16, 31, 31), "║");
+  EXPECT_EQ(cells(s, 16, 32, 77), std::string(46, ' '));
+  EXPECT_EQ(cells(s, 16, 78, 79), "║x");
+  EXPECT_EQ(cells(s, 17, 77, 79), "═╝x");
+}
+
+TEST(Frames, TwoColumnFrameHasNoEdgeBetweenItsCorners) {
+  Screen s;
+  drawFrame(s, 1, 1, 2, 2);
+  EXPECT_EQ(cells(s, 1, 1, 3), "╔╗ ");
+  EXPECT_EQ(cells(s, 2, 1, 3), "╚╝ ");
+}
+
+TEST(Pointer, LeavesNormalColoursAfterItsHighlight) {
+  Screen s;
+  s.setColour(kNormalColour);
+  showModePointer(s, 19, 29);
+  EXPECT_EQ(cells(s, 19, 29, 29), "►");
+  EXPECT_EQ(s.at(19, 29).colour, kHighlightColour);
+  EXPECT_EQ(s.colour(), kNormalColour);
+  EXPECT_EQ(s.row(), 20);
+  EXPECT_EQ(s.column(), 1);
+}
+
+TEST(Areas, LegendClearBlanksColumns6To29OnlyAndItemClearTheTextArea) {
+  Screen s = fullOf('x');
+  ScreenLayout l;
+  clearLegendArea(s, l);
+  clearItemArea(s, l);
+  EXPECT_EQ(cells(s, 2, 1, 80), std::string(80, 'x'));
+  for (int r = 3; r <= 23; ++r) {
+    EXPECT_EQ(cells(s, r, 5, 5), "x");
+    EXPECT_EQ(cells(s, r, 6, 29), std::string(24, ' '));
+    EXPECT_EQ(cells(s, r, 30, 32), "xxx");
+  }
+  for (int r = 3; r <= 13; ++r) {
+    EXPECT_EQ(cells(s, r, 33, 76), std::string(44, ' '));
+    EXPECT_EQ(cells(s, r, 77, 77), "x");
+  }
+  EXPECT_EQ(cells(s, 14, 33, 76), std::string(44, 'x'));
+}
+
+TEST(Areas, AShorterLegendLeavesNothingOfTheLongerOne) {
+  Screen s;
+  ScreenLayout l;
+  s.locate(21, 3);
+  s.print("F10 Return to the very long");
+  clearLegendArea(s, l);
+  s.locate(21, 3);
+  s.print("F10 Exit");
+  EXPECT_TRUE(rowsAre(s, 21, {"  F10 Exit"}));
+}
+
+TEST(Colours, ChangeAppliesOnlyToLaterText) {
+  Screen s;
+  s.locate(1, 1);
+  s.print("A");
+  s.setColour(kHighlightColour);
+  s.print("B");
+  EXPECT_EQ(s.at(1, 1).colour, kStartupColour);
+  EXPECT_EQ(s.at(1, 2).colour, kHighlightColour);
+  EXPECT_EQ(s.rowColours(1).substr(0, 3), "wG.");
+}
+
+}  // namespace
+}  // namespace kvmr
