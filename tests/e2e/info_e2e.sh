@@ -29,9 +29,13 @@ set -g remain-on-exit on
 set -sg escape-time 0
 CONF
 
-# Before the first age threshold, so that no notice stands between start-up and the main screen.
+# Before the first age threshold, so that no notice stands between start-up and the main
+# screen. A sanitizer build refuses faketime's preloaded library; it then runs on today's date.
 RUN=("$KVMR" -C "$EDITION")
-if command -v faketime >/dev/null; then RUN=(faketime -f '@1992-11-15 12:00:00' "${RUN[@]}"); fi
+FAKETIME=(faketime -f '@1992-11-15 12:00:00')
+if command -v faketime >/dev/null && "${FAKETIME[@]}" "$KVMR" --version >/dev/null 2>&1; then
+  RUN=("${FAKETIME[@]}" "${RUN[@]}")
+fi
 
 fail() {
   echo "info_e2e: $*" >&2
