@@ -19,7 +19,10 @@ if ! command -v tmux >/dev/null; then
 fi
 
 WORK=$(mktemp -d)
-SOCKET=kvmr-info-e2e-$$
+# A private server whose socket lives in the work folder and goes with it.
+export TMUX_TMPDIR=$WORK
+unset TMUX
+SOCKET=kvmr-info-e2e
 trap 'tmux -L "$SOCKET" kill-server 2>/dev/null || true; rm -rf "$WORK"' EXIT
 
 cat >"$WORK/tmux.conf" <<'CONF'
