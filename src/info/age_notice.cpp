@@ -14,12 +14,9 @@ void showAgeNotice(Program& p, std::string_view ageText) {
   s.print("This database:  ");
   s.print(p.state.databaseName);
   s.print(ageText);
-  printPlaced(s, {{5, 1, "You can order the latest version from:"},
-                  {7, 29, kMakerName},
-                  {8, 29, kMakerAddress[0]},
-                  {9, 29, kMakerAddress[1]},
-                  {10, 29, kMakerAddress[2]},
-                  {13, 1, "for $29.95, postage paid, by check, money order or COD."}});
+  printPlaced(s, {{5, 1, "You can order the latest version from:"}});
+  printMakerBlock(s, 7, 29, false);
+  printPlaced(s, {{13, 1, "for $29.95, postage paid, by check, money order or COD."}});
   waitToReturn(p);
 }
 

@@ -7,7 +7,10 @@ namespace kvmr {
 
 struct Program;
 
+// Until F10: the menu, then the page its key asks for. Returns with lastKey empty.
 void runHelpMenu(Program& p);
+// The menu screen alone; the cursor is left at row 21, column 1.
+void drawHelpMenu(Program& p);
 void showItemHelp(Program& p);
 void showItemKeysHelp(Program& p);
 void showNameHelp(Program& p);
