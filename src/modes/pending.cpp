@@ -1,7 +1,6 @@
-// Placeholders until the modes and the item layout are built.
+// Placeholders until the modes are built.
 #include "modes/modes.hpp"
 #include "shell/program.hpp"
-#include "store/layout.hpp"
 
 namespace kvmr {
 
@@ -12,11 +11,5 @@ void runGeoMode(Program& p) { p.state.lastKey.clear(); }
 void buildKeywordItems(Program&) {}
 void selectGeoEntry(Program&) {}
 void drawGeoBox(Program&) {}
-void showFindPrompt(Program&, int) {}
-std::string readFindText(Program&, int, int) { return ""; }
-void showItem(Program&) {}
-void splitLines(Program&, std::string_view, std::string_view) {}
-void showNameBox(Program&) {}
-void showKeywordBox(Program&) {}
 
 }  // namespace kvmr
