@@ -4,7 +4,6 @@
 
 namespace kvmr {
 
-void runNameMode(Program& p) { p.state.lastKey.clear(); }
 void runKeywordMode(Program& p) { p.state.lastKey.clear(); }
 void runGeoMode(Program& p) { p.state.lastKey.clear(); }
 void buildKeywordItems(Program&) {}
