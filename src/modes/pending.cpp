@@ -4,9 +4,7 @@
 
 namespace kvmr {
 
-void runKeywordMode(Program& p) { p.state.lastKey.clear(); }
 void runGeoMode(Program& p) { p.state.lastKey.clear(); }
-void buildKeywordItems(Program&) {}
 void selectGeoEntry(Program&) {}
 void drawGeoBox(Program&) {}
 

@@ -1,5 +1,7 @@
 #include "support/browse_fixture.hpp"
 
+#include <cstdlib>
+
 #include "shell/shell.hpp"
 #include "store/reader.hpp"
 #include "support/snapshot.hpp"
@@ -144,6 +146,18 @@ std::vector<std::string> itemBox(const Screen& screen) {
   std::vector<std::string> rows;
   for (int r = 3; r <= 13; ++r) rows.push_back(boxText(screen, r));
   return rows;
+}
+
+std::string presentedRow(const std::string& screenText, int row) {
+  size_t at = 0;
+  for (int r = 1; r < row && at != std::string::npos; ++r) at = screenText.find('\n', at) + 1;
+  return screenText.substr(at, screenText.find('\n', at) - at);
+}
+
+int presentedItem(const std::string& screenText) {
+  const std::string line = presentedRow(screenText, 3);
+  const size_t at = line.find("ITEM ");
+  return at == std::string::npos ? 0 : std::atoi(line.c_str() + at + 5);
 }
 
 std::vector<int> rowsChanged(const std::string& before, const std::string& after) {

@@ -54,6 +54,10 @@ std::string boxText(const Screen& screen, int row);
 std::string countField(const Screen& screen, int row);
 // The ITEM box's eleven text rows, each as boxText.
 std::vector<std::string> itemBox(const Screen& screen);
+// Row `row` of a presented screen (Screen::toText), as Screen::rowText gives it.
+std::string presentedRow(const std::string& screenText, int row);
+// The number n of the "ITEM n" that row 3 of a presented screen shows, or 0.
+int presentedItem(const std::string& screenText);
 // The rows that differ between two presented screens (Screen::toText).
 std::vector<int> rowsChanged(const std::string& before, const std::string& after);
 // The reads made between two snapshots of the counters.
