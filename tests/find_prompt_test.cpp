@@ -154,7 +154,8 @@ TEST_F(FindPrompt, EchoOverTheBar) {
       {"a long entry shows its last 44 characters",
        [] {
          std::vector<std::string> k;
-         for (char c : std::string("abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMN")) k.push_back({c});
+         for (char c : std::string("abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMN"))
+           k.push_back({c});
          return k;
        }(),
        "ghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMN",

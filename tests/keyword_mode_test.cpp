@@ -134,9 +134,9 @@ TEST(KeywordMode, ListsAndCountsByTheRowsRest) {
   EXPECT_EQ(readsSince(before, b.counts()).kpRecords, 13);
   EXPECT_EQ(b.state().keywordListCount, 14);
   EXPECT_EQ(b.state().keywordItems[1], 10);
-  EXPECT_EQ(itemsOf(b, kArt).size(), 14u);
-  for (int i = 1; i <= 14; ++i)
-    EXPECT_EQ(b.state().keywordItems[static_cast<size_t>(i)], itemsOf(b, kArt)[static_cast<size_t>(i - 1)]);
+  const auto art = itemsOf(b, kArt);
+  ASSERT_EQ(art.size(), 14u);
+  for (size_t i = 0; i < art.size(); ++i) EXPECT_EQ(b.state().keywordItems[i + 1], art[i]);
   // Out of range: the first keyword.
   b.state().keywordIndex = 82;
   buildKeywordItems(b.p());

@@ -55,7 +55,9 @@ TEST_F(Layout, ItemTextsAsBoxRows) {
       {"thirteen lines show eleven",
        numberedLines(13),
        {"L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", "L9", "L10", "L11"}},
-      {"a long line is cut to 44", fifty, {fifty.substr(0, 44), "", "", "", "", "", "", "", "", "", ""}},
+      {"a long line is cut to 44",
+       fifty,
+       {fifty.substr(0, 44), "", "", "", "", "", "", "", "", "", ""}},
       {"an empty text leaves the box blank", "", std::vector<std::string>(11, "")},
       {"a line end first and last", "*A*", {"", "A", "", "", "", "", "", "", "", "", ""}},
   };
@@ -77,7 +79,8 @@ TEST_F(Layout, WritesNothingOutsideTheItemBoxText) {
 
 TEST_F(Layout, AShortItemAfterALongOneLeavesTheRestBlank) {
   show(numberedLines(9, 40));
-  EXPECT_EQ(show("A*B*C"), (std::vector<std::string>{"A", "B", "C", "", "", "", "", "", "", "", ""}));
+  EXPECT_EQ(show("A*B*C"),
+            (std::vector<std::string>{"A", "B", "C", "", "", "", "", "", "", "", ""}));
   EXPECT_EQ(cells(p.screen, 6, 33, 76), std::string(44, ' '));
   EXPECT_EQ(cells(p.screen, 13, 33, 76), std::string(44, ' '));
 }

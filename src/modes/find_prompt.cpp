@@ -13,10 +13,14 @@ namespace {
 
 std::string_view promptWord(int kind) {
   switch (kind) {
-    case kFindKeyword: return "KEYWORD";
-    case kFindName: return "NAME";
-    case kFindGeo: return "STATE/SCF/COUNTRY";
-    default: return "";
+    case kFindKeyword:
+      return "KEYWORD";
+    case kFindName:
+      return "NAME";
+    case kFindGeo:
+      return "STATE/SCF/COUNTRY";
+    default:
+      return "";
   }
 }
 

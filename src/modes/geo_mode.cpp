@@ -50,8 +50,8 @@ bool itemsAtRow(const Program& p, int i, int& count) {
   const int first = t.geoRow(i).firstItem;
   if (i == t.geoEntryCount()) {
     // Items without an address, stored after the last location, are not its items.
-    count = t.firstNonAddressItem > 0 ? t.firstNonAddressItem - first
-                                      : p.state.itemCount - first + 1;
+    count =
+        t.firstNonAddressItem > 0 ? t.firstNonAddressItem - first : p.state.itemCount - first + 1;
     return true;
   }
   if (isState(code)) {
@@ -86,8 +86,8 @@ void findGeoFromPrompt(Program& p) {
 
 void drawGeoLegend(Program& p) {
   drawModeLegend(p,
-                 {"F1  Help", "F2  First Geo", "F3  Next Geo", "F4  Previous Geo",
-                  "F5  Last Geo", "F6  Find Geo", "F7  Next State", "F8  Next Country",
+                 {"F1  Help", "F2  First Geo", "F3  Next Geo", "F4  Previous Geo", "F5  Last Geo",
+                  "F6  Find Geo", "F7  Next State", "F8  Next Country",
                   "F9  First Non-Address Item", "F10 Return to the"},
                  8);
 }

@@ -8,11 +8,11 @@
 namespace kvmr {
 
 void drawItemLegend(Program& p) {
-  drawModeLegend(p,
-                 {"F1  Help", "F2  First Item", "F3  Next Item", "F4  Previous Item",
-                  "F5  Last Item", "F6  ", "F7  Skip 10 Items", "F8  Skip 100 Items", "F9  ",
-                  "F10 Return to the"},
-                 6);
+  drawModeLegend(
+      p,
+      {"F1  Help", "F2  First Item", "F3  Next Item", "F4  Previous Item", "F5  Last Item", "F6  ",
+       "F7  Skip 10 Items", "F8  Skip 100 Items", "F9  ", "F10 Return to the"},
+      6);
   p.state.lastKey.clear();
 }
 

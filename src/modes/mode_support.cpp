@@ -20,8 +20,7 @@ void showItemNumber(Program& p, int item) {
   showItem(p);
 }
 
-void drawModeLegend(Program& p, const std::array<std::string_view, 10>& lines,
-                    int returnColumn) {
+void drawModeLegend(Program& p, const std::array<std::string_view, 10>& lines, int returnColumn) {
   Screen& s = p.screen;
   const ScreenLayout& l = p.layout;
   clearLegendArea(s, l);

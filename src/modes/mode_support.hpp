@@ -14,7 +14,6 @@ void readModeKey(Program& p, int boxRow);
 void showItemNumber(Program& p, int item);
 // Blanks the legend area and writes one line per function key from the legend's first row,
 // every other row, and the second line of F10 at `returnColumn` on the row below it.
-void drawModeLegend(Program& p, const std::array<std::string_view, 10>& lines,
-                    int returnColumn);
+void drawModeLegend(Program& p, const std::array<std::string_view, 10>& lines, int returnColumn);
 
 }  // namespace kvmr

@@ -89,15 +89,13 @@ void findName(Program& p, const std::string& findText, NameProbes* probes) {
   for (int i = 2; i <= n; ++i) {
     if (sortsBefore(t.namePrefix(i - 1).key, findText) &&
         sortsBefore(findText, t.namePrefix(i).key)) {
-      searchNameRange(p, t.namePrefix(i - 1).position, t.namePrefix(i).position, findText,
-                      probes);
+      searchNameRange(p, t.namePrefix(i - 1).position, t.namePrefix(i).position, findText, probes);
       return;
     }
   }
 }
 
-void searchNameRange(Program& p, int lo, int hi, const std::string& findText,
-                     NameProbes* probes) {
+void searchNameRange(Program& p, int lo, int hi, const std::string& findText, NameProbes* probes) {
   BrowseState& s = p.state;
   if (hi < lo) hi = lo;  // a prefix table whose positions fall back: search the lower end
   while (hi - lo > 1) {
@@ -156,8 +154,7 @@ void runNameMode(Program& p) {
       drawNameLegend(p);
     }
     if (isFunctionKey(p, 2) && s.namePosition != 1) showAtPosition(p, 1);
-    if (isFunctionKey(p, 3) && s.itemCount > s.namePosition)
-      showAtPosition(p, s.namePosition + 1);
+    if (isFunctionKey(p, 3) && s.itemCount > s.namePosition) showAtPosition(p, s.namePosition + 1);
     if (isFunctionKey(p, 4) && s.namePosition > 1) showAtPosition(p, s.namePosition - 1);
     // Also when already there: the boxes are drawn again.
     if (isFunctionKey(p, 5)) showAtPosition(p, s.itemCount);

@@ -9,6 +9,7 @@
 namespace kvmr::test {
 
 const std::vector<std::string>& editionKeywordRows() {
+  // clang-format off
   static const std::vector<std::string> rows = {
     R"("-1",40,1)", R"("AMIGA",401,0)", R"("ART",10,3)", R"("ART-PR",32,16)",
     R"("AT",198,-355)", R"("AUDIOTAPES",155,-384)", R"("AUTHOR",147,0)",
@@ -35,10 +36,12 @@ const std::vector<std::string>& editionKeywordRows() {
     R"("SURVIVALIST-BOOKS",463,0)", R"("THEATER",347,0)", R"("TV",402,0)",
     R"("VIDEO",172,1510)", R"("VIP",5,1512)", R"("WEIRD-STUFF!",457,0)", R"("WRITER",129,0)",
   };
+  // clang-format on
   return rows;
 }
 
 const std::vector<std::string>& editionGeoRows() {
+  // clang-format off
   static const std::vector<std::string> rows = {
     R"("MA",1)", R"("010",1)", R"("012",2)", R"("016",5)", R"("018",8)", R"("021",11)",
     R"("022",14)", R"("023",17)", R"("RI",20)", R"("028",20)", R"("029",21)", R"("NH",23)",
@@ -89,6 +92,7 @@ const std::vector<std::string>& editionGeoRows() {
     R"("CANADA",479)", R"("HOLLAND",485)", R"("NEW ZEALAND",492)", R"("NORWAY",498)",
     R"("POLAND",505)", R"("UNITED KINGDOM",512)", R"("USSR",539)",
   };
+  // clang-format on
   return rows;
 }
 
