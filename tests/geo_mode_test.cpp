@@ -10,7 +10,7 @@ namespace {
 
 using test::boxText;
 using test::Browse;
-using test::BrowseSpec;
+using test::EditionPlan;
 using test::cells;
 using test::countField;
 using test::readsSince;
@@ -20,13 +20,13 @@ const std::string F1 = keys::F(1), F2 = keys::F(2), F3 = keys::F(3), F4 = keys::
                   F5 = keys::F(5), F6 = keys::F(6), F7 = keys::F(7), F8 = keys::F(8),
                   F9 = keys::F(9), F10 = keys::F(10);
 
-BrowseSpec geoSpec(std::vector<std::string> rows = test::editionGeoRows(), int items = 545) {
-  BrowseSpec spec;
-  spec.items = test::numberedItems(items);
-  spec.tables.keywordRows = {R"("ONLY",1,0)"};
-  spec.tables.geoRows = std::move(rows);
-  spec.tables.namePrefixRows = {R"("IT",1)"};
-  return spec;
+EditionPlan geoEdition(std::vector<std::string> rows = test::editionGeoRows(), int items = 545) {
+  EditionPlan plan;
+  plan.items = test::numberedItems(items);
+  plan.tables.keywordRows = {R"("ONLY",1,0)"};
+  plan.tables.geoRows = std::move(rows);
+  plan.tables.namePrefixRows = {R"("IT",1)"};
+  return plan;
 }
 
 int rowOf(Browse& b, const std::string& code) {
@@ -87,7 +87,7 @@ TEST(GeoMode, MovesOverTheTable) {
       {"F8 from the last but one", "UNITED KINGDOM", {F8}, "USSR"},
       {"other keys do nothing", "NY", {"a", "1", keys::kLeft, keys::kEnter}, "NY"},
   };
-  Browse b(geoSpec());
+  Browse b(geoEdition());
   for (const auto& c : cases) {
     startAt(b, c.start);
     run(b, c.keys);
@@ -109,7 +109,7 @@ TEST(GeoMode, CountsOfTheRows) {
       {"AUSTRALIA", " 13  "},
       {"USSR", " 7   "},       // the last row: 545 - 539 + 1
   };
-  Browse b(geoSpec());
+  Browse b(geoEdition());
   for (const auto& c : cases) {
     b.state().geoIndex = rowOf(b, c.code);
     selectGeoEntry(b.p());
@@ -130,7 +130,7 @@ TEST(GeoMode, RowsWithoutACount) {
       {"an empty code", {R"("MA",1)", R"("",4)", R"("RI",6)"}, 2},
   };
   for (const auto& c : cases) {
-    Browse b(geoSpec(c.rows, 10));
+    Browse b(geoEdition(c.rows, 10));
     b.state().geoIndex = c.row;
     selectGeoEntry(b.p());
     // A longer text with a count was there before.
@@ -144,14 +144,14 @@ TEST(GeoMode, RowsWithoutACount) {
 TEST(GeoMode, TheStrictTestsAtTheEndOfTheTable) {
   {
     // F7 from the last row but one does not look at the last row, even a state.
-    Browse b(geoSpec({R"("MA",1)", R"("010",1)", R"("RI",5)"}, 10));
+    Browse b(geoEdition({R"("MA",1)", R"("010",1)", R"("RI",5)"}, 10));
     startAt(b, "010");
     run(b, {F7});
     expectRow(b, "010", "F7");
   }
   {
     // F8 from there does.
-    Browse b(geoSpec({R"("MA",1)", R"("010",1)", R"("CANADA",5)"}, 10));
+    Browse b(geoEdition({R"("MA",1)", R"("010",1)", R"("CANADA",5)"}, 10));
     startAt(b, "010");
     run(b, {F8});
     expectRow(b, "CANADA", "F8");
@@ -161,7 +161,7 @@ TEST(GeoMode, TheStrictTestsAtTheEndOfTheTable) {
 TEST(GeoMode, FirstNonAddressItem) {
   {
     // Without a full-stop row F9 shows item 1; the GEO box keeps its row.
-    Browse b(geoSpec());
+    Browse b(geoEdition());
     startAt(b, "NY");
     run(b, {F9});
     EXPECT_EQ(b.state().requestedItem, 1);
@@ -172,7 +172,7 @@ TEST(GeoMode, FirstNonAddressItem) {
   }
   {
     // With one, F9 shows that item, and the last row's count stops before it.
-    Browse b(geoSpec({R"("MA",1)", R"("010",1)", R"("CANADA",5)", R"(".",8)"}, 10));
+    Browse b(geoEdition({R"("MA",1)", R"("010",1)", R"("CANADA",5)", R"(".",8)"}, 10));
     EXPECT_EQ(b.p().tables.geoEntryCount(), 3);
     startAt(b, "CANADA");
     EXPECT_EQ(countField(b.screen(), 22), " 3   ");
@@ -206,7 +206,7 @@ TEST(GeoMode, FindTable) {
       {"   ", "NY"},
   };
   for (const auto& c : cases) {
-    Browse b(geoSpec());
+    Browse b(geoEdition());
     startAt(b, "NY");
     b.console().press(F6);
     b.console().type(c.typed);
@@ -220,7 +220,7 @@ TEST(GeoMode, FindTable) {
 }
 
 TEST(GeoMode, ThePromptAsksForAStateSCFOrCountry) {
-  Browse b(geoSpec());
+  Browse b(geoEdition());
   b.console().keepScreens = true;
   b.console().press(F6);
   b.console().type("ri");
@@ -235,7 +235,7 @@ TEST(GeoMode, ThePromptAsksForAStateSCFOrCountry) {
 }
 
 TEST(GeoMode, TheFindReadsNoFile) {
-  Browse b(geoSpec());
+  Browse b(geoEdition());
   ReadCounts before = b.counts();
   EXPECT_FALSE(findGeo(b.p(), "CANA"));
   EXPECT_FALSE(findGeo(b.p(), "005"));
@@ -251,7 +251,7 @@ TEST(GeoMode, TheFindReadsNoFile) {
 TEST(GeoMode, AMoveReadsOneItemAndRedrawsOnlyItsBoxes) {
   const std::vector<std::string> moves[] = {{F2}, {F3}, {F4}, {F5}, {F7}, {F8}, {F9}};
   for (const auto& move : moves) {
-    Browse b(geoSpec());
+    Browse b(geoEdition());
     startAt(b, "NY");
     b.console().keepScreens = true;
     const ReadCounts before = b.counts();
@@ -266,7 +266,7 @@ TEST(GeoMode, AMoveReadsOneItemAndRedrawsOnlyItsBoxes) {
 }
 
 TEST(GeoMode, EntryLegendAndReEntry) {
-  Browse b(geoSpec());
+  Browse b(geoEdition());
   b.state().requestedItem = 300;
   drawMainScreen(b.p());
   b.console().press(F6);
@@ -286,7 +286,7 @@ TEST(GeoMode, EntryLegendAndReEntry) {
 }
 
 TEST(GeoMode, HelpRedrawsTheMainScreenThenTheGeoLegend) {
-  Browse b(geoSpec());
+  Browse b(geoEdition());
   startAt(b, "NY");
   b.p().screen.locate(24, 40);
   b.p().screen.print("STRAY");
@@ -297,7 +297,7 @@ TEST(GeoMode, HelpRedrawsTheMainScreenThenTheGeoLegend) {
 }
 
 TEST(GeoMode, KeysTypedAheadAreIgnored) {
-  Browse b(geoSpec());
+  Browse b(geoEdition());
   b.console().typeAhead({F3, F3});
   b.console().typeAhead({F8, "x"});
   run(b, {});

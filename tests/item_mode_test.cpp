@@ -11,7 +11,7 @@ namespace {
 using test::boxText;
 using test::Browse;
 using test::cells;
-using test::plainSpec;
+using test::plainEdition;
 using test::readsSince;
 using test::rowsChanged;
 
@@ -58,7 +58,7 @@ TEST(ItemMode, KeysWith545Items) {
       {"F6, F9 and other keys do nothing", 7, {F6, F9, "a", "1", keys::kUp, keys::kEnter}, 7},
       {"a moment's moves add up", 1, {F5, F4, F4, F2, F3}, 2},
   };
-  Browse b(plainSpec(545));
+  Browse b(plainEdition(545));
   for (const auto& c : cases) EXPECT_EQ(itemAfter(b, c.start, c.keys), c.end) << c.what;
 }
 
@@ -77,13 +77,13 @@ TEST(ItemMode, SmallEditions) {
       {"102 items: F8 from the first", 102, 1, {F8}, 101},
   };
   for (const auto& c : cases) {
-    Browse b(plainSpec(c.items));
+    Browse b(plainEdition(c.items));
     EXPECT_EQ(itemAfter(b, c.start, c.keys), c.end) << c.what;
   }
 }
 
 TEST(ItemMode, KeysTypedAheadAreIgnored) {
-  Browse b(plainSpec(30));
+  Browse b(plainEdition(30));
   b.console().typeAhead({F3, F3});
   b.console().typeAhead({F7, "x"});
   EXPECT_EQ(itemAfter(b, 5, {}), 5);
@@ -97,7 +97,7 @@ std::vector<std::string> legendArea(const Screen& s) {
 }
 
 TEST(ItemMode, LegendAndPointer) {
-  Browse b(plainSpec(30));
+  Browse b(plainEdition(30));
   b.console().press(F10);
   runItemMode(b.p());
   EXPECT_EQ(legendArea(b.screen()), (std::vector<std::string>{
@@ -131,7 +131,7 @@ TEST(ItemMode, LegendAndPointer) {
 }
 
 TEST(ItemMode, EntryKeepsTheBoxesAndAMoveRedrawsOnlyTheItemBox) {
-  Browse b(plainSpec(30));
+  Browse b(plainEdition(30));
   b.state().requestedItem = 5;
   b.state().namePosition = 9;
   drawMainScreen(b.p());
@@ -149,7 +149,7 @@ TEST(ItemMode, EntryKeepsTheBoxesAndAMoveRedrawsOnlyTheItemBox) {
 TEST(ItemMode, EachMoveReadsOneItem) {
   const std::vector<std::string> moves[] = {{F2}, {F3}, {F4}, {F5}, {F7}, {F8}};
   for (const auto& move : moves) {
-    Browse b(plainSpec(300));
+    Browse b(plainEdition(300));
     b.state().requestedItem = 150;
     const ReadCounts before = b.counts();
     b.console().press(move[0]);
@@ -163,7 +163,7 @@ TEST(ItemMode, EachMoveReadsOneItem) {
 }
 
 TEST(ItemMode, HelpRedrawsTheMainScreenThenTheItemLegend) {
-  Browse b(plainSpec(30));
+  Browse b(plainEdition(30));
   b.state().namePosition = 12;
   drawMainScreen(b.p());
   // A stray mark that only a full redraw removes.
@@ -180,7 +180,7 @@ TEST(ItemMode, HelpRedrawsTheMainScreenThenTheItemLegend) {
 }
 
 TEST(ItemMode, EnteringAgainGoesOnFromTheSameItem) {
-  Browse b(plainSpec(30));
+  Browse b(plainEdition(30));
   b.console().press({F3, F3, F10});
   runItemMode(b.p());
   drawMainLegend(b.p());

@@ -13,7 +13,7 @@ namespace {
 
 using test::boxText;
 using test::Browse;
-using test::BrowseSpec;
+using test::EditionPlan;
 using test::cells;
 using test::countField;
 using test::readsSince;
@@ -26,14 +26,14 @@ const std::string F1 = keys::F(1), F2 = keys::F(2), F3 = keys::F(3), F4 = keys::
 constexpr int kGames = 38;  // "GAMES": 311 and 401
 constexpr int kArt = 3;     // "ART": 10, then 13 records from record 3
 
-BrowseSpec keywordSpec() {
-  BrowseSpec spec;
-  spec.items = test::numberedItems(545);
-  spec.kp = test::editionKeywordPointers();
-  spec.tables.keywordRows = test::editionKeywordRows();
-  spec.tables.geoRows = {R"("MA",1)"};
-  spec.tables.namePrefixRows = {R"("IT",1)"};
-  return spec;
+EditionPlan keywordEdition() {
+  EditionPlan plan;
+  plan.items = test::numberedItems(545);
+  plan.kp = test::editionKeywordPointers();
+  plan.tables.keywordRows = test::editionKeywordRows();
+  plan.tables.geoRows = {R"("MA",1)"};
+  plan.tables.namePrefixRows = {R"("IT",1)"};
+  return plan;
 }
 
 // The keyword row's items as the list must hold them.
@@ -97,7 +97,7 @@ TEST(KeywordMode, MovesOverThe81Keywords) {
       {"F8 never moves with 81", 1, {F8}, 1},
       {"other keys do nothing", 5, {"a", "1", keys::kDown, keys::kEnter}, 5},
   };
-  Browse b(keywordSpec());
+  Browse b(keywordEdition());
   for (const auto& c : cases) {
     b.state().keywordIndex = c.start;
     drawMainScreen(b.p());
@@ -117,7 +117,7 @@ TEST(KeywordMode, ListsAndCountsByTheRowsRest) {
       {kGames, {311, 401}, " 2 "},
       {5, {198, 355}, " 2 "},  // AT: rest -355
   };
-  Browse b(keywordSpec());
+  Browse b(keywordEdition());
   for (const auto& c : cases) {
     b.state().keywordIndex = c.row;
     buildKeywordItems(b.p());
@@ -156,7 +156,7 @@ std::vector<int> itemsShown(Browse& b, const std::vector<std::string>& keys) {
 }
 
 TEST(KeywordMode, F9CyclesThroughTheKeywordsItems) {
-  Browse b(keywordSpec());
+  Browse b(keywordEdition());
   const auto minusOne = itemsOf(b, 1);
   ASSERT_EQ(minusOne.size(), 3u);
   struct Case {
@@ -185,7 +185,7 @@ TEST(KeywordMode, F9CyclesThroughTheKeywordsItems) {
 }
 
 TEST(KeywordMode, ArrivingAtAKeywordStartsItsListAgain) {
-  Browse b(keywordSpec());
+  Browse b(keywordEdition());
   b.state().keywordIndex = kArt;
   drawMainScreen(b.p());
   // Entry 5 of ART, then on to GAMES by a find: its first F9 shows its second item.
@@ -198,7 +198,7 @@ TEST(KeywordMode, ArrivingAtAKeywordStartsItsListAgain) {
 }
 
 TEST(KeywordMode, HelpRebuildsTheListButKeepsTheItem) {
-  Browse b(keywordSpec());
+  Browse b(keywordEdition());
   const auto art = itemsOf(b, kArt);
   b.state().keywordIndex = kArt;
   drawMainScreen(b.p());
@@ -213,7 +213,7 @@ TEST(KeywordMode, HelpRebuildsTheListButKeepsTheItem) {
 }
 
 TEST(KeywordMode, EnteringAgainKeepsTheKeywordAndTheListPosition) {
-  Browse b(keywordSpec());
+  Browse b(keywordEdition());
   const auto art = itemsOf(b, kArt);
   b.state().keywordIndex = kArt;
   drawMainScreen(b.p());
@@ -231,7 +231,7 @@ TEST(KeywordMode, EnteringAgainKeepsTheKeywordAndTheListPosition) {
 }
 
 TEST(KeywordMode, KeysTypedAheadAreIgnored) {
-  Browse b(keywordSpec());
+  Browse b(keywordEdition());
   b.console().typeAhead({F3, F3});
   b.console().typeAhead({F9, "x"});
   run(b, {});
@@ -246,7 +246,7 @@ TEST(KeywordMode, AMoveBuildsTheListOnceReadsOneItemAndRedrawsItsBoxes) {
     long kpRecords;  // the run of the keyword arrived at
   } cases[] = {{1, F3, 0}, {3, F4, 0}, {kArt - 1, F3, 13}, {1, F5, 0}, {60, F7, 0}, {5, F2, 2}};
   for (const auto& c : cases) {
-    Browse b(keywordSpec());
+    Browse b(keywordEdition());
     b.state().keywordIndex = c.start;
     drawMainScreen(b.p());
     b.console().keepScreens = true;
@@ -282,7 +282,7 @@ TEST(KeywordMode, FindTable) {
       {"   ", "CALENDAR"},     // blanks only too
   };
   for (const auto& c : cases) {
-    Browse b(keywordSpec());
+    Browse b(keywordEdition());
     b.state().keywordIndex = 18;  // CALENDAR
     drawMainScreen(b.p());
     b.console().press(F6);
@@ -300,7 +300,7 @@ TEST(KeywordMode, FindTable) {
 }
 
 TEST(KeywordMode, TheFindItselfReadsNoFile) {
-  Browse b(keywordSpec());
+  Browse b(keywordEdition());
   ReadCounts before = b.counts();
   findKeyword(b.p(), "BOOK");  // BOOK-CLUB has no group
   EXPECT_EQ(b.state().keywordBoxText, "BOOK-CLUB");
@@ -316,19 +316,19 @@ TEST(KeywordMode, TheFindItselfReadsNoFile) {
 
 // A keyword whose .KP run holds `records` records, the last one negative (or none when
 // the run never ends).
-BrowseSpec longRunSpec(int records, bool ended) {
-  BrowseSpec spec;
-  spec.items = test::numberedItems(20);
-  spec.tables.keywordRows = {R"("FIRST",1,0)", R"("LONG",2,1)"};
-  spec.tables.geoRows = {R"("MA",1)"};
-  spec.tables.namePrefixRows = {R"("IT",1)"};
-  for (int r = 1; r <= records; ++r) spec.kp.push_back(r % 20 + 1);
-  if (ended) spec.kp.back() = -spec.kp.back();
-  return spec;
+EditionPlan longRunEdition(int records, bool ended) {
+  EditionPlan plan;
+  plan.items = test::numberedItems(20);
+  plan.tables.keywordRows = {R"("FIRST",1,0)", R"("LONG",2,1)"};
+  plan.tables.geoRows = {R"("MA",1)"};
+  plan.tables.namePrefixRows = {R"("IT",1)"};
+  for (int r = 1; r <= records; ++r) plan.kp.push_back(r % 20 + 1);
+  if (ended) plan.kp.back() = -plan.kp.back();
+  return plan;
 }
 
 TEST(KeywordMode, TheListHolds2250Items) {
-  Browse b(longRunSpec(2249, true));
+  Browse b(longRunEdition(2249, true));
   b.state().keywordIndex = 2;
   buildKeywordItems(b.p());
   EXPECT_EQ(b.state().keywordListCount, 2250);
@@ -346,7 +346,7 @@ TEST(KeywordMode, ALongerRunIsARunTimeError) {
       {"no .KP file content at all", 0, false},
   };
   for (const auto& c : cases) {
-    Browse b(longRunSpec(c.records, c.ended));
+    Browse b(longRunEdition(c.records, c.ended));
     b.state().keywordIndex = 2;
     try {
       buildKeywordItems(b.p());

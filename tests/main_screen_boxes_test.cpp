@@ -10,22 +10,22 @@ namespace kvmr {
 namespace {
 
 using test::Browse;
-using test::BrowseSpec;
+using test::EditionPlan;
 using test::rowsAre;
 
-BrowseSpec editionSpec() {
-  BrowseSpec spec;
-  spec.items = test::numberedItems(545);
-  for (int p = 1; p <= 545; ++p) spec.nameOrder.push_back(546 - p);
-  spec.kp = test::editionKeywordPointers();
-  spec.tables.keywordRows = test::editionKeywordRows();
-  spec.tables.geoRows = test::editionGeoRows();
-  spec.tables.namePrefixRows = {R"("IT",1)"};
-  return spec;
+EditionPlan fullEdition() {
+  EditionPlan plan;
+  plan.items = test::numberedItems(545);
+  for (int p = 1; p <= 545; ++p) plan.nameOrder.push_back(546 - p);
+  plan.kp = test::editionKeywordPointers();
+  plan.tables.keywordRows = test::editionKeywordRows();
+  plan.tables.geoRows = test::editionGeoRows();
+  plan.tables.namePrefixRows = {R"("IT",1)"};
+  return plan;
 }
 
 TEST(MainScreenBoxes, AfterOpening) {
-  Browse b(editionSpec());
+  Browse b(fullEdition());
   EXPECT_TRUE(rowsAre(b.screen(), 1, {
       "╔══════════════════════════════════════════════════════════════════════════════╗",
       "║                             ╔══════════════════════════════════════════════╗ ║",
@@ -59,7 +59,7 @@ TEST(MainScreenBoxes, AfterOpening) {
 }
 
 TEST(MainScreenBoxes, DrawnAgainFromTheCursors) {
-  Browse b(editionSpec());
+  Browse b(fullEdition());
   b.state().requestedItem = 200;
   b.state().namePosition = 3;
   b.state().keywordIndex = 38;  // GAMES

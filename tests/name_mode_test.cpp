@@ -12,9 +12,9 @@ namespace {
 
 using test::boxText;
 using test::Browse;
-using test::BrowseSpec;
+using test::EditionPlan;
 using test::cells;
-using test::plainSpec;
+using test::plainEdition;
 using test::readsSince;
 using test::rowsChanged;
 
@@ -47,19 +47,19 @@ std::string nameAt(int position) {
 }
 int itemAt(int position) { return 546 - position; }
 
-BrowseSpec namesSpec() {
-  BrowseSpec spec;
+EditionPlan namesEdition() {
+  EditionPlan plan;
   for (int item = 1; item <= 545; ++item) {
     const int position = 546 - item;
-    spec.items.push_back(nameAt(position) + "*AT NAME POSITION " + std::to_string(position));
-    spec.nameOrder.push_back(itemAt(item));  // record n holds the item at position n
+    plan.items.push_back(nameAt(position) + "*AT NAME POSITION " + std::to_string(position));
+    plan.nameOrder.push_back(itemAt(item));  // record n holds the item at position n
   }
-  spec.tables.keywordRows = {R"("ONLY",1,0)"};
-  spec.tables.geoRows = {R"("MA",1)"};
-  spec.tables.namePrefixRows = {R"("AB",1)",   R"("BR",101)", R"("CH",201)",
+  plan.tables.keywordRows = {R"("ONLY",1,0)"};
+  plan.tables.geoRows = {R"("MA",1)"};
+  plan.tables.namePrefixRows = {R"("AB",1)",   R"("BR",101)", R"("CH",201)",
                                 R"("RO",301)", R"("RY",401)", R"("SA",402)",
                                 R"("SM",436)", R"("SN",441)", R"("ZE",1)"};
-  return spec;
+  return plan;
 }
 
 // The NAME box, the ITEM box and the cursors all on the name at `position`.
@@ -118,7 +118,7 @@ TEST(NameMode, KeysWith545Names) {
       {"F9 twice", 1, {F9, F9}, 201},
       {"other keys do nothing", 7, {"a", "1", keys::kUp, keys::kEnter, keys::kEsc}, 7},
   };
-  Browse b(namesSpec());
+  Browse b(namesEdition());
   for (const auto& c : cases) {
     EXPECT_EQ(positionAfter(b, c.start, c.keys), c.end) << c.what;
     expectShown(b, c.end, c.what);
@@ -126,20 +126,20 @@ TEST(NameMode, KeysWith545Names) {
 }
 
 TEST(NameMode, OneName) {
-  Browse b(plainSpec(1));
+  Browse b(plainEdition(1));
   EXPECT_EQ(positionAfter(b, 1, {F2, F3, F4, F5, F7, F8, F9}), 1);
   EXPECT_EQ(boxText(b.screen(), 16), "ITEM 1");
 }
 
 TEST(NameMode, KeysTypedAheadAreIgnored) {
-  Browse b(namesSpec());
+  Browse b(namesEdition());
   b.console().typeAhead({F3, F3});
   b.console().typeAhead({F9, "x"});
   EXPECT_EQ(positionAfter(b, 5, {}), 5);
 }
 
 TEST(NameMode, EntryShowsTheItemOfTheCurrentName) {
-  Browse b(namesSpec());
+  Browse b(namesEdition());
   b.state().requestedItem = 7;
   drawMainScreen(b.p());
   EXPECT_EQ(boxText(b.screen(), 3), nameAt(546 - 7));
@@ -153,7 +153,7 @@ TEST(NameMode, EntryShowsTheItemOfTheCurrentName) {
 }
 
 TEST(NameMode, EnteringAgainKeepsTheName) {
-  Browse b(namesSpec());
+  Browse b(namesEdition());
   positionAfter(b, 1, {F8, F3});
   drawMainLegend(b.p());
   b.console().press(F10);
@@ -164,7 +164,7 @@ TEST(NameMode, EnteringAgainKeepsTheName) {
 TEST(NameMode, AMoveReadsOneNameAndRedrawsOnlyItsBoxes) {
   const std::vector<std::string> moves[] = {{F2}, {F3}, {F4}, {F5}, {F7}, {F8}, {F9}};
   for (const auto& move : moves) {
-    Browse b(namesSpec());
+    Browse b(namesEdition());
     b.state().namePosition = 150;
     b.console().keepScreens = true;
     b.console().press({move[0], F10});
@@ -184,7 +184,7 @@ TEST(NameMode, AMoveReadsOneNameAndRedrawsOnlyItsBoxes) {
 }
 
 TEST(NameMode, KeysThatDoNothingReadNothing) {
-  Browse b(namesSpec());
+  Browse b(namesEdition());
   ReadCounts before = b.counts();
   positionAfter(b, 1, {});
   const long entry = readsSince(before, b.counts()).npRecords;
@@ -216,7 +216,7 @@ TEST(NameMode, SearchProbeByProbe) {
       {"SMITH/ZOE", {438}, 438},
   };
   for (const auto& c : cases) {
-    Browse b(namesSpec());
+    Browse b(namesEdition());
     b.state().namePosition = 77;
     NameProbes probes;
     findName(b.p(), c.text, &probes);
@@ -226,22 +226,22 @@ TEST(NameMode, SearchProbeByProbe) {
 }
 
 // 23 positions between two neighbouring keys, the widest bracket of the edition's table.
-BrowseSpec widestBracketSpec(std::vector<std::string>& names) {
+EditionPlan widestBracketEdition(std::vector<std::string>& names) {
   names.clear();
   for (int i = 0; i < 10; ++i) names.push_back(std::string("CA") + char('A' + i));
   for (int i = 0; i < 23; ++i) names.push_back(std::string("CO") + char('A' + i) + "X");
   for (int i = 0; i < 5; ++i) names.push_back(std::string("CR") + char('A' + i));
-  BrowseSpec spec;
-  for (const auto& n : names) spec.items.push_back(n + "*X");
-  spec.tables.keywordRows = {R"("ONLY",1,0)"};
-  spec.tables.geoRows = {R"("MA",1)"};
-  spec.tables.namePrefixRows = {R"("CA",1)", R"("CO",11)", R"("CR",34)", R"("CZ",38)"};
-  return spec;
+  EditionPlan plan;
+  for (const auto& n : names) plan.items.push_back(n + "*X");
+  plan.tables.keywordRows = {R"("ONLY",1,0)"};
+  plan.tables.geoRows = {R"("MA",1)"};
+  plan.tables.namePrefixRows = {R"("CA",1)", R"("CO",11)", R"("CR",34)", R"("CZ",38)"};
+  return plan;
 }
 
 TEST(NameMode, AFindReadsAtMostSevenNames) {
   std::vector<std::string> names;
-  const BrowseSpec spec = widestBracketSpec(names);
+  const EditionPlan plan = widestBracketEdition(names);
   // Every name of the bracket, every name cut short, and every text between two names.
   std::vector<std::string> texts;
   for (int i = 10; i < 33; ++i) {
@@ -249,7 +249,7 @@ TEST(NameMode, AFindReadsAtMostSevenNames) {
     texts.push_back(names[static_cast<size_t>(i)].substr(0, 3));
     texts.push_back(names[static_cast<size_t>(i)] + "Q");
   }
-  Browse b(spec);
+  Browse b(plan);
   long most = 0;
   for (const auto& text : texts) {
     const ReadCounts before = b.counts();
@@ -278,7 +278,7 @@ TEST(NameMode, FindThroughThePrompt) {
       {"blanks only give the name back", "   ", 123},
   };
   for (const auto& c : cases) {
-    Browse b(namesSpec());
+    Browse b(namesEdition());
     b.state().namePosition = 123;
     b.console().press(F6);
     b.console().type(c.typed);
@@ -292,7 +292,7 @@ TEST(NameMode, FindThroughThePrompt) {
 }
 
 TEST(NameMode, HelpRedrawsTheMainScreenThenTheNameLegend) {
-  Browse b(namesSpec());
+  Browse b(namesEdition());
   b.p().screen.locate(24, 40);
   b.p().screen.print("STRAY");
   b.console().press({F3, F1, "x", F10});  // the help page takes a key once it exists

@@ -83,8 +83,7 @@ std::string trimSpaces(const std::string& text) {
   return text.substr(begin, end - begin + 1);
 }
 
-}  // namespace
-
+// Upper case as the prompt makes it: a..z and the accented letters of the code page.
 std::string upperCaseFindText(std::string text) {
   // ä ö ü é ñ å ç and their capitals, as code page 437 numbers them.
   static constexpr unsigned char kLower[] = {132, 148, 129, 130, 164, 134, 135};
@@ -104,6 +103,8 @@ std::string upperCaseFindText(std::string text) {
   }
   return text;
 }
+
+}  // namespace
 
 void showFindPrompt(Program& p, int kind) {
   if (kind < 1) return;

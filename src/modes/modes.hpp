@@ -49,7 +49,5 @@ inline constexpr int kFindGeo = 4;  // 3 stays the wordless instruction
 inline constexpr int kFindTextLimit = 255;
 void showFindPrompt(Program& p, int kind);
 std::string readFindText(Program& p, int kind, int boxRow);
-// Upper case as the prompt makes it: a..z and the accented letters of the code page.
-std::string upperCaseFindText(std::string text);
 
 }  // namespace kvmr

@@ -121,18 +121,18 @@ std::vector<std::string> numberedItems(int count) {
   return items;
 }
 
-BrowseSpec plainSpec(int count) {
-  BrowseSpec spec;
-  spec.items = numberedItems(count);
-  spec.tables.keywordRows = {R"("ONLY",1,0)"};
-  spec.tables.geoRows = {R"("MA",1)"};
-  spec.tables.namePrefixRows = {R"("IT",1)"};
-  return spec;
+EditionPlan plainEdition(int count) {
+  EditionPlan plan;
+  plan.items = numberedItems(count);
+  plan.tables.keywordRows = {R"("ONLY",1,0)"};
+  plan.tables.geoRows = {R"("MA",1)"};
+  plan.tables.namePrefixRows = {R"("IT",1)"};
+  return plan;
 }
 
-Browse::Browse(const BrowseSpec& spec) {
-  makeEdition(spec.items, spec.nameOrder, spec.kp).writeTo(dir_.path());
-  harness_ = std::make_unique<Harness>(dir_.str(), &spec.tables);
+Browse::Browse(const EditionPlan& plan) {
+  makeEdition(plan.items, plan.nameOrder, plan.kp).writeTo(dir_.path());
+  harness_ = std::make_unique<Harness>(dir_.str(), &plan.tables);
   openDatabase(p());
   p().screen.setColour(kNormalColour);
   drawMainScreen(p());

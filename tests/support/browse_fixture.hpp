@@ -23,7 +23,7 @@ std::vector<int> editionKeywordPointers();
 // Stored texts "ITEM n*LINE TWO OF n" for items 1..count (literal characters only).
 std::vector<std::string> numberedItems(int count);
 
-struct BrowseSpec {
+struct EditionPlan {
   std::vector<std::string> items;  // stored texts, literal characters only
   CarriedTables tables;
   std::vector<int> nameOrder;  // empty: items are in name order
@@ -33,7 +33,7 @@ struct BrowseSpec {
 // The edition written to a temporary folder, opened, and the main screen drawn.
 class Browse {
  public:
-  explicit Browse(const BrowseSpec& spec);
+  explicit Browse(const EditionPlan& plan);
   Program& p() { return harness_->p(); }
   ScriptedConsole& console() { return harness_->console; }
   BrowseState& state() { return p().state; }
@@ -45,8 +45,8 @@ class Browse {
   std::unique_ptr<Harness> harness_;
 };
 
-// A spec over numberedItems(count) with one keyword, one geo row and one name-prefix row.
-BrowseSpec plainSpec(int count);
+// A plan over numberedItems(count) with one keyword, one geo row and one name-prefix row.
+EditionPlan plainEdition(int count);
 
 // Columns 33..76 of a box row, with the blanks at the end dropped.
 std::string boxText(const Screen& screen, int row);
