@@ -2,6 +2,7 @@
 // The four browsing modes and the find prompt.
 
 #include <string>
+#include <vector>
 
 namespace kvmr {
 
@@ -17,7 +18,35 @@ void buildKeywordItems(Program& p);
 void selectGeoEntry(Program& p);
 void drawGeoBox(Program& p);
 
-// The find prompt: kind 1 KEYWORD, 2 NAME, 3 GEO's own word, 0 or less no prompt.
+// ITEM mode.
+void drawItemLegend(Program& p);
+
+// NAME mode. A trace, when given, receives every name position the search reads, in order.
+using NameProbes = std::vector<int>;
+void drawNameLegend(Program& p);
+void showNamePosition(Program& p);
+void findName(Program& p, const std::string& findText, NameProbes* probes = nullptr);
+void searchNameRange(Program& p, int lo, int hi, const std::string& findText,
+                     NameProbes* probes = nullptr);
+void nextAlphabetLetter(Program& p);
+
+// KEYWORD mode.
+void drawKeywordLegend(Program& p);
+void showKeyword(Program& p);
+void readKeywordPointers(Program& p, int startRecord);
+void findKeyword(Program& p, const std::string& keywordSearchText);
+
+// GEO mode.
+void drawGeoLegend(Program& p);
+void showGeoEntry(Program& p);
+bool findGeo(Program& p, const std::string& geoSearchText);
+
+// The find prompt. The kind picks the word of the instruction; below 1 there is no
+// instruction at all, and any kind without a word of its own (3, say) leaves the word out.
+inline constexpr int kFindKeyword = 1;
+inline constexpr int kFindName = 2;
+inline constexpr int kFindGeo = 4;  // 3 stays the wordless instruction
+inline constexpr int kFindTextLimit = 255;
 void showFindPrompt(Program& p, int kind);
 std::string readFindText(Program& p, int kind, int boxRow);
 

@@ -1,0 +1,182 @@
+// GEO mode: the items by US state, SCF (three-digit ZIP prefix) and country.
+#include "info/info.hpp"
+#include "modes/mode_support.hpp"
+#include "modes/modes.hpp"
+#include "screen/primitives.hpp"
+#include "shell/program.hpp"
+#include "shell/shell.hpp"
+#include "store/tables.hpp"
+
+namespace kvmr {
+
+namespace {
+
+// A code's kind is its length.
+bool isState(const std::string& code) { return code.size() == 2; }
+bool isScf(const std::string& code) { return code.size() == 3; }
+bool isCountry(const std::string& code) { return code.size() > 3; }
+
+bool isThreeDigits(const std::string& text) {
+  if (text.size() != 3) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+int firstItemOfCurrentRow(const Program& p) {
+  const int row = p.state.geoIndex;
+  if (row < 1 || row > p.tables.geoEntryCount()) return 0;  // readItem makes that item 1
+  return p.tables.geoRow(row).firstItem;
+}
+
+// The first row after `from` whose code passes `wanted`, or 0.
+template <typename Test>
+int nextRowAfter(const Tables& t, int from, Test wanted) {
+  for (int j = from + 1; j <= t.geoEntryCount(); ++j)
+    if (wanted(t.geoRow(j).code)) return j;
+  return 0;
+}
+
+void moveTo(Program& p, int row) {
+  if (row == 0) return;  // nothing to go to: the key does nothing
+  p.state.geoIndex = row;
+  showGeoEntry(p);
+}
+
+// The number of items at row i, or false when the row gets no count.
+bool itemsAtRow(const Program& p, int i, int& count) {
+  const Tables& t = p.tables;
+  const std::string& code = t.geoRow(i).code;
+  const int first = t.geoRow(i).firstItem;
+  if (i == t.geoEntryCount()) {
+    // Items without an address, stored after the last location, are not its items.
+    count =
+        t.firstNonAddressItem > 0 ? t.firstNonAddressItem - first : p.state.itemCount - first + 1;
+    return true;
+  }
+  if (isState(code)) {
+    // A state's own SCF rows stand between it and the next state or the first country.
+    const int j =
+        nextRowAfter(t, i, [](const std::string& c) { return isState(c) || isCountry(c); });
+    if (j == 0) return false;
+    count = t.geoRow(j).firstItem - first;
+    return true;
+  }
+  if (isScf(code) || isCountry(code)) {
+    count = t.geoRow(i + 1).firstItem - first;
+    return true;
+  }
+  return false;
+}
+
+void findGeoFromPrompt(Program& p) {
+  BrowseState& s = p.state;
+  const ScreenLayout& l = p.layout;
+  const int remembered = s.geoIndex;
+  const std::string text = readFindText(p, kFindGeo, l.geoBoxRow);
+  p.screen.locate(l.geoBoxRow, l.boxTextColumn);
+  p.screen.print(firstChars(text, l.boxTextWidth));
+  p.screen.endLine();
+  if (!text.empty() && findGeo(p, text)) return;
+  s.geoIndex = remembered;
+  showGeoEntry(p);
+}
+
+}  // namespace
+
+void drawGeoLegend(Program& p) {
+  drawModeLegend(p,
+                 {"F1  Help", "F2  First Geo", "F3  Next Geo", "F4  Previous Geo", "F5  Last Geo",
+                  "F6  Find Geo", "F7  Next State", "F8  Next Country",
+                  "F9  First Non-Address Item", "F10 Return to the"},
+                 8);
+}
+
+void selectGeoEntry(Program& p) {
+  BrowseState& s = p.state;
+  if (s.geoIndex < 1 || s.geoIndex > p.tables.geoEntryCount()) s.geoIndex = 1;
+  if (p.tables.geoEntryCount() < 1) {  // no locations: an empty box
+    s.geoBoxText.clear();
+    return;
+  }
+  const GeoRow& row = p.tables.geoRow(s.geoIndex);
+  s.geoBoxText = row.code;
+  s.currentItem = row.firstItem;
+}
+
+void drawGeoBox(Program& p) {
+  Screen& s = p.screen;
+  const ScreenLayout& l = p.layout;
+  s.locate(l.geoBoxRow, l.boxTextColumn);
+  printBlanks(s, l.boxTextWidth);
+  s.locate(l.geoBoxRow, l.boxTextColumn);
+  s.print(firstChars(p.state.geoBoxText, l.boxTextWidth));
+  const int i = p.state.geoIndex;
+  int count = 0;
+  if (i >= 1 && i <= p.tables.geoEntryCount() && itemsAtRow(p, i, count)) {
+    s.locate(l.geoBoxRow, l.countColumn);
+    s.printNumber(count);
+  }
+}
+
+void showGeoEntry(Program& p) {
+  selectGeoEntry(p);
+  drawGeoBox(p);
+  showItemNumber(p, p.state.currentItem);
+}
+
+bool findGeo(Program& p, const std::string& geoSearchText) {
+  const Tables& t = p.tables;
+  for (int i = 1; i <= t.geoEntryCount(); ++i) {
+    if (t.geoRow(i).code == geoSearchText) {
+      moveTo(p, i);
+      return true;
+    }
+  }
+  // Three digits that name no SCF of the table: the nearest SCF below them. State and
+  // country rows stand between the SCFs and take no part.
+  if (!isThreeDigits(geoSearchText)) return false;
+  int nearest = 0;
+  for (int i = 1; i <= t.geoEntryCount(); ++i) {
+    const std::string& code = t.geoRow(i).code;
+    if (isScf(code) && sortsBefore(code, geoSearchText)) nearest = i;
+  }
+  if (nearest == 0) return false;
+  moveTo(p, nearest);
+  return true;
+}
+
+void runGeoMode(Program& p) {
+  BrowseState& s = p.state;
+  const Tables& t = p.tables;
+  drawGeoLegend(p);
+  // The GEO box already shows the current row.
+  showItemNumber(p, firstItemOfCurrentRow(p));
+  for (;;) {
+    readModeKey(p, p.layout.geoBoxRow);
+    const int count = t.geoEntryCount();
+    if (isFunctionKey(p, 1)) {
+      showGeoHelp(p);
+      drawMainScreen(p);
+      drawGeoLegend(p);
+    }
+    if (isFunctionKey(p, 2) && s.geoIndex != 1) moveTo(p, 1);
+    if (isFunctionKey(p, 3) && count > s.geoIndex) moveTo(p, s.geoIndex + 1);
+    if (isFunctionKey(p, 4) && s.geoIndex > 1) moveTo(p, s.geoIndex - 1);
+    if (isFunctionKey(p, 5) && count > s.geoIndex) moveTo(p, count);
+    if (isFunctionKey(p, 6)) findGeoFromPrompt(p);
+    // Strict: from the last row but one the next state is not looked for, the next
+    // country is.
+    if (isFunctionKey(p, 7) && s.geoIndex + 1 < count)
+      moveTo(p, nextRowAfter(t, s.geoIndex, isState));
+    if (isFunctionKey(p, 8) && s.geoIndex + 1 <= count)
+      moveTo(p, nextRowAfter(t, s.geoIndex, isCountry));
+    if (isFunctionKey(p, 9)) showItemNumber(p, t.firstNonAddressItem);
+    if (isFunctionKey(p, 10)) {
+      s.lastKey.clear();
+      return;
+    }
+  }
+}
+
+}  // namespace kvmr

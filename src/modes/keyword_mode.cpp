@@ -1,0 +1,167 @@
+// KEYWORD mode: the items filed under each subject keyword.
+#include <cstdlib>
+
+#include "info/info.hpp"
+#include "modes/mode_support.hpp"
+#include "modes/modes.hpp"
+#include "shell/errors.hpp"
+#include "shell/program.hpp"
+#include "shell/shell.hpp"
+#include "store/layout.hpp"
+#include "store/tables.hpp"
+
+namespace kvmr {
+
+namespace {
+
+int firstItemOfCurrentKeyword(const Program& p) {
+  const int row = p.state.keywordIndex;
+  if (row < 1 || row > p.tables.keywordCount()) return 0;  // readItem makes that item 1
+  return p.tables.keyword(row).firstItem;
+}
+
+void findKeywordFromPrompt(Program& p) {
+  BrowseState& s = p.state;
+  const int remembered = s.keywordIndex;
+  const std::string text = readFindText(p, kFindKeyword, p.layout.keywordBoxRow);
+  if (!text.empty()) {
+    findKeyword(p, text);
+  } else {
+    s.keywordIndex = remembered;
+  }
+  showKeyword(p);
+}
+
+// F9 cycles through the keyword's items, back to the first after the last.
+void nextItemOfKeyword(Program& p) {
+  BrowseState& s = p.state;
+  if (s.keywordListCount > s.keywordListPosition) {
+    ++s.keywordListPosition;
+  } else {
+    s.keywordListPosition = 1;
+  }
+  showItemNumber(p, s.keywordItems[static_cast<size_t>(s.keywordListPosition)]);
+}
+
+}  // namespace
+
+void drawKeywordLegend(Program& p) {
+  drawModeLegend(p,
+                 {"F1  Help", "F2  First Keyword", "F3  Next Keyword", "F4  Previous Keyword",
+                  "F5  Last Keyword", "F6  Find Keyword", "F7  Skip 10 Keywords",
+                  "F8  Skip 100 Keywords", "F9  Next Item<--Keyword", "F10 Return to the"},
+                 6);
+}
+
+void buildKeywordItems(Program& p) {
+  BrowseState& s = p.state;
+  s.keywordBoxText.clear();
+  s.keywordListCount = 0;
+  if (s.keywordIndex < 1 || s.keywordIndex > p.tables.keywordCount()) s.keywordIndex = 1;
+  if (p.tables.keywordCount() < 1) return;  // no keywords: an empty box with the count 0
+  const KeywordRow& row = p.tables.keyword(s.keywordIndex);
+  s.keywordBoxText = row.keyword;
+  s.keywordItems[1] = row.firstItem;
+  s.keywordListPosition = 1;
+  if (row.rest == 0) {
+    s.keywordListCount = 1;
+  } else if (row.rest < 0) {
+    s.keywordItems[2] = -row.rest;
+    s.keywordListCount = 2;
+  } else {
+    readKeywordPointers(p, row.rest);
+  }
+}
+
+void readKeywordPointers(Program& p, int startRecord) {
+  BrowseState& s = p.state;
+  s.keywordListCount = 1;
+  long record = startRecord;
+  for (;;) {
+    const int value = p.files.readKeywordPointer(record);
+    ++record;
+    // Only a negative record ends a run; one that never ends (or runs past the end of the
+    // file, where records read as 0) would overrun the list.
+    if (s.keywordListCount >= kKeywordItemsCapacity)
+      throw RuntimeError(kSubscriptOutOfRange, kAtReadKeywordPointers,
+                         "the keyword pointer run from record " + std::to_string(startRecord) +
+                             " holds more than " + std::to_string(kKeywordItemsCapacity) +
+                             " items");
+    ++s.keywordListCount;
+    s.keywordItems[static_cast<size_t>(s.keywordListCount)] = std::abs(value);
+    if (value < 0) return;
+  }
+}
+
+void findKeyword(Program& p, const std::string& keywordSearchText) {
+  BrowseState& s = p.state;
+  const Tables& t = p.tables;
+  s.keywordIndex = t.keywordCount();  // sorts after every keyword: the last one
+  for (int i = 1; i <= t.keywordCount(); ++i) {
+    const std::string& keyword = t.keyword(i).keyword;
+    if (beginsWith(keyword, keywordSearchText)) {
+      s.keywordIndex = i;
+      break;
+    }
+    if (sortsBefore(keywordSearchText, keyword)) {
+      s.keywordIndex = i - 1 < 1 ? 1 : i - 1;
+      break;
+    }
+  }
+  buildKeywordItems(p);
+  showKeywordBox(p);
+}
+
+void showKeyword(Program& p) {
+  buildKeywordItems(p);
+  showKeywordBox(p);
+  showItemNumber(p, firstItemOfCurrentKeyword(p));
+}
+
+void runKeywordMode(Program& p) {
+  BrowseState& s = p.state;
+  drawKeywordLegend(p);
+  // The box and the list stay as they are, so F9 goes on from where it was.
+  showItemNumber(p, firstItemOfCurrentKeyword(p));
+  for (;;) {
+    readModeKey(p, p.layout.keywordBoxRow);
+    const int count = p.tables.keywordCount();
+    if (isFunctionKey(p, 1)) {
+      showKeywordHelp(p);
+      drawMainScreen(p);
+      drawKeywordLegend(p);
+    }
+    if (isFunctionKey(p, 2) && s.keywordIndex != 1) {
+      s.keywordIndex = 1;
+      showKeyword(p);
+    }
+    if (isFunctionKey(p, 3) && count > s.keywordIndex) {
+      ++s.keywordIndex;
+      showKeyword(p);
+    }
+    if (isFunctionKey(p, 4) && s.keywordIndex > 1) {
+      --s.keywordIndex;
+      showKeyword(p);
+    }
+    if (isFunctionKey(p, 5) && count > s.keywordIndex) {
+      s.keywordIndex = count;
+      showKeyword(p);
+    }
+    if (isFunctionKey(p, 6)) findKeywordFromPrompt(p);
+    if (isFunctionKey(p, 7) && s.keywordIndex + 10 < count) {
+      s.keywordIndex += 10;
+      showKeyword(p);
+    }
+    if (isFunctionKey(p, 8) && s.keywordIndex + 100 < count) {
+      s.keywordIndex += 100;
+      showKeyword(p);
+    }
+    if (isFunctionKey(p, 9)) nextItemOfKeyword(p);
+    if (isFunctionKey(p, 10)) {
+      s.lastKey.clear();
+      return;
+    }
+  }
+}
+
+}  // namespace kvmr

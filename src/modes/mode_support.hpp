@@ -1,0 +1,19 @@
+#pragma once
+// What the four key loops share: the pointer-and-key step, showing one item, the legend.
+
+#include <array>
+#include <string_view>
+
+namespace kvmr {
+
+struct Program;
+
+// Shows the blinking pointer beside the mode's box line, then waits for and reads a key.
+void readModeKey(Program& p, int boxRow);
+// Makes item n the requested one, reads it and shows it in the ITEM box.
+void showItemNumber(Program& p, int item);
+// Blanks the legend area and writes one line per function key from the legend's first row,
+// every other row, and the second line of F10 at `returnColumn` on the row below it.
+void drawModeLegend(Program& p, const std::array<std::string_view, 10>& lines, int returnColumn);
+
+}  // namespace kvmr

@@ -1,0 +1,174 @@
+// NAME mode: the items in the alphabetical order of their names.
+#include "info/info.hpp"
+#include "modes/mode_support.hpp"
+#include "modes/modes.hpp"
+#include "screen/primitives.hpp"
+#include "shell/program.hpp"
+#include "shell/shell.hpp"
+#include "store/layout.hpp"
+#include "store/reader.hpp"
+#include "store/tables.hpp"
+
+namespace kvmr {
+
+namespace {
+
+// Shows the name the last read left in nameBoxText, and its item.
+void showNameJustRead(Program& p) {
+  showNameBox(p);
+  p.state.requestedItem = p.state.currentItem;
+  readItem(p);
+  showItem(p);
+}
+
+// Reads the name at `position` without showing it; the trace sees which one.
+void probeName(Program& p, int position, NameProbes* probes) {
+  p.state.namePosition = position;
+  readItemAtNamePosition(p);
+  if (probes) probes->push_back(p.state.namePosition);
+}
+
+void showAtPosition(Program& p, int position) {
+  p.state.namePosition = position;
+  showNamePosition(p);
+}
+
+void findNameFromPrompt(Program& p) {
+  BrowseState& s = p.state;
+  const ScreenLayout& l = p.layout;
+  const int remembered = s.namePosition;
+  const std::string findText = readFindText(p, kFindName, l.nameBoxRow);
+  p.screen.locate(l.nameBoxRow, l.boxTextColumn);
+  p.screen.print(firstChars(findText, l.boxTextWidth));
+  p.screen.endLine();
+  if (!findText.empty()) {
+    findName(p, findText);
+  } else {
+    showAtPosition(p, remembered);
+  }
+}
+
+}  // namespace
+
+void drawNameLegend(Program& p) {
+  drawModeLegend(p,
+                 {"F1  Help", "F2  First Name", "F3  Next Name", "F4  Previous Name",
+                  "F5  Last Name", "F6  Find Name", "F7  Skip 10 Names", "F8  Skip 100 Names",
+                  "F9  Next Alphabet Letter", "F10 Return to the"},
+                 6);
+}
+
+void showNamePosition(Program& p) {
+  readItemAtNamePosition(p);
+  showNameJustRead(p);
+}
+
+void findName(Program& p, const std::string& findText, NameProbes* probes) {
+  const Tables& t = p.tables;
+  const int n = t.namePrefixCount();
+  if (n < 1) {  // only a table that was never completed has no rows
+    showNamePosition(p);
+    return;
+  }
+  if (sortsBefore(findText, t.namePrefix(1).key)) {
+    showAtPosition(p, t.namePrefix(1).position);
+    return;
+  }
+  if (sortsBefore(t.namePrefix(n).key, findText)) {
+    showAtPosition(p, t.namePrefix(n).position);
+    return;
+  }
+  // A key typed exactly needs no name compared at all.
+  for (int i = 1; i <= n; ++i) {
+    if (findText == t.namePrefix(i).key) {
+      showAtPosition(p, t.namePrefix(i).position);
+      return;
+    }
+  }
+  // The keys ascend, so some pair of neighbours brackets the text.
+  for (int i = 2; i <= n; ++i) {
+    if (sortsBefore(t.namePrefix(i - 1).key, findText) &&
+        sortsBefore(findText, t.namePrefix(i).key)) {
+      searchNameRange(p, t.namePrefix(i - 1).position, t.namePrefix(i).position, findText, probes);
+      return;
+    }
+  }
+}
+
+void searchNameRange(Program& p, int lo, int hi, const std::string& findText, NameProbes* probes) {
+  BrowseState& s = p.state;
+  if (hi < lo) hi = lo;  // a prefix table whose positions fall back: search the lower end
+  while (hi - lo > 1) {
+    const int mid = lo + (hi - lo) / 2;
+    probeName(p, mid, probes);
+    if (findText == s.nameBoxText) {
+      showNamePosition(p);
+      return;
+    }
+    if (sortsBefore(findText, s.nameBoxText)) {
+      hi = mid;
+    } else {
+      lo = mid;
+    }
+  }
+  // Downwards: the upper end is shown when it begins with the text, else the lower end.
+  for (int t = hi; t >= lo; --t) {
+    probeName(p, t, probes);
+    if (beginsWith(s.nameBoxText, findText) || sortsBefore(s.nameBoxText, findText)) {
+      showNameJustRead(p);
+      return;
+    }
+  }
+  // Nothing held: the name at lo was read last.
+  showNameJustRead(p);
+}
+
+// Goes to the first name of the next initial letter present in the prefix table; on the
+// last letter the position stays. Either way the name and its item are drawn again.
+void nextAlphabetLetter(Program& p) {
+  BrowseState& s = p.state;
+  const Tables& t = p.tables;
+  readItemAtNamePosition(p);
+  // An empty name has no first letter: every letter comes after it.
+  const int first = s.nameBoxText.empty() ? -1 : static_cast<unsigned char>(s.nameBoxText[0]);
+  for (int i = 1; i <= t.namePrefixCount(); ++i) {
+    const std::string& key = t.namePrefix(i).key;
+    if (!key.empty() && static_cast<unsigned char>(key[0]) > first) {
+      s.namePosition = t.namePrefix(i).position;
+      break;
+    }
+  }
+  showNamePosition(p);
+}
+
+void runNameMode(Program& p) {
+  BrowseState& s = p.state;
+  drawNameLegend(p);
+  // The ITEM box changes at once to the item of the current name.
+  showNamePosition(p);
+  for (;;) {
+    readModeKey(p, p.layout.nameBoxRow);
+    if (isFunctionKey(p, 1)) {
+      showNameHelp(p);
+      drawMainScreen(p);
+      drawNameLegend(p);
+    }
+    if (isFunctionKey(p, 2) && s.namePosition != 1) showAtPosition(p, 1);
+    if (isFunctionKey(p, 3) && s.itemCount > s.namePosition) showAtPosition(p, s.namePosition + 1);
+    if (isFunctionKey(p, 4) && s.namePosition > 1) showAtPosition(p, s.namePosition - 1);
+    // Also when already there: the boxes are drawn again.
+    if (isFunctionKey(p, 5)) showAtPosition(p, s.itemCount);
+    if (isFunctionKey(p, 6)) findNameFromPrompt(p);
+    if (isFunctionKey(p, 7) && s.namePosition + 10 < s.itemCount)
+      showAtPosition(p, s.namePosition + 10);
+    if (isFunctionKey(p, 8) && s.namePosition + 100 < s.itemCount)
+      showAtPosition(p, s.namePosition + 100);
+    if (isFunctionKey(p, 9)) nextAlphabetLetter(p);
+    if (isFunctionKey(p, 10)) {
+      s.lastKey.clear();
+      return;
+    }
+  }
+}
+
+}  // namespace kvmr

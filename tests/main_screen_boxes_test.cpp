@@ -1,0 +1,79 @@
+// The boxes of the main screen as drawn from the browsing cursors.
+#include <gtest/gtest.h>
+
+#include "modes/modes.hpp"
+#include "shell/shell.hpp"
+#include "support/browse_fixture.hpp"
+#include "support/snapshot.hpp"
+
+namespace kvmr {
+namespace {
+
+using test::Browse;
+using test::EditionPlan;
+using test::rowsAre;
+
+EditionPlan fullEdition() {
+  EditionPlan plan;
+  plan.items = test::numberedItems(545);
+  for (int p = 1; p <= 545; ++p) plan.nameOrder.push_back(546 - p);
+  plan.kp = test::editionKeywordPointers();
+  plan.tables.keywordRows = test::editionKeywordRows();
+  plan.tables.geoRows = test::editionGeoRows();
+  plan.tables.namePrefixRows = {R"("IT",1)"};
+  return plan;
+}
+
+TEST(MainScreenBoxes, AfterOpening) {
+  Browse b(fullEdition());
+  EXPECT_TRUE(rowsAre(b.screen(), 1, {
+      "╔══════════════════════════════════════════════════════════════════════════════╗",
+      "║                             ╔══════════════════════════════════════════════╗ ║",
+      "║ F1  Help                    ║ ITEM 1                                       ║ ║",
+      "║                             ║ LINE TWO OF 1                                ║ ║",
+      "║ F2  Item                    ║                                              ║ ║",
+      "║                             ║                                              ║ ║",
+      "║ F3  Name                    ║                                              ║ ║",
+      "║                             ║                                              ║ ║",
+      "║ F4  Keyword                 ║                                              ║ ║",
+      "║                             ║                                              ║ ║",
+      "║ F5  Geo (State/SCF/Country) ║                                              ║ ║",
+      "║                             ║                                              ║ ║",
+      "║ F6                          ║                                              ║ ║",
+      "║                             ╚══════════════════════════════════════════════╝ ║",
+      "║ F7                          ╔══════════════════════════════════════════════╗ ║",
+      "║                             ║ ITEM 545                                     ║ ║",
+      "║ F8                          ╚══════════════════════════════════════════════╝ ║",
+      "║                             ╔══════════════════════════════════════════════╗ ║",
+      "║ F9  Database profile        ║ -1                                      3    ║ ║",
+      "║                             ╚══════════════════════════════════════════════╝ ║",
+      "║ F10 Exit from this          ╔══════════════════════════════════════════════╗ ║",
+      "║       program               ║ MA                                      19   ║ ║",
+      "║                             ╚══════════════════════════════════════════════╝ ║",
+      "║                                                                              ║",
+      "╚══════════════════════════════════════════════════════════════════════════════╝",
+  }));
+  // The last reader to set currentItem is the GEO box's row.
+  EXPECT_EQ(b.state().currentItem, 1);
+  EXPECT_EQ(b.state().keywordListCount, 3);
+}
+
+TEST(MainScreenBoxes, DrawnAgainFromTheCursors) {
+  Browse b(fullEdition());
+  b.state().requestedItem = 200;
+  b.state().namePosition = 3;
+  b.state().keywordIndex = 38;  // GAMES
+  b.state().geoIndex = 29;      // NY
+  b.state().keywordListPosition = 2;
+  drawMainScreen(b.p());
+  // The ITEM box shows the requested item, not the one whose name is shown.
+  EXPECT_EQ(test::boxText(b.screen(), 3), "ITEM 200");
+  EXPECT_EQ(test::boxText(b.screen(), 16), "ITEM 543");
+  EXPECT_EQ(test::boxText(b.screen(), 19), "GAMES                                   2");
+  EXPECT_EQ(test::boxText(b.screen(), 22), "NY                                      118");
+  EXPECT_EQ(b.state().keywordListPosition, 1);  // the list is built again
+  EXPECT_EQ(b.state().currentItem, 44);
+}
+
+}  // namespace
+}  // namespace kvmr
