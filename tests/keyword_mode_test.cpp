@@ -204,9 +204,9 @@ TEST(KeywordMode, HelpRebuildsTheListButKeepsTheItem) {
   drawMainScreen(b.p());
   b.p().screen.locate(24, 40);
   b.p().screen.print("STRAY");
-  // F9 to entry 3; help (the page takes a key once it exists); then F9 again.
+  // F9 to entry 3; help (its page shows no item, 0, and takes the "x"); then F9 again.
   EXPECT_EQ(itemsShown(b, {F9, F9, F1, "x", F9}),
-            (std::vector<int>{art[0], art[1], art[2], art[2], art[2], art[1]}));
+            (std::vector<int>{art[0], art[1], art[2], 0, art[2], art[1]}));
   EXPECT_EQ(cells(b.screen(), 24, 40, 44), "     ");
   EXPECT_EQ(cells(b.screen(), 19, 3, 25), "F9  Next Item<--Keyword");
   expectKeyword(b, kArt, "after help");
