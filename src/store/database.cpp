@@ -13,8 +13,11 @@ namespace kvmr {
 
 namespace {
 
+// Read-only and never O_CREAT: a missing file must stay missing, and read-only files and
+// folders must open. O_NONBLOCK keeps a FIFO put in a file's place from hanging the open;
+// it is refused just below as not a regular file.
 int openForReading(const std::string& path, long& length) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     const int e = errno;
     if (e == ENOENT)
