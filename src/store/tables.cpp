@@ -113,6 +113,13 @@ void loadNamePrefixTable(Tables& t, CarriedReader& in, int count, int itemCount)
   if (!t.namePrefixes.empty()) t.namePrefixes.back().position = itemCount;
 }
 
+void loadTables(Tables& t, const CarriedEdition& edition, int itemCount) {
+  CarriedReader in{edition.tables};
+  loadKeywordTable(t, in, edition.keywordCount);
+  loadGeoTable(t, in, edition.geoEntryCount);
+  loadNamePrefixTable(t, in, edition.namePrefixCount, itemCount);
+}
+
 PairTable buildPairTable(std::string_view bytes) {
   if (bytes.size() < 3 * kPairCount)
     throw RuntimeError(kInputPastEnd, kAtLoadTables, "the built-in pair table is short");
