@@ -318,6 +318,10 @@ TEST(SampleEdition, RebuildsByteForByteFromItsSource) {
   const auto at = o.str().find(" bytes, 0.");
   ASSERT_NE(at, std::string::npos) << o.str();
   EXPECT_LE(std::stod(o.str().substr(at + 8, 5)), 0.70) << o.str();
+  // And the browser's own tables read the committed files as sound.
+  std::string report;
+  for (const auto& d : checkEdition(sample.string(), embeddedEdition())) report += d + "\n";
+  EXPECT_EQ(report, "");
 }
 
 }  // namespace

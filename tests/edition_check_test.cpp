@@ -105,6 +105,11 @@ TEST(EditionCheck, EveryDamageIsReportedInWords) {
       {"KP unterminated",
        [](auto d) { patch(d / "KVMR.KP", [](auto& b) { setRecord(b, 11, 2, 10); }); },
        "keyword \"DB\": its group from record 3 runs past the end of KVMR.KP"},
+      {"KP group without an end in reach",
+       [](auto d) {
+         patch(d / "KVMR.KP", [](auto& b) { b = b.substr(0, 4) + test::le16(std::vector<int>(2300, 2)); });
+       },
+       "keyword \"DB\": its group from record 3 holds more than 2,249 items without an end mark"},
       {"KP group ending early",
        [](auto d) { patch(d / "KVMR.KP", [](auto& b) { setRecord(b, 5, 2, -4); }); },
        "the keyword groups take records 1 to 5 but KVMR.KP holds 11"},
