@@ -1,11 +1,10 @@
 #include "store/database.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
@@ -121,8 +120,7 @@ TEST(DatabaseOpen, FilesAreOpenedForReadingOnly) {
     const fs::path target = fs::read_symlink(fd.path(), ec);
     if (ec || target.parent_path() != fs::canonical(dir.path())) continue;
     ++seen;
-    const std::string info =
-        test::readFile(fs::path("/proc/self/fdinfo") / fd.path().filename());
+    const std::string info = test::readFile(fs::path("/proc/self/fdinfo") / fd.path().filename());
     const auto at = info.find("flags:");
     ASSERT_NE(at, std::string::npos);
     const long flags = std::stol(info.substr(at + 6), nullptr, 8);
@@ -216,9 +214,9 @@ TEST(DatabaseRecords, NegativeValuesAreSigned) {
 TEST_F(DatabaseReads, RecordNumbersBelowOneAreError63) {
   for (long n : {0L, -1L, -100000L}) {
     SCOPED_TRACE(n);
-    for (const auto& read : std::vector<std::function<void()>>{
-             [&] { files.readRecordPointer(n); }, [&] { files.readKeywordPointer(n); },
-             [&] { files.readNamePointer(n); }}) {
+    for (const auto& read : std::vector<std::function<void()>>{[&] { files.readRecordPointer(n); },
+                                                               [&] { files.readKeywordPointer(n); },
+                                                               [&] { files.readNamePointer(n); }}) {
       try {
         read();
         ADD_FAILURE() << "no error";
@@ -234,8 +232,8 @@ TEST_F(DatabaseReads, DataReads) {
     long start, length;
     const char* bytes;
   } cases[] = {
-      {1, 5, "ABCDE"},   {6, 0, ""},        {6, 7, "FGHIJKL"},
-      {10, 10, "JKL"},  // fewer bytes past the end
+      {1, 5, "ABCDE"},   {6, 0, ""},
+      {6, 7, "FGHIJKL"}, {10, 10, "JKL"},  // fewer bytes past the end
       {13, 4, ""},       {1000, 1, ""},
   };
   for (const auto& c : cases) {
@@ -249,8 +247,9 @@ TEST_F(DatabaseReads, BadDataReadsAreRunTimeErrors) {
     long start, length;
     int error;
   } cases[] = {
-      {0, 3, kBadRecordNumber},   {-5, 1, kBadRecordNumber}, {1, -1, kIllegalFunctionCall},
-      {7, -100, kIllegalFunctionCall}, {1, 32768, kIllegalFunctionCall},
+      {0, 3, kBadRecordNumber},         {-5, 1, kBadRecordNumber},
+      {1, -1, kIllegalFunctionCall},    {7, -100, kIllegalFunctionCall},
+      {1, 32768, kIllegalFunctionCall},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.start);

@@ -38,14 +38,14 @@ TEST(EditionBuild, TheSmallEditionsTables) {
   EXPECT_EQ(b.edition.counts, "5 10 7\n");
   // Keywords with two items, many items, one item; the groups follow each other from 1.
   EXPECT_EQ(b.tables.keywordRows,
-            (std::vector<std::string>{"\"ART\",4,-7", "\"BOOKS\",1,1", "\"DB\",1,3",
-                                      "\"SOLO\",6,0", "\"ZINES\",1,-9"}));
+            (std::vector<std::string>{"\"ART\",4,-7", "\"BOOKS\",1,1", "\"DB\",1,3", "\"SOLO\",6,0",
+                                      "\"ZINES\",1,-9"}));
   EXPECT_EQ(b.edition.kp, test::le16({2, -5, 2, 3, 4, 5, 6, 7, 8, 9, -10}));
   // A state row before its first SCF row, the same item; countries after; "." last.
   EXPECT_EQ(b.tables.geoRows,
-            (std::vector<std::string>{"\"MA\",1", "\"010\",1", "\"021\",3", "\"RI\",4",
-                                      "\"028\",4", "\"NY\",5", "\"100\",5", "\"AUSTRALIA\",6",
-                                      "\"CANADA\",7", "\".\",9"}));
+            (std::vector<std::string>{"\"MA\",1", "\"010\",1", "\"021\",3", "\"RI\",4", "\"028\",4",
+                                      "\"NY\",5", "\"100\",5", "\"AUSTRALIA\",6", "\"CANADA\",7",
+                                      "\".\",9"}));
   // "F BOOKS" is filed under "F": a blank in second place is dropped.
   EXPECT_EQ(b.tables.namePrefixRows,
             (std::vector<std::string>{"\"AL\",1", "\"BE\",3", "\"F\",4", "\"MA\",5", "\"SM\",6",
@@ -55,8 +55,8 @@ TEST(EditionBuild, TheSmallEditionsTables) {
   EXPECT_EQ(b.edition.tables.back(), '\x1a');
   EXPECT_EQ(lines(b.edition.tables).size(), 22U);
   EXPECT_EQ(b.edition.tables.find('\n'), std::string::npos);
-  for (const char* f : {"KVMR.CDB", "KVMR.RP", "KVMR.KP", "KVMR.NP", "tables.txt", "pairs.bin",
-                        "counts.txt"})
+  for (const char* f :
+       {"KVMR.CDB", "KVMR.RP", "KVMR.KP", "KVMR.NP", "tables.txt", "pairs.bin", "counts.txt"})
     EXPECT_TRUE(fs::exists(b.dir.path() / f)) << f;
   EXPECT_EQ(test::readFile(b.dir.path() / "KVMR.NP"), b.edition.np);
 }
@@ -94,8 +94,8 @@ TEST(EditionBuild, TheBrowserReadsBackWhatWasBuilt) {
 
 TEST(EditionBuild, OutputIsReproducible) {
   BuiltFolder a(kSmallSource), b(kSmallSource);
-  for (const char* f : {"KVMR.CDB", "KVMR.RP", "KVMR.KP", "KVMR.NP", "tables.txt", "pairs.bin",
-                        "counts.txt"})
+  for (const char* f :
+       {"KVMR.CDB", "KVMR.RP", "KVMR.KP", "KVMR.NP", "tables.txt", "pairs.bin", "counts.txt"})
     EXPECT_EQ(test::readFile(a.dir.path() / f), test::readFile(b.dir.path() / f)) << f;
 }
 
@@ -132,7 +132,7 @@ TEST(EditionPairs, EncodingExpandsBackAndIsShortest) {
     size_t bytes;
   } cases[] = {
       {"ABCD", 2},  // AB CD, not A BC D
-      {"BCD", 2}, {"A", 1}, {"", 0}, {"abcd", 4}, {"ABz:*AB", 5},
+      {"BCD", 2},  {"A", 1}, {"", 0}, {"abcd", 4}, {"ABz:*AB", 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -181,8 +181,7 @@ TEST(EditionBuild, OrderProblemsNameTheItemsLine) {
     buildEdition(s.items, problems);
     ASSERT_FALSE(problems.empty());
     EXPECT_EQ(problems.front().line, c.line);
-    EXPECT_NE(problems.front().message.find(c.says), std::string::npos)
-        << problems.front().message;
+    EXPECT_NE(problems.front().message.find(c.says), std::string::npos) << problems.front().message;
   }
 }
 
@@ -272,10 +271,13 @@ TEST(EditionTool, BuildCommand) {
     const char* says;
   } cases[] = {
       {{"build", (dir.path() / "good.txt").string(), "--out", (dir.path() / "out").string()},
-       0, "built 10 items"},
-      {{"build", (dir.path() / "bad.txt").string(), "--out", (dir.path() / "bad").string()}, 1,
+       0,
+       "built 10 items"},
+      {{"build", (dir.path() / "bad.txt").string(), "--out", (dir.path() / "bad").string()},
+       1,
        "bad.txt:2: \"name\" holds ':' inside a field"},
-      {{"build", (dir.path() / "none.txt").string(), "--out", (dir.path() / "x").string()}, 1,
+      {{"build", (dir.path() / "none.txt").string(), "--out", (dir.path() / "x").string()},
+       1,
        "cannot read"},
       {{"build", (dir.path() / "good.txt").string()}, 2, "needs --out"},
       {{"build", "--out", "x"}, 2, "one SOURCE"},

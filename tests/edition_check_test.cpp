@@ -1,6 +1,5 @@
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -97,17 +96,22 @@ TEST(EditionCheck, EveryDamageIsReportedInWords) {
        "at most 32,767 items"},
       {"no items", [](auto d) { writeFile(d / "KVMR.RP", ""); }, "KVMR.RP holds no item"},
       {"byte 255",
-       [&](auto d) { patch(d / "KVMR.CDB", [&](auto& b) { b[static_cast<size_t>(lastStart)] = '\xff'; }); },
+       [&](auto d) {
+         patch(d / "KVMR.CDB", [&](auto& b) { b[static_cast<size_t>(lastStart)] = '\xff'; });
+       },
        "item 10 holds byte 255"},
       {"control character",
-       [&](auto d) { patch(d / "KVMR.CDB", [&](auto& b) { b[static_cast<size_t>(lastStart)] = '\x07'; }); },
+       [&](auto d) {
+         patch(d / "KVMR.CDB", [&](auto& b) { b[static_cast<size_t>(lastStart)] = '\x07'; });
+       },
        "item 10 holds control character 7"},
       {"KP unterminated",
        [](auto d) { patch(d / "KVMR.KP", [](auto& b) { setRecord(b, 11, 2, 10); }); },
        "keyword \"DB\": its group from record 3 runs past the end of KVMR.KP"},
       {"KP group without an end in reach",
        [](auto d) {
-         patch(d / "KVMR.KP", [](auto& b) { b = b.substr(0, 4) + test::le16(std::vector<int>(2300, 2)); });
+         patch(d / "KVMR.KP",
+               [](auto& b) { b = b.substr(0, 4) + test::le16(std::vector<int>(2300, 2)); });
        },
        "keyword \"DB\": its group from record 3 holds more than 2,249 items without an end mark"},
       {"KP group ending early",
@@ -148,60 +152,89 @@ TEST(EditionCheck, EveryDamageIsReportedInWords) {
        "KVMR.NP is 18 bytes long; 10 items need 20"},
       {"a file missing", [](auto d) { fs::remove(d / "KVMR.KP"); }, "KVMR.KP is missing"},
       {"geo row past the items",
-       [](auto d) { patch(d / "tables.txt", [](auto& b) { replaceText(b, "\"CANADA\",7", "\"CANADA\",70"); }); },
+       [](auto d) {
+         patch(d / "tables.txt", [](auto& b) { replaceText(b, "\"CANADA\",7", "\"CANADA\",70"); });
+       },
        "geo row 9 \"CANADA\" begins at item 70, outside 1 to 10"},
       {"geo rows out of order",
-       [](auto d) { patch(d / "tables.txt", [](auto& b) { replaceText(b, "\"NY\",5\r\"100\",5", "\"NY\",3\r\"100\",3"); }); },
+       [](auto d) {
+         patch(d / "tables.txt",
+               [](auto& b) { replaceText(b, "\"NY\",5\r\"100\",5", "\"NY\",3\r\"100\",3"); });
+       },
        "begins at item 3, before the row above it"},
       {"geo code not the addresses'",
-       [](auto d) { patch(d / "tables.txt", [](auto& b) { replaceText(b, "\"021\",3", "\"022\",3"); }); },
+       [](auto d) {
+         patch(d / "tables.txt", [](auto& b) { replaceText(b, "\"021\",3", "\"022\",3"); });
+       },
        "item 3 is filed under \"MA 022\" but its address ends in \"BOSTON, MA 02101\""},
       {"state without its SCF",
-       [](auto d) { patch(d / "tables.txt", [](auto& b) { replaceText(b, "\"RI\",4", "\"RI\",3"); }); },
+       [](auto d) {
+         patch(d / "tables.txt", [](auto& b) { replaceText(b, "\"RI\",4", "\"RI\",3"); });
+       },
        "geo row 4 \"RI\" is not followed by an SCF row with the same first item"},
       {"country out of order",
-       [](auto d) { patch(d / "tables.txt", [](auto& b) { replaceText(b, "\"CANADA\",7", "\"ALBANIA\",7"); }); },
+       [](auto d) {
+         patch(d / "tables.txt", [](auto& b) { replaceText(b, "\"CANADA\",7", "\"ALBANIA\",7"); });
+       },
        "\"ALBANIA\" does not sort after the country above it"},
       {"first item without address wrong",
-       [](auto d) { patch(d / "tables.txt", [](auto& b) { replaceText(b, "\".\",9", "\".\",11"); }); },
+       [](auto d) {
+         patch(d / "tables.txt", [](auto& b) { replaceText(b, "\".\",9", "\".\",11"); });
+       },
        "the first item without an address is 11, outside 1 to 10"},
       {"name prefix position",
-       [](auto d) { patch(d / "tables.txt", [](auto& b) { replaceText(b, "\"SM\",6", "\"SM\",7"); }); },
+       [](auto d) {
+         patch(d / "tables.txt", [](auto& b) { replaceText(b, "\"SM\",6", "\"SM\",7"); });
+       },
        "name prefix \"SM\" has position 7; the first name not before it is at 6"},
       {"name prefixes out of order",
-       [](auto d) { patch(d / "tables.txt", [](auto& b) { replaceText(b, "\"BE\",3", "\"XX\",3"); }); },
+       [](auto d) {
+         patch(d / "tables.txt", [](auto& b) { replaceText(b, "\"BE\",3", "\"XX\",3"); });
+       },
        "name prefix \"F\" (row 3) does not sort after \"XX\""},
       {"keywords out of order",
-       [](auto d) { patch(d / "tables.txt", [](auto& b) { replaceText(b, "\"ART\",4,-7", "\"BOOKSHOP\",4,-7"); }); },
+       [](auto d) {
+         patch(d / "tables.txt",
+               [](auto& b) { replaceText(b, "\"ART\",4,-7", "\"BOOKSHOP\",4,-7"); });
+       },
        "keyword \"BOOKS\" (row 2) does not sort after \"BOOKSHOP\""},
       {"keyword filed wrong",
-       [](auto d) { patch(d / "tables.txt", [](auto& b) { replaceText(b, "\"SOLO\",6,0", "\"SOLO\",7,0"); }); },
+       [](auto d) {
+         patch(d / "tables.txt", [](auto& b) { replaceText(b, "\"SOLO\",6,0", "\"SOLO\",7,0"); });
+       },
        "item 7 is filed under \"SOLO\" but its keywords do not name it"},
       {"keyword not filed",
-       [](auto d) { patch(d / "tables.txt", [](auto& b) { replaceText(b, "\"SOLO\",6,0", "\"SOLO\",7,0"); }); },
+       [](auto d) {
+         patch(d / "tables.txt", [](auto& b) { replaceText(b, "\"SOLO\",6,0", "\"SOLO\",7,0"); });
+       },
        "item 6 names keyword \"SOLO\" but is not filed under it"},
       {"keyword group start",
-       [](auto d) { patch(d / "tables.txt", [](auto& b) { replaceText(b, "\"DB\",1,3", "\"DB\",1,4"); }); },
+       [](auto d) {
+         patch(d / "tables.txt", [](auto& b) { replaceText(b, "\"DB\",1,3", "\"DB\",1,4"); });
+       },
        "keyword \"DB\" has its group at record 4; the groups before it end at record 2"},
-      {"counts beyond the rows",
-       [](auto d) { writeFile(d / "counts.txt", "5 10 8\n"); }, "the carried tables cannot be loaded"},
+      {"counts beyond the rows", [](auto d) { writeFile(d / "counts.txt", "5 10 8\n"); },
+       "the carried tables cannot be loaded"},
       {"pair repeated",
-       [](auto d) { patch(d / "pairs.bin", [](auto& b) { b[4] = b[1]; b[5] = b[2]; }); },
+       [](auto d) {
+         patch(d / "pairs.bin", [](auto& b) {
+           b[4] = b[1];
+           b[5] = b[2];
+         });
+       },
        "pair table entry 2 repeats the pair"},
-      {"pair code byte",
-       [](auto d) { patch(d / "pairs.bin", [](auto& b) { b[0] = 'x'; }); },
+      {"pair code byte", [](auto d) { patch(d / "pairs.bin", [](auto& b) { b[0] = 'x'; }); },
        "pair table entry 1 has code byte 120, not 123"},
-      {"pair character",
-       [](auto d) { patch(d / "pairs.bin", [](auto& b) { b[1] = 'z'; }); },
+      {"pair character", [](auto d) { patch(d / "pairs.bin", [](auto& b) { b[1] = 'z'; }); },
        "pair table entry 1 holds character 122"},
-      {"pair table short",
-       [](auto d) { patch(d / "pairs.bin", [](auto& b) { b.resize(300); }); },
+      {"pair table short", [](auto d) { patch(d / "pairs.bin", [](auto& b) { b.resize(300); }); },
        "the pair table cannot be loaded"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir copy;
-    fs::copy(original().dir.path(), copy.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(original().dir.path(), copy.path(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     c.damage(copy.path());
     const std::string report = joined(checkWithOwnTables(copy.path()));
     EXPECT_NE(report.find(c.says), std::string::npos) << report;
@@ -210,7 +243,8 @@ TEST(EditionCheck, EveryDamageIsReportedInWords) {
 
 TEST(EditionCheck, ARepeatedFaultIsToldAFewTimesThenCounted) {
   TempDir copy;
-  fs::copy(original().dir.path(), copy.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::copy(original().dir.path(), copy.path(),
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   // 40 items, each name position naming item 0.
   writeFile(copy.path() / "KVMR.RP", test::le32(std::vector<long>(40, 1)));
   writeFile(copy.path() / "KVMR.NP", std::string(80, '\0'));
@@ -222,7 +256,8 @@ TEST(EditionCheck, ARepeatedFaultIsToldAFewTimesThenCounted) {
 
 TEST(EditionCheck, CheckCommandStatuses) {
   TempDir copy;
-  fs::copy(original().dir.path(), copy.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::copy(original().dir.path(), copy.path(),
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   const std::string dir = copy.str();
   struct Case {
     std::vector<std::string> args;
@@ -249,13 +284,14 @@ TEST(EditionCheck, CheckCommandStatuses) {
 TEST(EditionCheck, RandomDamageNeverBreaksTheCheckOrTheDump) {
   // Not a fuzzer, but the same kind of input on every test run: files with bytes flipped,
   // cut short or grown, one file at a time and several at once.
-  const char* const files[] = {"KVMR.CDB", "KVMR.RP", "KVMR.KP", "KVMR.NP",
+  const char* const files[] = {"KVMR.CDB",   "KVMR.RP",   "KVMR.KP",   "KVMR.NP",
                                "tables.txt", "pairs.bin", "counts.txt"};
   std::mt19937 random(20240601);
   int damaged = 0;
   for (int round = 0; round < 150; ++round) {
     TempDir copy;
-    fs::copy(original().dir.path(), copy.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(original().dir.path(), copy.path(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     const int changes = 1 + static_cast<int>(random() % 3);
     for (int k = 0; k < changes; ++k) {
       const fs::path file = copy.path() / files[random() % 7];
@@ -271,7 +307,8 @@ TEST(EditionCheck, RandomDamageNeverBreaksTheCheckOrTheDump) {
             b += std::string(1 + random() % 9, static_cast<char>(random()));
             break;
           default:
-            for (int i = 0; i < 8 && !b.empty(); ++i) b[random() % b.size()] = static_cast<char>(random());
+            for (int i = 0; i < 8 && !b.empty(); ++i)
+              b[random() % b.size()] = static_cast<char>(random());
         }
       });
     }

@@ -67,8 +67,7 @@ TEST(EditionSource, ProblemsNameTheLineAndWhatIsWrong) {
       {"name: A\nstate: ma\ncity: X\nzip: 01002\nkeywords: DB", 3, "not 2 capital letters"},
       {"name: A\nstate: MA\ncity: X\nzip: 1002\nkeywords: DB", 5, "not 5 digits"},
       {"name: A\nstate: MA\nzip: 01002\nkeywords: DB", 1, "all of city, state and zip"},
-      {"name: A\nstate: MA\ncity: X\nzip: 01002\ncountry: FRANCE\nkeywords: DB", 1,
-       "not both"},
+      {"name: A\nstate: MA\ncity: X\nzip: 01002\ncountry: FRANCE\nkeywords: DB", 1, "not both"},
       {"name: A\ncountry: USA\nkeywords: DB", 3, "not longer than 3"},
       {"name: A\nkeywords: DB\nitem", 1, "no \"end\""},
   };
@@ -77,8 +76,8 @@ TEST(EditionSource, ProblemsNameTheLineAndWhatIsWrong) {
     const Source s = parseSource("item\n" + c.body + "\nend\n");
     ASSERT_FALSE(s.problems.empty());
     bool found = false;
-    for (const auto& p : s.problems) found = found || (p.line == c.line &&
-                                                       p.message.find(c.says) != std::string::npos);
+    for (const auto& p : s.problems)
+      found = found || (p.line == c.line && p.message.find(c.says) != std::string::npos);
     EXPECT_TRUE(found) << "first problem: " << s.problems.front().line << ": "
                        << s.problems.front().message;
   }

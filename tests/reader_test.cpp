@@ -1,8 +1,7 @@
 #include "store/reader.hpp"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -195,8 +194,7 @@ TEST(OpenDatabase, DamagedFilesEndInRunTimeErrors) {
       {"short .CDB", EditionFiles{"AB", test::le32({1, 4}), "", test::le16({1, 2})},
        kIllegalFunctionCall},
       // Positions that decrease.
-      {"decreasing", EditionFiles{"ABCDEF", test::le32({4, 2, 5}), "", test::le16({1, 2, 3})},
-       0},
+      {"decreasing", EditionFiles{"ABCDEF", test::le32({4, 2, 5}), "", test::le16({1, 2, 3})}, 0},
       {"start 0", EditionFiles{"ABCDEF", test::le32({0, 2}), "", test::le16({1, 2})}, 0},
   };
   for (const auto& c : cases) {
@@ -256,9 +254,9 @@ TEST(ReadCounts, NothingIsCachedButTheTables) {
     long rp, np, data;
   } steps[] = {
       {false, 1, 2, 0, 1}, {false, 1, 2, 0, 1},  // the same item again costs the same
-      {false, 3, 1, 0, 1},                        // the last item: no second record
-      {true, 1, 1, 1, 1},                         // name position 1 is item 3
-      {true, 3, 2, 1, 1},                         // name position 3 is item 1
+      {false, 3, 1, 0, 1},                       // the last item: no second record
+      {true, 1, 1, 1, 1},                        // name position 1 is item 3
+      {true, 3, 2, 1, 1},                        // name position 3 is item 1
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.cursor);
@@ -286,14 +284,16 @@ TEST(ExpandText, OnePassThroughThePairTable) {
     std::string stored, expanded;
   } cases[] = {
       {"", ""},
-      {"\x41\x42\x7b", "ABAA"},   // 65, 66, 123: "AB" and entry 1
-      {"\xfe\x41", "FBA"},        // 254, 65: entry 132 and "A"
-      {"\x7a", "z"},              // 122
-      {"\x79", "y"},              // 121
-      {"\xff", ""},               // 255: nothing
-      {"A\xff" "B", "AB"},
+      {"\x41\x42\x7b", "ABAA"},  // 65, 66, 123: "AB" and entry 1
+      {"\xfe\x41", "FBA"},       // 254, 65: entry 132 and "A"
+      {"\x7a", "z"},             // 122
+      {"\x79", "y"},             // 121
+      {"\xff", ""},              // 255: nothing
+      {"A\xff"
+       "B",
+       "AB"},
       {std::string("\0*:", 3), std::string("\0*:", 3)},
-      {"\x7c\x7d", "ABAC"},       // entries 2 and 3
+      {"\x7c\x7d", "ABAC"},  // entries 2 and 3
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expanded);

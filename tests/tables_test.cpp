@@ -113,8 +113,8 @@ TEST(CarriedTables, AClosingDotRowGivesFirstNonAddressItem) {
   }
   // The form of the specification's example: 242 rows whose last one is "." with 530.
   CarriedTables t;
-  for (int i = 1; i <= 241; ++i) t.geoRows.push_back("\"" + std::to_string(100 + i) + "\"," +
-                                                      std::to_string(i));
+  for (int i = 1; i <= 241; ++i)
+    t.geoRows.push_back("\"" + std::to_string(100 + i) + "\"," + std::to_string(i));
   t.geoRows.push_back("\".\",530");
   const std::string block = t.block();
   Tables tables;
@@ -150,12 +150,12 @@ TEST(CarriedTables, ABadBlockIsARunTimeErrorNotACrash) {
     int error;
   } cases[] = {
       {"\"A\",1,0\r\x1a", 0},
-      {"\"A\",1\r\x1a", kInputPastEnd},           // a number short
-      {"\"A\",1,0\r", 0},                         // no byte 26: the block's end is its end
-      {"\"A", kInputPastEnd},                      // an open quote
+      {"\"A\",1\r\x1a", kInputPastEnd},  // a number short
+      {"\"A\",1,0\r", 0},                // no byte 26: the block's end is its end
+      {"\"A", kInputPastEnd},            // an open quote
       {"", kInputPastEnd},
-      {"\x1a\"A\",1,0\r", kInputPastEnd},         // nothing after the end mark is read
-      {"\"A\",40000,0\r\x1a", kOverflow},         // first item beyond 16 bits
+      {"\x1a\"A\",1,0\r", kInputPastEnd},  // nothing after the end mark is read
+      {"\"A\",40000,0\r\x1a", kOverflow},  // first item beyond 16 bits
       {"\"A\",-32768,99999999999\r\x1a", 0},
   };
   for (const auto& c : cases) {
@@ -194,9 +194,15 @@ TEST(TextOrder, UnsignedBytesAndPrefixesFirst) {
     std::string a, b;
     int order;
   } cases[] = {
-      {"A", "B", -1},       {"AB", "A", 1},        {"", "", 0},        {"", "A", -1},
-      {"SMITH/JOHN", "SMITH/MARY", -1},            {"Z", "\x80", -1},  // 128 after 'Z'
-      {"\xff", "\x80", 1},  {"ABC", "ABC", 0},     {"a", "Z", 1},
+      {"A", "B", -1},
+      {"AB", "A", 1},
+      {"", "", 0},
+      {"", "A", -1},
+      {"SMITH/JOHN", "SMITH/MARY", -1},
+      {"Z", "\x80", -1},  // 128 after 'Z'
+      {"\xff", "\x80", 1},
+      {"ABC", "ABC", 0},
+      {"a", "Z", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.a + " / " + c.b);

@@ -28,8 +28,7 @@ void skipBlanks(CarriedReader& in) {
 // After a field: step over the comma or the line end that closes it.
 void skipSeparator(CarriedReader& in) {
   skipBlanks(in);
-  if (!atEnd(in) && (in.block[in.position] == ',' || in.block[in.position] == '\r'))
-    ++in.position;
+  if (!atEnd(in) && (in.block[in.position] == ',' || in.block[in.position] == '\r')) ++in.position;
   if (!atEnd(in) && in.block[in.position] == '\n') ++in.position;
 }
 

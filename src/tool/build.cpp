@@ -100,8 +100,8 @@ std::vector<GeoRowOut> deriveGeoRows(const std::vector<SourceItem>& items,
           continue;
         }
         if (scf == lastScf) {
-          problems.push_back({it.line, "SCF " + scf + " would belong to both " + lastState +
-                                           " and " + it.state});
+          problems.push_back(
+              {it.line, "SCF " + scf + " would belong to both " + lastState + " and " + it.state});
           continue;
         }
         statesSeen.insert(it.state);
@@ -114,9 +114,9 @@ std::vector<GeoRowOut> deriveGeoRows(const std::vector<SourceItem>& items,
     } else if (kind == kForeign) {
       if (it.country != lastCountry) {
         if (!lastCountry.empty() && sortsBefore(it.country, lastCountry)) {
-          problems.push_back({it.line, "country " + it.country + " comes after " +
-                                           lastCountry + ": countries must be in ascending "
-                                                         "order, each one's items together"});
+          problems.push_back({it.line, "country " + it.country + " comes after " + lastCountry +
+                                           ": countries must be in ascending "
+                                           "order, each one's items together"});
           continue;
         }
         rows.push_back({it.country, n});
@@ -214,8 +214,8 @@ std::string encodeText(std::string_view text, const std::vector<Pair>& pairs) {
   for (size_t i = 0; i < pairs.size() && i < static_cast<size_t>(kPairCount); ++i) {
     const auto a = static_cast<unsigned char>(pairs[i][0]);
     const auto b = static_cast<unsigned char>(pairs[i][1]);
-    if (pairable(a) && pairable(b)) codeOf[static_cast<size_t>(pairIndex(a, b))] =
-        kFirstPairCode + static_cast<int>(i);
+    if (pairable(a) && pairable(b))
+      codeOf[static_cast<size_t>(pairIndex(a, b))] = kFirstPairCode + static_cast<int>(i);
   }
   auto codeAt = [&](size_t i) {
     const auto a = static_cast<unsigned char>(text[i]);
@@ -251,8 +251,8 @@ BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Prob
     return e;
   }
   if (items.size() > static_cast<size_t>(kMaxItems)) {
-    problems.push_back({items[kMaxItems].line, "more than " + grouped(kMaxItems) +
-                                                   " items: item numbers are 16-bit"});
+    problems.push_back({items[kMaxItems].line,
+                        "more than " + grouped(kMaxItems) + " items: item numbers are 16-bit"});
     return e;
   }
   const int itemCount = static_cast<int>(items.size());
@@ -263,7 +263,8 @@ BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Prob
   for (const auto& it : items) {
     texts.push_back(itemText(it));
     const std::string& t = texts.back();
-    const long lines = 1 + std::count(t.begin(), t.end(), '*') + 2 * std::count(t.begin(), t.end(), ':');
+    const long lines =
+        1 + std::count(t.begin(), t.end(), '*') + 2 * std::count(t.begin(), t.end(), ':');
     if (lines > kMaxItemLines)
       problems.push_back({it.line, "the item shows " + number(lines) + " lines; at most " +
                                        number(kMaxItemLines) + " can be kept"});
@@ -283,9 +284,9 @@ BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Prob
       auto& list = lists[k];
       list.push_back(n);
       if (static_cast<int>(list.size()) == kMaxItemsPerKeyword + 1)
-        problems.push_back({items[static_cast<size_t>(n - 1)].line,
-                            "keyword " + k + " names more than " + grouped(kMaxItemsPerKeyword) +
-                                " items"});
+        problems.push_back(
+            {items[static_cast<size_t>(n - 1)].line,
+             "keyword " + k + " names more than " + grouped(kMaxItemsPerKeyword) + " items"});
     }
   }
   if (static_cast<int>(lists.size()) > kKeywordCapacity)
@@ -301,9 +302,8 @@ BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Prob
   std::set<std::string, TextLess> keys;
   for (const auto& it : items) keys.insert(prefixKey(it.name));
   if (static_cast<int>(keys.size()) > kNamePrefixCapacity - 1)
-    problems.push_back({0, number(static_cast<long>(keys.size())) +
-                               " name prefixes; at most " + number(kNamePrefixCapacity - 1) +
-                               " fit beside the closing row"});
+    problems.push_back({0, number(static_cast<long>(keys.size())) + " name prefixes; at most " +
+                               number(kNamePrefixCapacity - 1) + " fit beside the closing row"});
 
   // Pairs can at best halve the texts: do not spend the pair choice on what cannot fit.
   if ((e.expandedBytes + 1) / 2 > kMaxDataFileLength)
@@ -327,7 +327,8 @@ BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Prob
   }
   if (static_cast<long>(e.cdb.size()) > kMaxDataFileLength)
     problems.push_back({0, "the data file would be " + grouped(static_cast<long>(e.cdb.size())) +
-                               " bytes; at most " + grouped(kMaxDataFileLength) + " can be addressed"});
+                               " bytes; at most " + grouped(kMaxDataFileLength) +
+                               " can be addressed"});
   if (problems.size() != before) return e;
 
   for (const Pair& p : pairs) {
@@ -352,10 +353,9 @@ BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Prob
   }
   for (const auto& row : geo) e.tables += carriedRow(row.code, {row.firstItem});
   for (const auto& key : keys) {
-    const auto first = std::lower_bound(order.begin(), order.end(), key,
-                                        [&](int n, const std::string& k) {
-                                          return sortsBefore(nameOf(n), k);
-                                        });
+    const auto first =
+        std::lower_bound(order.begin(), order.end(), key,
+                         [&](int n, const std::string& k) { return sortsBefore(nameOf(n), k); });
     e.tables += carriedRow(key, {static_cast<long>(first - order.begin()) + 1});
   }
   e.tables += '\x1a';
@@ -364,8 +364,8 @@ BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Prob
   e.keywordRows = static_cast<int>(lists.size());
   e.geoRows = static_cast<int>(geo.size());
   e.namePrefixRows = static_cast<int>(keys.size());
-  e.counts = number(e.keywordRows) + " " + number(e.geoRows) + " " + number(e.namePrefixRows) +
-             "\n";
+  e.counts =
+      number(e.keywordRows) + " " + number(e.geoRows) + " " + number(e.namePrefixRows) + "\n";
   return e;
 }
 
@@ -378,7 +378,7 @@ bool writeEdition(const BuiltEdition& e, const std::string& dir, std::string& wh
     return false;
   }
   const std::pair<const char*, const std::string*> files[] = {
-      {"KVMR.CDB", &e.cdb},     {"KVMR.RP", &e.rp},       {"KVMR.KP", &e.kp},
+      {"KVMR.CDB", &e.cdb},     {"KVMR.RP", &e.rp},        {"KVMR.KP", &e.kp},
       {"KVMR.NP", &e.np},       {"tables.txt", &e.tables}, {"pairs.bin", &e.pairs},
       {"counts.txt", &e.counts}};
   for (const auto& [name, bytes] : files) {

@@ -108,15 +108,14 @@ class Checker {
     const long rp = e_.files.recordPointerFileLength();
     const long np = e_.files.namePointerFileLength();
     const long kp = e_.files.keywordPointerFileLength();
-    if (rp % 4 != 0)
-      d_.add("length", "KVMR.RP is " + str(rp) + " bytes long, not a multiple of 4");
+    if (rp % 4 != 0) d_.add("length", "KVMR.RP is " + str(rp) + " bytes long, not a multiple of 4");
     if (n_ == 0) d_.add("length", "KVMR.RP holds no item");
     if (e_.dataFileLength > kMaxDataFileLength)
       d_.add("length", "KVMR.CDB is " + str(e_.dataFileLength) +
                            " bytes long; at most 16,777,216 can be addressed");
     if (np != 2L * n_)
-      d_.add("length", "KVMR.NP is " + str(np) + " bytes long; " + str(n_) + " items need " +
-                           str(2L * n_));
+      d_.add("length",
+             "KVMR.NP is " + str(np) + " bytes long; " + str(n_) + " items need " + str(2L * n_));
     if (kp % 2 != 0) d_.add("length", "KVMR.KP is " + str(kp) + " bytes long, an odd number");
   }
 
@@ -124,8 +123,8 @@ class Checker {
     if (!e_.pairsLoaded) return;
     const std::string_view bytes = carried_.pairs;
     if (bytes.size() != 3 * kPairCount)
-      d_.add("pairs", "the pair table is " + str(static_cast<long>(bytes.size())) +
-                          " bytes long, not 396");
+      d_.add("pairs",
+             "the pair table is " + str(static_cast<long>(bytes.size())) + " bytes long, not 396");
     std::set<std::string> seen;
     for (int i = 1; i <= kPairCount; ++i) {
       const auto code = static_cast<unsigned char>(bytes[static_cast<size_t>(3 * i - 3)]);
@@ -219,8 +218,8 @@ class Checker {
     for (int p = 1; p <= n_ && p <= records; ++p) {
       const int k = e_.files.readNamePointer(p);
       if (k < 1 || k > n_) {
-        d_.add("name range", "name position " + str(p) + " holds item " + str(k) +
-                                 ", outside 1 to " + str(n_));
+        d_.add("name range",
+               "name position " + str(p) + " holds item " + str(k) + ", outside 1 to " + str(n_));
         previous = 0;
         continue;
       }
@@ -259,8 +258,7 @@ class Checker {
                                     inQuotes(t.keyword(row - 1).keyword));
       if (k.rest > 0 && k.rest != expectedGroup)
         d_.add("group start", who + " has its group at record " + str(k.rest) +
-                                  "; the groups before it end at record " +
-                                  str(expectedGroup - 1));
+                                  "; the groups before it end at record " + str(expectedGroup - 1));
       std::string problem;
       const std::vector<int> list = keywordItems(e_, row, problem);
       if (!problem.empty()) d_.add("group", who + ": " + problem);
@@ -272,8 +270,8 @@ class Checker {
           continue;
         }
         if (i > 0 && item <= list[i - 1])
-          d_.add("keyword item order", who + " lists item " + str(item) + " after item " +
-                                           str(list[i - 1]));
+          d_.add("keyword item order",
+                 who + " lists item " + str(item) + " after item " + str(list[i - 1]));
         filed[item].insert(k.keyword);
       }
     }
@@ -302,8 +300,8 @@ class Checker {
       const auto& under = filed[i];
       for (const auto& w : named)
         if (known.count(w) && !under.count(w))
-          d_.add("keyword filing", "item " + str(i) + " names keyword " + inQuotes(w) +
-                                       " but is not filed under it");
+          d_.add("keyword filing",
+                 "item " + str(i) + " names keyword " + inQuotes(w) + " but is not filed under it");
       for (const auto& w : under)
         if (!named.count(w))
           d_.add("keyword filing", "item " + str(i) + " is filed under " + inQuotes(w) +
@@ -322,11 +320,11 @@ class Checker {
       const GeoRow& g = t.geoRow(row);
       const std::string who = "geo row " + str(row) + " " + inQuotes(g.code);
       if (g.firstItem < 1 || g.firstItem > n_)
-        d_.add("geo range", who + " begins at item " + str(g.firstItem) + ", outside 1 to " +
-                                str(n_));
+        d_.add("geo range",
+               who + " begins at item " + str(g.firstItem) + ", outside 1 to " + str(n_));
       if (row > 1 && g.firstItem < t.geoRow(row - 1).firstItem)
-        d_.add("geo order", who + " begins at item " + str(g.firstItem) +
-                                ", before the row above it");
+        d_.add("geo order",
+               who + " begins at item " + str(g.firstItem) + ", before the row above it");
       if (!codes.insert(g.code).second) d_.add("geo twice", who + " appears twice");
       const size_t len = g.code.size();
       if (len == 2) {
@@ -336,8 +334,7 @@ class Checker {
           d_.add("geo state", who + " is not followed by an SCF row with the same first item");
         state = g.code;
       } else if (len == 3) {
-        if (countries || state.empty())
-          d_.add("geo kinds", who + ": an SCF outside a state");
+        if (countries || state.empty()) d_.add("geo kinds", who + ": an SCF outside a state");
         if (!std::all_of(g.code.begin(), g.code.end(), isDigit))
           d_.add("geo code", who + " is an SCF code that is not 3 digits");
       } else if (len > 3) {
@@ -349,12 +346,12 @@ class Checker {
       }
     }
     if (rows > 0 && t.geoRow(1).firstItem > 1 && (fna == 0 || fna > 1))
-      d_.add("geo cover", "items 1 to " + str(t.geoRow(1).firstItem - 1) +
-                              " come before the first geo row");
+      d_.add("geo cover",
+             "items 1 to " + str(t.geoRow(1).firstItem - 1) + " come before the first geo row");
     if (fna != 0) {
       if (fna < 1 || fna > n_)
-        d_.add("geo range", "the first item without an address is " + str(fna) +
-                                ", outside 1 to " + str(n_));
+        d_.add("geo range",
+               "the first item without an address is " + str(fna) + ", outside 1 to " + str(n_));
       else if (rows > 0 && fna <= t.geoRow(rows).firstItem)
         d_.add("geo order", "the first item without an address (" + str(fna) +
                                 ") is not after the last geo row");
@@ -376,8 +373,9 @@ class Checker {
       if (code.size() == 3) {
         std::string st, zip;
         if (!usLocation(last, st, zip) || st != rowState || zip.substr(0, 3) != code)
-          d_.add("geo address", "item " + str(i) + " is filed under " + inQuotes(rowState + " " + code) +
-                                    " but its address ends in " + inQuotes(last));
+          d_.add("geo address", "item " + str(i) + " is filed under " +
+                                    inQuotes(rowState + " " + code) + " but its address ends in " +
+                                    inQuotes(last));
       } else if (code.size() > 3 && last != code) {
         d_.add("geo address", "item " + str(i) + " is filed under " + inQuotes(code) +
                                   " but its address ends in " + inQuotes(last));
@@ -401,17 +399,16 @@ class Checker {
         d_.add("prefix order", who + " (row " + str(row) + ") does not sort after " +
                                    inQuotes(t.namePrefix(row - 1).key));
       if (r.position < 1 || r.position > n_) {
-        d_.add("prefix range", who + " has position " + str(r.position) + ", outside 1 to " +
-                                   str(n_));
+        d_.add("prefix range",
+               who + " has position " + str(r.position) + ", outside 1 to " + str(n_));
         continue;
       }
       if (row == loaded) continue;  // its position is itemCount by definition
-      const long expected =
-          std::lower_bound(sorted.begin(), sorted.end(), r.key,
-                           [](const std::string& a, const std::string& b) {
-                             return sortsBefore(a, b);
-                           }) -
-          sorted.begin() + 1;
+      const long expected = std::lower_bound(sorted.begin(), sorted.end(), r.key,
+                                             [](const std::string& a, const std::string& b) {
+                                               return sortsBefore(a, b);
+                                             }) -
+                            sorted.begin() + 1;
       if (r.position != expected)
         d_.add("prefix position", who + " has position " + str(r.position) +
                                       "; the first name not before it is at " + str(expected));

@@ -62,8 +62,7 @@ void writeCsv(const std::vector<DumpedItem>& items, std::ostream& out) {
   for (const auto& it : items) {
     out << it.number << ',' << csvField(it.name) << ',' << csvField(it.state) << ','
         << csvField(it.scf) << ',' << csvField(it.country) << ','
-        << csvField(joined(it.keywords, " ")) << ',' << csvField(joined(it.lines, "\n"))
-        << "\r\n";
+        << csvField(joined(it.keywords, " ")) << ',' << csvField(joined(it.lines, "\n")) << "\r\n";
   }
 }
 
@@ -143,9 +142,15 @@ bool dumpEdition(const std::string& dir, const CarriedEdition& carried, DumpForm
   }
 
   switch (format) {
-    case DumpFormat::kText: writeText(items, out); break;
-    case DumpFormat::kCsv: writeCsv(items, out); break;
-    case DumpFormat::kJson: writeJson(items, out); break;
+    case DumpFormat::kText:
+      writeText(items, out);
+      break;
+    case DumpFormat::kCsv:
+      writeCsv(items, out);
+      break;
+    case DumpFormat::kJson:
+      writeJson(items, out);
+      break;
   }
   if (!problems.empty()) {
     why = joined(problems, "\n");

@@ -58,10 +58,10 @@ std::string encodeText(std::string_view text, const std::vector<Pair>& pairs);
 
 // Everything `build` writes.
 struct BuiltEdition {
-  std::string cdb, rp, kp, np;          // KVMR.CDB, .RP, .KP, .NP
-  std::string tables, pairs, counts;    // tables.txt, pairs.bin, counts.txt
+  std::string cdb, rp, kp, np;        // KVMR.CDB, .RP, .KP, .NP
+  std::string tables, pairs, counts;  // tables.txt, pairs.bin, counts.txt
   int keywordRows = 0, geoRows = 0, namePrefixRows = 0;
-  long expandedBytes = 0;               // the item texts' total length before encoding
+  long expandedBytes = 0;  // the item texts' total length before encoding
 };
 
 // Derives every table and file from the items; appends a problem for every order or

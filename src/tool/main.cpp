@@ -4,6 +4,5 @@
 #include "tool/edition_tool.hpp"
 
 int main(int argc, char** argv) {
-  return kvmr::tool::runTool(std::vector<std::string>(argv + 1, argv + argc), std::cout,
-                             std::cerr);
+  return kvmr::tool::runTool(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }

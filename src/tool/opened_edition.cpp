@@ -26,9 +26,9 @@ bool readWhole(const std::filesystem::path& path, std::string& bytes) {
 bool readCarriedFolder(const std::string& dir, CarriedFolder& out, std::string& why) {
   const std::filesystem::path base(dir);
   std::string counts;
-  for (const auto& [name, target] : {std::pair{"tables.txt", &out.tables},
-                                     std::pair{"pairs.bin", &out.pairs},
-                                     std::pair{"counts.txt", &counts}}) {
+  for (const auto& [name, target] :
+       {std::pair{"tables.txt", &out.tables}, std::pair{"pairs.bin", &out.pairs},
+        std::pair{"counts.txt", &counts}}) {
     if (!readWhole(base / name, *target)) {
       why = "cannot read " + (base / name).string();
       return false;
@@ -55,7 +55,8 @@ bool openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEd
   e.dataFileLength = e.files.dataFileLength();
   const long items = e.files.recordPointerFileLength() / 4;
   if (items > kMaxItems) {
-    why = "KVMR.RP holds " + std::to_string(items) + " records; an edition holds at most 32,767 items";
+    why = "KVMR.RP holds " + std::to_string(items) +
+          " records; an edition holds at most 32,767 items";
     return false;
   }
   e.itemCount = static_cast<int>(items);

@@ -137,7 +137,7 @@ class Parser {
   }
 
   void field(int n, const std::string& key, const std::string& value) {
-    static const char* const known[] = {"name", "line",  "city",  "state",
+    static const char* const known[] = {"name", "line",  "city",    "state",
                                         "zip",  "phone", "country", "keywords"};
     bool isKnown = false;
     for (const char* k : known) isKnown = isKnown || key == k;
@@ -213,8 +213,7 @@ class Parser {
     if (!(seen_ & kKeywords)) problem(n, "this item has no keywords");
     // Counted from the fields given, so a malformed state or ZIP is reported only once.
     const int usParts = !!(seen_ & kCity) + !!(seen_ & kState) + !!(seen_ & kZip);
-    if (usParts != 0 && usParts != 3)
-      problem(n, "a US address needs all of city, state and zip");
+    if (usParts != 0 && usParts != 3) problem(n, "a US address needs all of city, state and zip");
     if ((seen_ & kCountry) && usParts != 0)
       problem(n, "an item has either a US address or a country, not both");
     if (it.city.empty() || it.state.empty() || it.zip.empty()) {

@@ -107,15 +107,13 @@ int build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     err << "kvmr-edition: " << why << "\n";
     return kFailed;
   }
-  const double ratio = edition.expandedBytes > 0
-                           ? static_cast<double>(edition.cdb.size()) /
-                                 static_cast<double>(edition.expandedBytes)
-                           : 0.0;
+  const double ratio = edition.expandedBytes > 0 ? static_cast<double>(edition.cdb.size()) /
+                                                       static_cast<double>(edition.expandedBytes)
+                                                 : 0.0;
   out << "built " << source.items.size() << " items into " << *a.option("--out") << ": "
       << edition.keywordRows << " keywords, " << edition.geoRows << " geo rows, "
-      << edition.namePrefixRows << " name prefixes; data file " << edition.cdb.size()
-      << " bytes, " << std::fixed << std::setprecision(3) << ratio << " of "
-      << edition.expandedBytes << "\n";
+      << edition.namePrefixRows << " name prefixes; data file " << edition.cdb.size() << " bytes, "
+      << std::fixed << std::setprecision(3) << ratio << " of " << edition.expandedBytes << "\n";
   return kOk;
 }
 

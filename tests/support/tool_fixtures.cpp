@@ -16,7 +16,8 @@ CarriedTables carriedFrom(const tool::BuiltEdition& e) {
     }
   }
   size_t i = 0;
-  for (; i < rows.size() && static_cast<int>(i) < e.keywordRows; ++i) t.keywordRows.push_back(rows[i]);
+  for (; i < rows.size() && static_cast<int>(i) < e.keywordRows; ++i)
+    t.keywordRows.push_back(rows[i]);
   for (; i < rows.size() && static_cast<int>(i) < e.keywordRows + e.geoRows; ++i)
     t.geoRows.push_back(rows[i]);
   for (; i < rows.size(); ++i) t.namePrefixRows.push_back(rows[i]);
