@@ -162,6 +162,28 @@ TEST(OpenDatabase, CompletesTheNamePrefixTableWithTheWholeLastName) {
   EXPECT_EQ(e.p().layout.countColumn, 72);
 }
 
+TEST(OpenDatabase, TheSampleEditionWithTheEmbeddedTables) {
+  const std::string dir = test::sampleEditionDir();
+  if (!fs::exists(fs::path(dir) / "KVMR.RP")) GTEST_SKIP() << "the sample edition is absent";
+  Harness h(dir);
+  Program& p = h.p();
+  openDatabase(p);
+  EXPECT_EQ(p.state.itemCount, 539);
+  EXPECT_EQ(p.tables.keywordCount(), 81);
+  EXPECT_EQ(p.tables.geoEntryCount(), 242);
+  EXPECT_EQ(p.tables.firstNonAddressItem, 0);
+  ASSERT_EQ(p.tables.namePrefixCount(), 162);
+  EXPECT_EQ(p.tables.namePrefix(161).key, "ZE");
+  EXPECT_EQ(p.tables.namePrefix(161).position, 539);
+  const std::string lastName = p.state.nameBoxText;
+  EXPECT_GT(lastName.size(), 2U);
+  EXPECT_EQ(p.tables.namePrefix(162).key, lastName);
+  EXPECT_EQ(p.tables.namePrefix(162).position, 539);
+  p.state.namePosition = 539;
+  readItemAtNamePosition(p);
+  EXPECT_EQ(p.state.nameBoxText, lastName);
+}
+
 TEST(OpenDatabase, ARecordPointerFileOf2156BytesHolds539Items) {
   std::vector<std::string> texts(539, "X");
   Opened e(test::makeEdition(texts));
