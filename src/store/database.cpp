@@ -13,8 +13,11 @@ namespace kvmr {
 
 namespace {
 
+// Read-only and never O_CREAT: a missing file must stay missing, and read-only files and
+// folders must open. O_NONBLOCK keeps a FIFO put in a file's place from hanging the open;
+// it is refused just below as not a regular file.
 int openForReading(const std::string& path, long& length) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     const int e = errno;
     if (e == ENOENT)
@@ -36,8 +39,7 @@ int openForReading(const std::string& path, long& length) {
 }
 
 // Reads up to `size` bytes at `offset`; returns how many were there.
-long readAt(int fd, void* buffer, long size, long offset, const std::string& name,
-            int location) {
+long readAt(int fd, void* buffer, long size, long offset, const std::string& name, int location) {
   long done = 0;
   while (done < size) {
     const ssize_t n = ::pread(fd, static_cast<char*>(buffer) + done,
@@ -82,18 +84,16 @@ void DatabaseFiles::close() {
   }
 }
 
-long DatabaseFiles::readRecord(int fd, long n, int width, const std::string& name,
-                               int location) {
+long DatabaseFiles::readRecord(int fd, long n, int width, const std::string& name, int location) {
   if (n < 1)
     throw RuntimeError(kBadRecordNumber, location,
                        "record " + std::to_string(n) + " of " + name + " does not exist");
   unsigned char bytes[4] = {0, 0, 0, 0};
   readAt(fd, bytes, width, (n - 1) * width, name, location);  // past the end: zeros
   if (width == 2) return static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) |
-                                   (static_cast<std::uint32_t>(bytes[1]) << 8) |
-                                   (static_cast<std::uint32_t>(bytes[2]) << 16) |
-                                   (static_cast<std::uint32_t>(bytes[3]) << 24));
+  return static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+      (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24));
 }
 
 std::int32_t DatabaseFiles::readRecordPointer(long n) {
@@ -113,9 +113,9 @@ std::int16_t DatabaseFiles::readNamePointer(long n) {
 
 std::string DatabaseFiles::readData(long start, long length) {
   if (start < 1)
-    throw RuntimeError(kBadRecordNumber, kAtReadItem,
-                       "an item of " + dataName_ + " starts at byte position " +
-                           std::to_string(start));
+    throw RuntimeError(
+        kBadRecordNumber, kAtReadItem,
+        "an item of " + dataName_ + " starts at byte position " + std::to_string(start));
   if (length < 0)
     throw RuntimeError(kIllegalFunctionCall, kAtReadItem,
                        "an item of " + dataName_ + " has a negative length (" +

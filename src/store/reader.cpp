@@ -27,10 +27,7 @@ void openDatabase(Program& p) {
   s.itemCount = static_cast<int>(rpLength / 4);
 
   p.pairs = buildPairTable(p.edition->pairs);
-  CarriedReader in{p.edition->tables};
-  loadKeywordTable(p.tables, in, p.edition->keywordCount);
-  loadGeoTable(p.tables, in, p.edition->geoEntryCount);
-  loadNamePrefixTable(p.tables, in, p.edition->namePrefixCount, s.itemCount);
+  loadTables(p.tables, *p.edition, s.itemCount);
 
   // The closing name-prefix row: the whole last name, at the last position.
   s.namePosition = s.itemCount;
@@ -46,15 +43,19 @@ void openDatabase(Program& p) {
   p.layout = ScreenLayout{};
 }
 
-std::string readStoredText(Program& p, int item) {
-  const long start = p.files.readRecordPointer(item);
+std::string readStoredText(DatabaseFiles& files, int item, int itemCount, long dataFileLength) {
+  const long start = files.readRecordPointer(item);
   long length = 0;
-  if (item == p.state.itemCount) {
-    length = p.dataFileLength - start + 1;
+  if (item == itemCount) {
+    length = dataFileLength - start + 1;
   } else {
-    length = static_cast<long>(p.files.readRecordPointer(item + 1)) - start;
+    length = static_cast<long>(files.readRecordPointer(item + 1)) - start;
   }
-  return p.files.readData(start, length);
+  return files.readData(start, length);
+}
+
+std::string readStoredText(Program& p, int item) {
+  return readStoredText(p.files, item, p.state.itemCount, p.dataFileLength);
 }
 
 void readItem(Program& p) {

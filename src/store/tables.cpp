@@ -28,8 +28,7 @@ void skipBlanks(CarriedReader& in) {
 // After a field: step over the comma or the line end that closes it.
 void skipSeparator(CarriedReader& in) {
   skipBlanks(in);
-  if (!atEnd(in) && (in.block[in.position] == ',' || in.block[in.position] == '\r'))
-    ++in.position;
+  if (!atEnd(in) && (in.block[in.position] == ',' || in.block[in.position] == '\r')) ++in.position;
   if (!atEnd(in) && in.block[in.position] == '\n') ++in.position;
 }
 
@@ -111,6 +110,13 @@ void loadNamePrefixTable(Tables& t, CarriedReader& in, int count, int itemCount)
     row.position = to16(in.readNumber());
   }
   if (!t.namePrefixes.empty()) t.namePrefixes.back().position = itemCount;
+}
+
+void loadTables(Tables& t, const CarriedEdition& edition, int itemCount) {
+  CarriedReader in{edition.tables};
+  loadKeywordTable(t, in, edition.keywordCount);
+  loadGeoTable(t, in, edition.geoEntryCount);
+  loadNamePrefixTable(t, in, edition.namePrefixCount, itemCount);
 }
 
 PairTable buildPairTable(std::string_view bytes) {

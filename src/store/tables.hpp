@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/edition.hpp"
+
 namespace kvmr {
 
 inline constexpr int kKeywordCapacity = 1699;
@@ -62,6 +64,8 @@ struct CarriedReader {
 void loadKeywordTable(Tables& tables, CarriedReader& in, int count);
 void loadGeoTable(Tables& tables, CarriedReader& in, int count);
 void loadNamePrefixTable(Tables& tables, CarriedReader& in, int count, int itemCount);
+// The three loaders in their fixed order over one reading position of the carried block.
+void loadTables(Tables& tables, const CarriedEdition& edition, int itemCount);
 PairTable buildPairTable(std::string_view pairBytes);
 
 // The unsigned byte order every sorted table relies on.

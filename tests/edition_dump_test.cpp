@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "support/tool_fixtures.hpp"
+#include "tool/edition_tool.hpp"
+
+namespace kvmr::tool {
+namespace {
+
+using test::BuiltFolder;
+
+std::string dumped(const BuiltFolder& b, DumpFormat format) {
+  CarriedFolder carried;
+  std::string why;
+  EXPECT_TRUE(readCarriedFolder(b.dir.str(), carried, why)) << why;
+  std::ostringstream out;
+  EXPECT_TRUE(dumpEdition(b.dir.str(), carried.edition, format, out, why)) << why;
+  return out.str();
+}
+
+const BuiltFolder& small() {
+  static const BuiltFolder built(test::kSmallSource);
+  return built;
+}
+
+TEST(EditionDump, TextShowsEveryItemWithLocationAndKeywords) {
+  ASSERT_EQ(small().problems, "");
+  const std::string text = dumped(small(), DumpFormat::kText);
+  EXPECT_NE(text.find("item 1: ZETA BOOKS\n"
+                      "  location: MA 010\n"
+                      "  keywords: BOOKS DB ZINES\n"
+                      "  | ZETA BOOKS\n"
+                      "  | 1 FIRST ST\n"
+                      "  | AMHERST, MA 01002\n"
+                      "  |\n"
+                      "  | (413) 555-0101\n"
+                      "  |\n"
+                      "  | DB BOOKS ZINES\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("item 7: SNOW CON\n  location: CANADA\n  keywords: ART DB\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("item 9: MAIL DROP\n  location: none\n"), std::string::npos);
+  EXPECT_NE(text.find("item 10: BETA\n"), std::string::npos);
+}
+
+TEST(EditionDump, CsvQuotesCommasQuotesAndLineBreaks) {
+  BuiltFolder b(
+      "item\nname: SMITH, JONES & \"PARTNERS\"\nline: 1 ST\ncity: X\nstate: MA\nzip: 01002\n"
+      "keywords: DB\nend\n"
+      "item\nname: PLAIN\nkeywords: DB\nend\n");
+  ASSERT_EQ(b.problems, "");
+  const std::string csv = dumped(b, DumpFormat::kCsv);
+  EXPECT_EQ(csv,
+            "number,name,state,scf,country,keywords,lines\r\n"
+            "1,\"SMITH, JONES & \"\"PARTNERS\"\"\",MA,010,,DB,"
+            "\"SMITH, JONES & \"\"PARTNERS\"\"\n1 ST\nX, MA 01002\n\nDB\"\r\n"
+            "2,PLAIN,,,,DB,\"PLAIN\n\nDB\"\r\n");
+}
+
+TEST(EditionDump, JsonParsesBack) {
+  ASSERT_EQ(small().problems, "");
+  const auto all = nlohmann::json::parse(dumped(small(), DumpFormat::kJson));
+  ASSERT_TRUE(all.is_array());
+  ASSERT_EQ(all.size(), 10U);
+  EXPECT_EQ(all[0]["number"], 1);
+  EXPECT_EQ(all[0]["name"], "ZETA BOOKS");
+  EXPECT_EQ(all[0]["location"], (nlohmann::json{{"state", "MA"}, {"scf", "010"}}));
+  EXPECT_EQ(all[0]["keywords"], (nlohmann::json{"BOOKS", "DB", "ZINES"}));
+  EXPECT_EQ(all[0]["lines"][2], "AMHERST, MA 01002");
+  EXPECT_EQ(all[5]["location"], (nlohmann::json{{"country", "AUSTRALIA"}}));
+  EXPECT_TRUE(all[8]["location"].is_null());
+  EXPECT_EQ(all[9]["lines"], (nlohmann::json{"BETA", "", "DB"}));
+}
+
+TEST(EditionDump, BytesOfTheCodePageComeOutAsUtf8) {
+  // A pair table that expands into CP437 letters above 127 and a control glyph: not what
+  // the builder writes, but what a dump of any edition has to survive.
+  test::TempDir dir;
+  std::string pairs = test::defaultPairs();
+  pairs[1] = '\x82';  // é
+  pairs[2] = '\x01';  // ☺
+  test::CarriedTables t{{"\"DB\",1,0"}, {"\"MA\",1"}, {"\"A\",1"}, pairs};
+  test::makeEdition({"CAF\x7b:DB"}).writeTo(dir.path());
+  const std::string block = t.block();
+  const CarriedEdition carried{block, pairs, 1, 1, 1};
+  for (DumpFormat f : {DumpFormat::kText, DumpFormat::kCsv, DumpFormat::kJson}) {
+    std::ostringstream out;
+    std::string why;
+    EXPECT_TRUE(dumpEdition(dir.str(), carried, f, out, why)) << why;
+    EXPECT_NE(out.str().find("CAF\xc3\xa9\xe2\x98\xba"), std::string::npos) << out.str();
+  }
+  std::ostringstream out;
+  std::string why;
+  dumpEdition(dir.str(), carried, DumpFormat::kJson, out, why);
+  EXPECT_EQ(nlohmann::json::parse(out.str())[0]["name"], "CAF\xc3\xa9\xe2\x98\xba");
+}
+
+TEST(EditionDump, DumpCommand) {
+  ASSERT_EQ(small().problems, "");
+  const std::string dir = small().dir.str();
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {{"dump", dir, "--tables", dir}, 0, "item 1: ZETA BOOKS"},
+      {{"dump", dir, "--format", "csv", "--tables", dir}, 0, "number,name,"},
+      {{"dump", dir, "--format", "json", "--tables", dir}, 0, "\"number\": 1"},
+      {{"dump", dir, "--format", "xml"}, 2, "unknown format xml"},
+      {{"dump"}, 2, "dump takes one DIR"},
+      {{"dump", dir + "/nowhere", "--tables", dir}, 1, "not found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    std::ostringstream out, err;
+    EXPECT_EQ(runTool(c.args, out, err), c.status);
+    EXPECT_NE((out.str() + err.str()).find(c.says), std::string::npos) << out.str() << err.str();
+  }
+}
+
+}  // namespace
+}  // namespace kvmr::tool
