@@ -10,7 +10,7 @@ import random
 import sys
 
 ITEMS = 32767
-TARGET_TEXT_BYTES = 760  # expanded bytes per item; the pairs bring it under 16 MB stored
+TARGET_TEXT_BYTES = 800  # expanded bytes per item; the pairs bring it near 16 MB stored
 
 STATES = [  # (state, first SCF, number of SCFs) in ZIP order
     ("MA", 10, 18), ("RI", 28, 2), ("NH", 30, 9), ("ME", 39, 11), ("VT", 50, 10),
