@@ -16,6 +16,7 @@ import re
 import sys
 from collections import Counter
 
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sample_figures import (  # noqa: E402
     BOX_LINES, BOX_WIDTH, GEO_CODES, GEO_COUNTS, GEO_FIRST_ITEMS, ITEM_COUNT, KEYWORD_ROWS,

@@ -21,6 +21,7 @@ import argparse
 import os
 import sys
 
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sample_figures import (  # noqa: E402
     BOX_LINES, BOX_WIDTH, GEO_CODES, ITEM_COUNT, KEYWORD_ROWS, NAME_KEYS, NAME_POSITIONS)
