@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -116,6 +117,87 @@ TEST(EditionPairs, ChoosesFrequentPairsAndFillsTheTable) {
   const std::vector<Pair> runs = choosePairs({"AAAA", "XYXYXY"});
   EXPECT_EQ(std::string(runs[0].data(), 2), "XY");
   EXPECT_EQ(std::string(runs[1].data(), 2), "AA");
+}
+
+// The choice as first written: count every text again each round, then cover the pair by
+// rewriting the texts. Slow, but plainly right; the tool's choice must equal it.
+std::vector<std::string> referencePairs(std::vector<std::string> work) {
+  auto pairable = [](char c) { return c >= 32 && c <= 89; };
+  std::vector<std::string> chosen;
+  while (chosen.size() < 132) {
+    std::map<std::string, long> counts;
+    for (const auto& s : work) {
+      bool previousCounted = false;
+      for (size_t i = 0; i + 1 < s.size(); ++i) {
+        if (!pairable(s[i]) || !pairable(s[i + 1])) {
+          previousCounted = false;
+        } else if (previousCounted && s[i] == s[i + 1] && s[i - 1] == s[i]) {
+          previousCounted = false;
+        } else {
+          ++counts[s.substr(i, 2)];
+          previousCounted = true;
+        }
+      }
+    }
+    std::string best;
+    long most = 0;
+    for (const auto& [pair, n] : counts)  // in byte order, so ties go to the lower pair
+      if (n > most) most = n, best = pair;
+    if (most == 0) break;
+    chosen.push_back(best);
+    for (auto& s : work) {
+      std::string next;
+      for (size_t i = 0; i < s.size(); ++i) {
+        if (s.compare(i, 2, best) == 0) {
+          next += '\x01';
+          ++i;
+        } else {
+          next += s[i];
+        }
+      }
+      s = next;
+    }
+  }
+  return chosen;
+}
+
+TEST(EditionPairs, ChoiceEqualsCountingEveryRoundAgain) {
+  // Runs of one character beside others, odd and even, at the ends of texts, split by
+  // characters no pair holds ('Z' is 90, 'a' lowercase), and across texts.
+  std::vector<std::vector<std::string>> cases = {
+      {"AAAB", "BAAA", "ABBA", "AAAAA", "ABABAB"},
+      {"AAAAAAB", "BAAAAAA", "XAAAX", "XAAAAX", "AA", "A"},
+      {"ABZAB", "AaAB",
+       "A\x7f"
+       "B",
+       "ZZZZ", "", "AB"},
+      {"AAB", "AB", "BB", "BBBBBBBAAAAAAA", "ABBBA"},
+      {"**:*:**", "  ::  ", "(123) 555-0100", "12 MAIN ST*SUITE 4"},
+  };
+  // And texts from a small alphabet, where the runs and neighbours meet in every way.
+  std::uint32_t seed = 1992;
+  for (int set = 0; set < 20; ++set) {
+    std::vector<std::string> texts;
+    for (int t = 0; t < 30; ++t) {
+      std::string s;
+      seed = seed * 1103515245u + 12345u;
+      const int length = static_cast<int>(seed >> 16) % 40;
+      for (int i = 0; i < length; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        s += "ABCZ "[(seed >> 16) % (set % 2 == 0 ? 3 : 5)];
+      }
+      texts.push_back(s);
+    }
+    cases.push_back(texts);
+  }
+  for (const auto& texts : cases) {
+    const std::vector<std::string> expected = referencePairs(texts);
+    const std::vector<Pair> pairs = choosePairs(texts);
+    ASSERT_EQ(pairs.size(), 132U);
+    std::vector<std::string> got;
+    for (size_t i = 0; i < expected.size(); ++i) got.emplace_back(pairs[i].data(), 2);
+    EXPECT_EQ(got, expected) << "texts starting with '" << texts[0] << "'";
+  }
 }
 
 TEST(EditionPairs, EncodingExpandsBackAndIsShortest) {

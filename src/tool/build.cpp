@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <set>
+#include <stdexcept>
 
 #include "store/database.hpp"
 #include "store/tables.hpp"
@@ -143,62 +145,100 @@ std::vector<Pair> choosePairs(const std::vector<std::string>& texts) {
   // Greedy: take the pair with the most non-overlapping occurrences among the characters no
   // chosen pair covers yet, cover them, count again. Ties go to the lower pair, so the
   // choice never depends on anything but the texts.
-  // Only runs of pairable characters matter: everything else, and every covered pair,
-  // becomes one 0 between them, which keeps the counts and shortens the passes.
-  auto squeeze = [](std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-      const char k = pairable(static_cast<unsigned char>(c)) ? c : '\0';
-      if (k != '\0' || out.empty() || out.back() != '\0') out += k;
-    }
-    s = std::move(out);
+  // A pair's count is one for every place two different characters meet, and half (rounded
+  // down) of every run of one character for the pair of it twice: in "AAA" only one "AA" can
+  // be covered.
+  // Covered characters become 0, which pairs with nothing, so covering never brings two
+  // characters together: every place a pair can ever be counted is in the texts from the
+  // start. The places of each pair are listed once; each round visits only the places of
+  // the pair it takes and corrects the counts around each place it covers. Counting every
+  // text again each round made a build of the largest edition take a quarter of a minute.
+  std::string chars;  // every text and a 0 after it; characters no pair holds are 0 too
+  size_t total = 0;
+  for (const auto& s : texts) total += s.size() + 1;
+  if (total > std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("texts too long to choose pairs for");
+  chars.reserve(total);
+  for (const auto& s : texts) {
+    for (char c : s) chars += pairable(static_cast<unsigned char>(c)) ? c : '\0';
+    chars += '\0';
+  }
+  const size_t n = chars.size();
+  auto at = [&](size_t i) { return static_cast<unsigned char>(chars[i]); };
+  auto pairOf = [](unsigned char a, unsigned char b) {
+    return static_cast<size_t>(pairIndex(a, b));
   };
-  std::vector<std::string> work = texts;
-  for (auto& s : work) squeeze(s);
-  std::vector<Pair> chosen;
-  std::vector<bool> taken(kPairChars * kPairChars, false);
-  std::vector<long> counts(kPairChars * kPairChars);
-  while (static_cast<int>(chosen.size()) < kPairCount) {
-    std::fill(counts.begin(), counts.end(), 0);
-    for (const auto& s : work) {
-      bool previousCounted = false;
-      for (size_t i = 0; i + 1 < s.size(); ++i) {
-        const auto a = static_cast<unsigned char>(s[i]);
-        const auto b = static_cast<unsigned char>(s[i + 1]);
-        if (!pairable(a) || !pairable(b)) {
-          previousCounted = false;
-          continue;
-        }
-        // In a run "AAA" only one "AA" can be covered.
-        if (previousCounted && a == b && static_cast<unsigned char>(s[i - 1]) == a) {
-          previousCounted = false;
-          continue;
-        }
-        ++counts[static_cast<size_t>(pairIndex(a, b))];
-        previousCounted = true;
-      }
+  auto runStart = [&](size_t i) {
+    while (i > 0 && at(i - 1) == at(i)) --i;
+    return i;
+  };
+  auto runEnd = [&](size_t i) {
+    while (i + 1 < n && at(i + 1) == at(i)) ++i;
+    return i;
+  };
+
+  constexpr size_t kPairSlots = kPairChars * kPairChars;
+  std::vector<long> counts(kPairSlots, 0);
+  std::vector<size_t> first(kPairSlots + 1, 0);  // places of pair k: first[k] .. first[k+1]
+  for (size_t i = 0; i < n;) {
+    if (!pairable(at(i))) {
+      ++i;
+      continue;
     }
+    const size_t end = runEnd(i);
+    counts[pairOf(at(i), at(i))] += static_cast<long>((end - i + 1) / 2);
+    first[pairOf(at(i), at(i)) + 1] += end - i;
+    if (end + 1 < n && pairable(at(end + 1))) {
+      ++counts[pairOf(at(end), at(end + 1))];
+      ++first[pairOf(at(end), at(end + 1)) + 1];
+    }
+    i = end + 1;
+  }
+  std::partial_sum(first.begin(), first.end(), first.begin());
+  std::vector<std::uint32_t> places(first.back());
+  {
+    std::vector<size_t> next(first.begin(), first.end() - 1);
+    for (size_t i = 0; i + 1 < n; ++i)
+      if (pairable(at(i)) && pairable(at(i + 1)))
+        places[next[pairOf(at(i), at(i + 1))]++] = static_cast<std::uint32_t>(i);
+  }
+
+  std::vector<Pair> chosen;
+  std::vector<bool> taken(kPairSlots, false);
+  while (static_cast<int>(chosen.size()) < kPairCount) {
     const auto best = std::max_element(counts.begin(), counts.end());  // first of the highest
     if (*best == 0) break;
-    const int index = static_cast<int>(best - counts.begin());
-    const Pair p = pairAt(index);
+    const size_t index = static_cast<size_t>(best - counts.begin());
+    const Pair p = pairAt(static_cast<int>(index));
     chosen.push_back(p);
-    taken[static_cast<size_t>(index)] = true;
-    // Covered characters become 0, which no pair holds.
-    for (auto& s : work) {
-      std::string next;
-      next.reserve(s.size());
-      for (size_t i = 0; i < s.size(); ++i) {
-        if (i + 1 < s.size() && s[i] == p[0] && s[i + 1] == p[1]) {
-          next += '\0';
-          ++i;
-        } else {
-          next += s[i];
-        }
+    taken[index] = true;
+    const auto a = static_cast<unsigned char>(p[0]);
+    const auto b = static_cast<unsigned char>(p[1]);
+    for (size_t k = first[index]; k < first[index + 1]; ++k) {
+      const size_t i = places[k];
+      if (at(i) != a || at(i + 1) != b) continue;  // covered since
+      if (a == b) {
+        // The places come in order, so this is the run's first: cover it from the left
+        // as far as it halves; an odd run keeps its last character, which then pairs
+        // with nothing on its left.
+        const size_t end = runEnd(i);
+        const size_t length = end - i + 1;
+        counts[index] -= static_cast<long>(length / 2);
+        if (i > 0 && pairable(at(i - 1))) --counts[pairOf(at(i - 1), a)];
+        if (length % 2 == 0 && end + 1 < n && pairable(at(end + 1)))
+          --counts[pairOf(a, at(end + 1))];
+        for (size_t j = i; j + 1 <= end; j += 2) chars[j] = chars[j + 1] = '\0';
+      } else {
+        // The run of a's ends here and the run of b's begins: each loses one character.
+        const size_t lengthA = i - runStart(i) + 1;
+        const size_t lengthB = runEnd(i + 1) - i;
+        counts[pairOf(a, a)] -= static_cast<long>(lengthA / 2 - (lengthA - 1) / 2);
+        counts[pairOf(b, b)] -= static_cast<long>(lengthB / 2 - (lengthB - 1) / 2);
+        --counts[index];
+        if (lengthA == 1 && i > 0 && pairable(at(i - 1))) --counts[pairOf(at(i - 1), a)];
+        if (lengthB == 1 && i + 2 < n && pairable(at(i + 2))) --counts[pairOf(b, at(i + 2))];
+        chars[i] = chars[i + 1] = '\0';
       }
-      s = std::move(next);
-      squeeze(s);
     }
   }
   // Too few texts to need them all: the rest are unused pairs in order, as the table must
