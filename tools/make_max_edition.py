@@ -4,7 +4,11 @@
 Used by the benchmarks to compare the browser's cost per key on the sample edition and on
 the largest edition the format can hold. Deterministic: the same file every run.
 
-    tools/make_max_edition.py OUT/items.txt
+    tools/make_max_edition.py OUT/items.txt [--text-bytes N]
+
+--text-bytes sets the expanded bytes each item is brought near (default 800); with 0 the items
+keep only their name, address, telephones and keywords, about the length of the sample's, which
+lets the benchmarks tell what the number of items costs from what the length of an item costs.
 """
 import random
 import sys
@@ -47,7 +51,13 @@ def keyword_names():
 
 
 def main():
-    out = open(sys.argv[1], "w", encoding="ascii", newline="\n")
+    args = sys.argv[1:]
+    target = TARGET_TEXT_BYTES
+    if len(args) == 3 and args[1] == "--text-bytes":
+        target = int(args[2])
+    elif len(args) != 1:
+        sys.exit("usage: make_max_edition.py OUT/items.txt [--text-bytes N]")
+    out = open(args[0], "w", encoding="ascii", newline="\n")
     rng = random.Random(1992)
     keywords = keyword_names()
     # 32,767 distinct names spread over 23 x 21 two-letter beginnings (483 keys).
@@ -84,7 +94,7 @@ def main():
         # Long descriptive lines bring the item near the target size.
         notes = []
         size = len(name) + sum(len(x) for x in lines + phones) + 60
-        while size < TARGET_TEXT_BYTES:
+        while size < target:
             note = " ".join(rng.choice(WORDS) for _ in range(6))
             notes.append(note)
             size += len(note) + 1
