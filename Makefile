@@ -1,6 +1,9 @@
 # Wraps CMake. `make run` and `make test` do all the set-up on a fresh Debian machine.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+BENCH_BUILD ?= build-bench
+BENCH_MAX_BUILD ?= build-bench-max
+BENCH_SHORT_BUILD ?= build-bench-short
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -10,7 +13,7 @@ DEB_PACKAGES = build-essential cmake ninja-build pkg-config libncurses-dev libgt
   valgrind libbenchmark-dev locales python3
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test sanitize clean
+.PHONY: all deps build run test sanitize bench clean
 
 all: build
 
@@ -41,5 +44,14 @@ sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
+# Figures for BENCHMARKS.md: the sample edition against the maximum one (a few minutes).
+# `make bench BENCH_WRITE=1` also rewrites the Performance section with them.
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVMR_BENCH=ON \
+	  -DKVMR_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	python3 bench/run_bench.py --build $(BENCH_BUILD) --max-build $(BENCH_MAX_BUILD) \
+	  --short-build $(BENCH_SHORT_BUILD) $(if $(BENCH_WRITE),--write)
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(BENCH_BUILD) $(BENCH_MAX_BUILD) $(BENCH_SHORT_BUILD)
