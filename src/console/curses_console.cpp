@@ -121,7 +121,9 @@ SCREEN* g_screen = nullptr;
 class CursesConsole : public Console {
  public:
   CursesConsole(bool utf8, int colours)
-      : utf8_(utf8), colours_(colours), decoder_(terminalKeyStrings(), utf8),
+      : utf8_(utf8),
+        colours_(colours),
+        decoder_(terminalKeyStrings(), utf8),
         escDelayMs_(escDelayMs()) {
     for (int ch = 0; ch < 256; ++ch) {
       const char32_t u = cp437ToUnicode(static_cast<unsigned char>(ch));
@@ -235,7 +237,8 @@ class CursesConsole : public Console {
 
   void suspend() {
     ::endwin();
-    struct sigaction standard {}, mine{};
+    struct sigaction standard {
+    }, mine{};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
     ::sigaction(SIGTSTP, &standard, &mine);
@@ -332,11 +335,11 @@ class CursesConsole : public Console {
   KeyDecoder decoder_;
   int escDelayMs_;
   wchar_t glyphs_[256];
-  std::string pending_;            // bytes read but not yet decoded
-  std::deque<std::string> keys_;   // decoded keys not yet read
-  Screen shown_{};                 // what the terminal shows, when shownValid_
+  std::string pending_;           // bytes read but not yet decoded
+  std::deque<std::string> keys_;  // decoded keys not yet read
+  Screen shown_{};                // what the terminal shows, when shownValid_
   bool shownValid_ = false;
-  Screen latest_{};                // the last screen asked for, to repaint from
+  Screen latest_{};  // the last screen asked for, to repaint from
   bool haveLatest_ = false;
   bool showingTooSmall_ = false;
 };

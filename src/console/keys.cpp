@@ -18,24 +18,24 @@ struct Common {
 };
 const std::vector<Common>& commonSequences() {
   static const std::vector<Common> table = {
-      {"\x1b[A", keys::kUp},    {"\x1bOA", keys::kUp},     {"\x1b[B", keys::kDown},
-      {"\x1bOB", keys::kDown},  {"\x1b[C", keys::kRight},  {"\x1bOC", keys::kRight},
-      {"\x1b[D", keys::kLeft},  {"\x1bOD", keys::kLeft},   {"\x1b[H", keys::kHome},
-      {"\x1bOH", keys::kHome},  {"\x1b[1~", keys::kHome},  {"\x1b[7~", keys::kHome},
-      {"\x1b[F", keys::kEnd},   {"\x1bOF", keys::kEnd},    {"\x1b[4~", keys::kEnd},
-      {"\x1b[8~", keys::kEnd},  {"\x1b[2~", keys::kIns},   {"\x1b[3~", keys::kDel},
-      {"\x1b[5~", keys::kPgUp}, {"\x1b[6~", keys::kPgDn},  {"\x1bOP", keys::F(1)},
-      {"\x1bOQ", keys::F(2)},   {"\x1bOR", keys::F(3)},    {"\x1bOS", keys::F(4)},
-      {"\x1b[11~", keys::F(1)}, {"\x1b[12~", keys::F(2)},  {"\x1b[13~", keys::F(3)},
-      {"\x1b[14~", keys::F(4)}, {"\x1b[15~", keys::F(5)},  {"\x1b[[A", keys::F(1)},
-      {"\x1b[[B", keys::F(2)},  {"\x1b[[C", keys::F(3)},   {"\x1b[[D", keys::F(4)},
-      {"\x1b[[E", keys::F(5)},  {"\x1b[17~", keys::F(6)},  {"\x1b[18~", keys::F(7)},
-      {"\x1b[19~", keys::F(8)}, {"\x1b[20~", keys::F(9)},  {"\x1b[21~", keys::F(10)},
-      {"\x1bOM", keys::kEnter}, {"\x1bOp", "0"},           {"\x1bOq", "1"},
-      {"\x1bOr", "2"},          {"\x1bOs", "3"},           {"\x1bOt", "4"},
-      {"\x1bOu", "5"},          {"\x1bOv", "6"},           {"\x1bOw", "7"},
-      {"\x1bOx", "8"},          {"\x1bOy", "9"},           {"\x1bOn", "."},
-      {"\x1bOj", "*"},          {"\x1bOk", "+"},           {"\x1bOm", "-"},
+      {"\x1b[A", keys::kUp},    {"\x1bOA", keys::kUp},    {"\x1b[B", keys::kDown},
+      {"\x1bOB", keys::kDown},  {"\x1b[C", keys::kRight}, {"\x1bOC", keys::kRight},
+      {"\x1b[D", keys::kLeft},  {"\x1bOD", keys::kLeft},  {"\x1b[H", keys::kHome},
+      {"\x1bOH", keys::kHome},  {"\x1b[1~", keys::kHome}, {"\x1b[7~", keys::kHome},
+      {"\x1b[F", keys::kEnd},   {"\x1bOF", keys::kEnd},   {"\x1b[4~", keys::kEnd},
+      {"\x1b[8~", keys::kEnd},  {"\x1b[2~", keys::kIns},  {"\x1b[3~", keys::kDel},
+      {"\x1b[5~", keys::kPgUp}, {"\x1b[6~", keys::kPgDn}, {"\x1bOP", keys::F(1)},
+      {"\x1bOQ", keys::F(2)},   {"\x1bOR", keys::F(3)},   {"\x1bOS", keys::F(4)},
+      {"\x1b[11~", keys::F(1)}, {"\x1b[12~", keys::F(2)}, {"\x1b[13~", keys::F(3)},
+      {"\x1b[14~", keys::F(4)}, {"\x1b[15~", keys::F(5)}, {"\x1b[[A", keys::F(1)},
+      {"\x1b[[B", keys::F(2)},  {"\x1b[[C", keys::F(3)},  {"\x1b[[D", keys::F(4)},
+      {"\x1b[[E", keys::F(5)},  {"\x1b[17~", keys::F(6)}, {"\x1b[18~", keys::F(7)},
+      {"\x1b[19~", keys::F(8)}, {"\x1b[20~", keys::F(9)}, {"\x1b[21~", keys::F(10)},
+      {"\x1bOM", keys::kEnter}, {"\x1bOp", "0"},          {"\x1bOq", "1"},
+      {"\x1bOr", "2"},          {"\x1bOs", "3"},          {"\x1bOt", "4"},
+      {"\x1bOu", "5"},          {"\x1bOv", "6"},          {"\x1bOw", "7"},
+      {"\x1bOx", "8"},          {"\x1bOy", "9"},          {"\x1bOn", "."},
+      {"\x1bOj", "*"},          {"\x1bOk", "+"},          {"\x1bOm", "-"},
       {"\x1bOo", "/"},          {"\x1bOl", ","},
   };
   return table;
@@ -56,13 +56,13 @@ void pushCharacter(char32_t u, std::vector<std::string>& out) {
 
 const std::vector<TerminfoKey>& terminfoKeys() {
   static const std::vector<TerminfoKey> table = {
-      {"kf1", keys::F(1)},   {"kf2", keys::F(2)},    {"kf3", keys::F(3)},
-      {"kf4", keys::F(4)},   {"kf5", keys::F(5)},    {"kf6", keys::F(6)},
-      {"kf7", keys::F(7)},   {"kf8", keys::F(8)},    {"kf9", keys::F(9)},
-      {"kf10", keys::F(10)}, {"kcuu1", keys::kUp},   {"kcud1", keys::kDown},
+      {"kf1", keys::F(1)},    {"kf2", keys::F(2)},     {"kf3", keys::F(3)},
+      {"kf4", keys::F(4)},    {"kf5", keys::F(5)},     {"kf6", keys::F(6)},
+      {"kf7", keys::F(7)},    {"kf8", keys::F(8)},     {"kf9", keys::F(9)},
+      {"kf10", keys::F(10)},  {"kcuu1", keys::kUp},    {"kcud1", keys::kDown},
       {"kcub1", keys::kLeft}, {"kcuf1", keys::kRight}, {"khome", keys::kHome},
-      {"kend", keys::kEnd},  {"kpp", keys::kPgUp},   {"knp", keys::kPgDn},
-      {"kich1", keys::kIns}, {"kdch1", keys::kDel},  {"kent", keys::kEnter},
+      {"kend", keys::kEnd},   {"kpp", keys::kPgUp},    {"knp", keys::kPgDn},
+      {"kich1", keys::kIns},  {"kdch1", keys::kDel},   {"kent", keys::kEnter},
   };
   return table;
 }

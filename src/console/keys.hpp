@@ -44,8 +44,7 @@ class KeyDecoder {
   // Decodes one key (or nothing) at the front; 0 used means wait for more bytes.
   size_t decodeOne(std::string_view bytes, bool atEnd, std::vector<std::string>& out) const;
   size_t decodeEscape(std::string_view bytes, bool atEnd, std::vector<std::string>& out) const;
-  size_t decodeMultibyte(std::string_view bytes, bool atEnd,
-                         std::vector<std::string>& out) const;
+  size_t decodeMultibyte(std::string_view bytes, bool atEnd, std::vector<std::string>& out) const;
 
   std::vector<Sequence> sequences_;  // the terminal's own first, then the common ones
   bool utf8_;
