@@ -55,6 +55,18 @@ void onSignal(int signal) {
   errno = saved;
 }
 
+// Gives the terminal back even when the shell has already taken it over: when we run under
+// a wrapper (make run, a script), the shell sees the job stop as soon as the wrapper stops,
+// and a stop signal for writing from the background would then freeze us half restored.
+void endCurses() {
+  struct sigaction ignore {}, old{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGTTOU, &ignore, &old);
+  ::endwin();
+  ::sigaction(SIGTTOU, &old, nullptr);
+}
+
 bool installSignalHandlers() {
   if (::pipe(g_signalPipe) != 0) return false;
   for (int fd : g_signalPipe) {
@@ -236,7 +248,7 @@ class CursesConsole : public Console {
   }
 
   void suspend() {
-    ::endwin();
+    endCurses();
     struct sigaction standard {
     }, mine{};
     standard.sa_handler = SIG_DFL;
@@ -408,7 +420,7 @@ std::unique_ptr<Console> openCursesConsole(std::string& why) {
 
 void closeCursesConsole() {
   if (!g_screen) return;
-  ::endwin();
+  endCurses();
   ::delscreen(g_screen);
   g_screen = nullptr;
   removeSignalHandlers();
