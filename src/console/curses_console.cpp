@@ -15,6 +15,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -55,11 +56,53 @@ void onSignal(int signal) {
   errno = saved;
 }
 
+// A crash must not leave the terminal unusable either. The handler may only do what is
+// safe there: put back the settings saved at start, leave the full-screen mode with bytes
+// prepared in advance, then let the earlier handler (the default, or a sanitizer's) act.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction g_oldFatalActions[sizeof kFatalSignals / sizeof kFatalSignals[0]];
+termios g_shellModes{};
+bool g_haveShellModes = false;
+char g_leaveScreen[256];
+size_t g_leaveScreenLength = 0;
+
+void onFatalSignal(int signal, siginfo_t* info, void*) {
+  if (g_haveShellModes) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_shellModes);
+  if (g_leaveScreenLength > 0) {
+    [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, g_leaveScreen, g_leaveScreenLength);
+  }
+  size_t i = 0;
+  for (int fatal : kFatalSignals) {
+    if (fatal == signal) ::sigaction(signal, &g_oldFatalActions[i], nullptr);
+    ++i;
+  }
+  // A fault happens again on return and so reaches the earlier handler; a signal that was
+  // sent (kill, abort) is sent again.
+  if (signal == SIGABRT || info == nullptr || info->si_code <= 0) ::raise(signal);
+}
+
+void installFatalHandlers() {
+  g_haveShellModes = ::tcgetattr(STDIN_FILENO, &g_shellModes) == 0;
+  struct sigaction action {};
+  action.sa_sigaction = onFatalSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_NODEFER | SA_SIGINFO;
+  size_t i = 0;
+  for (int signal : kFatalSignals) ::sigaction(signal, &action, &g_oldFatalActions[i++]);
+}
+
+void removeFatalHandlers() {
+  size_t i = 0;
+  for (int signal : kFatalSignals) ::sigaction(signal, &g_oldFatalActions[i++], nullptr);
+  g_leaveScreenLength = 0;
+}
+
 // Gives the terminal back even when the shell has already taken it over: when we run under
 // a wrapper (make run, a script), the shell sees the job stop as soon as the wrapper stops,
 // and a stop signal for writing from the background would then freeze us half restored.
 void endCurses() {
-  struct sigaction ignore {}, old{};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGTTOU, &ignore, &old);
@@ -396,13 +439,21 @@ std::unique_ptr<Console> openCursesConsole(std::string& why) {
     why = "kvmr: cannot set up signal handling";
     return nullptr;
   }
+  installFatalHandlers();
   g_screen = ::newterm(term, stdout, stdin);
   if (!g_screen) {
+    removeFatalHandlers();
     removeSignalHandlers();
     why = std::string("kvmr: cannot open terminal type '") + term + "'";
     return nullptr;
   }
   ::set_term(g_screen);
+  for (const char* capability : {"sgr0", "cnorm", "rmcup"}) {
+    const std::string bytes = terminfoString(capability);
+    if (g_leaveScreenLength + bytes.size() > sizeof g_leaveScreen) break;
+    std::memcpy(g_leaveScreen + g_leaveScreenLength, bytes.data(), bytes.size());
+    g_leaveScreenLength += bytes.size();
+  }
   ::cbreak();
   ::noecho();
   ::nonl();
@@ -421,6 +472,7 @@ std::unique_ptr<Console> openCursesConsole(std::string& why) {
 void closeCursesConsole() {
   if (!g_screen) return;
   endCurses();
+  removeFatalHandlers();
   ::delscreen(g_screen);
   g_screen = nullptr;
   removeSignalHandlers();

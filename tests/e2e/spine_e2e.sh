@@ -89,7 +89,7 @@ start() {
   local command
   command=$(printf '%q ' bash "$WORK/run.sh" "$WORK/$name" env TERM="$term" LANG=C.UTF-8 \
     LC_ALL=C.UTF-8 LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@$date" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" "$KVMR" "$@")
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0${EXTRA_ASAN_OPTIONS:-}" "$KVMR" "$@")
   tm new-session -d -s "$name" -x 80 -y 25 "$command"
 }
 
@@ -117,10 +117,15 @@ wait_gone() {
   return 1
 }
 
+wait_end() {
+  local i=0
+  while [ ! -e "$WORK/$1.status" ] && ((i++ < 200)); do sleep 0.05; done
+}
+
 # finished NAME STATUS: waits for kvmr's end and checks its status and the terminal.
 finished() {
-  local name=$1 want=$2 i=0
-  while [ ! -e "$WORK/$name.status" ] && ((i++ < 200)); do sleep 0.05; done
+  local name=$1 want=$2
+  wait_end "$name"
   if [ ! -e "$WORK/$name.status" ]; then
     fail "$name: kvmr did not end"
     return 1
@@ -157,6 +162,8 @@ if wait_for notice "This database:  KVMR,  is now more than 6 months old!"; then
   sleep 0.3
   [ "$(screen_of notice)" = "$(cat "$WORK/main.txt")" ] || fail "notice: keys that mean nothing changed the screen"
   tm send-keys -t notice F10
+  wait_end notice
+  screen_of notice | grep -qF "$LEGEND_F5" && fail "notice: the full screen is still shown"
   finished notice 0
 fi
 
@@ -206,6 +213,16 @@ start intr "1993-01-01 10:00:00" xterm-256color -C "$EDITION"
 if wait_for intr "$LEGEND_F5"; then
   tm send-keys -t intr C-c
   finished intr 130
+fi
+
+# A crash too leaves the terminal as it was (a sanitizer's own handler would change the
+# status, so it is told to leave this signal alone).
+EXTRA_ASAN_OPTIONS=":handle_segv=0" start crash "1993-01-01 10:00:00" xterm-256color -C "$EDITION"
+if wait_for crash "$LEGEND_F5"; then
+  kill -SEGV "$(pid_of crash)"
+  wait_end crash
+  screen_of crash | grep -qF "$LEGEND_F5" && fail "crash: the full screen is still shown"
+  finished crash 139
 fi
 
 # --- 6. Ctrl-Z from a shell with job control: the terminal is the shell's while kvmr is
