@@ -225,19 +225,21 @@ if wait_for crash "$LEGEND_F5"; then
   finished crash 139
 fi
 
-# --- 6. Ctrl-Z from a shell with job control: the terminal is the shell's while kvmr is
-# stopped; after fg the screen is painted again.
+# --- 6. Ctrl-Z in a shell with job control: the shell's screen while kvmr is stopped; after
+# fg the screen is painted again. kvmr is the job itself here (a wrapper would stop first
+# and let the shell print over the full screen before kvmr has left it).
 tm new-session -d -s suspend -x 80 -y 25 "bash --norc --noprofile -i"
 wait_for suspend 'bash-'
-tm send-keys -t suspend "$(printf '%q ' bash "$WORK/run.sh" "$WORK/suspend" env TERM=xterm-256color \
+S=$(printf %q "$WORK/suspend")
+tm send-keys -t suspend "stty -g >$S.before; $(printf '%q ' env TERM=xterm-256color \
   LC_ALL=C.UTF-8 LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@1993-01-01 10:00:00" \
   FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
-  "$KVMR" -C "$EDITION")" Enter
+  "$KVMR" -C "$EDITION") 2>$S.err" Enter
 if wait_for suspend "$LEGEND_F5"; then
   tm send-keys -t suspend C-z
   wait_for suspend "Stopped"
   wait_gone suspend "$LEGEND_F5"
-  tm send-keys -t suspend "fg" Enter
+  tm send-keys -t suspend "fg; echo \$? >$S.status.tmp; stty -g >$S.after; mv $S.status.tmp $S.status" Enter
   wait_for suspend "$LEGEND_F5"
   tm send-keys -t suspend F10
   finished suspend 0
