@@ -87,8 +87,8 @@ start() {
   local name=$1 date=$2 term=${3:-xterm-256color}
   shift 3
   local command
-  command=$(printf '%q ' bash "$WORK/run.sh" "$WORK/$name" env TERM="$term" LANG=C.UTF-8 \
-    LC_ALL=C.UTF-8 LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@$date" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+  command=$(printf '%q ' bash "$WORK/run.sh" "$WORK/$name" env TERM="$term" \
+    LANG="${LOCALE:-C.UTF-8}" LC_ALL="${LOCALE:-C.UTF-8}" LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@$date" FAKETIME_DONT_FAKE_MONOTONIC=1 \
     ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0${EXTRA_ASAN_OPTIONS:-}" "$KVMR" "$@")
   tm new-session -d -s "$name" -x 80 -y 25 "$command"
 }
@@ -200,6 +200,15 @@ if wait_for missing "Thessalvornikan"; then
   finished missing 1
   grep -qF "KVMR.NP" "$WORK/missing.err" || fail "missing: stderr does not name KVMR.NP: $(cat "$WORK/missing.err")"
   [ "$(wc -l <"$WORK/missing.err")" -eq 1 ] || fail "missing: stderr is not one line"
+fi
+
+# The same outside UTF-8 and with 8 colours: lines in ASCII, bright colours as bold.
+LOCALE=C start ascii "1993-01-01 10:20:30" screen -C "$WORK/partial"
+if wait_for ascii "+------------------------------------------------------------------------------+"; then
+  wait_for ascii "|                                 Thessalvornikan                              |"
+  tm capture-pane -e -p -t ascii | grep "Press" | grep -qE $'\e\\[(1;5|5;1)m[^ ]*F1' ||
+    fail "ascii: F1 is not bold and blinking"
+  finished ascii 1
 fi
 
 # --- 5. Signals: SIGTERM ends with 143, Ctrl-C (the terminal's interrupt) with 130; both
