@@ -32,7 +32,7 @@ done
 command -v tmux >/dev/null || { echo "tmux not found (make deps installs it)" >&2; exit 1; }
 
 # --- A small edition: N items of plain text, name order = stored order, and a keyword
-# pointer file of end marks, long enough for any keyword list of the carried tables.
+# pointer file of end marks, one for every record a keyword list can start at.
 
 le() {  # le BYTES VALUE: VALUE as BYTES bytes, little-endian
   local n=$1 v=$2 i esc=""
@@ -53,7 +53,7 @@ make_edition() {
     le 2 "$i" >>"$dir/KVMR.NP"
     pos=$((pos + ${#text}))
   done
-  head -c 8000 /dev/zero | tr '\0' '\377' >"$dir/KVMR.KP"
+  head -c 65534 /dev/zero | tr '\0' '\377' >"$dir/KVMR.KP"
 }
 
 EDITION="$WORK/edition"
