@@ -3,7 +3,8 @@
 // Output goes through curses, which sends only the cells that changed. Input does not:
 // the bytes are read from standard input here and decoded by KeyDecoder from the strings
 // of the terminal's terminfo entry, so that the decoding can be tested without a terminal
-// and an Esc followed by a digit stays visible as such.
+// and what terminals send beyond their entries (cursor keys outside application mode,
+// keys with modifiers) is handled in that one place.
 //
 // Signals are turned into bytes on a pipe that every wait watches, so that the terminal is
 // put back and the screen repainted from ordinary code, never from inside a handler.

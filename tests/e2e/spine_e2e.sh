@@ -32,7 +32,7 @@ done
 command -v tmux >/dev/null || { echo "tmux not found (make deps installs it)" >&2; exit 1; }
 
 # --- A small edition: N items of plain text, name order = stored order, and a keyword
-# pointer file of end marks, long enough for any keyword list of the carried tables.
+# pointer file of end marks, one for every record a keyword list can start at.
 
 le() {  # le BYTES VALUE: VALUE as BYTES bytes, little-endian
   local n=$1 v=$2 i esc=""
@@ -53,7 +53,7 @@ make_edition() {
     le 2 "$i" >>"$dir/KVMR.NP"
     pos=$((pos + ${#text}))
   done
-  head -c 8000 /dev/zero | tr '\0' '\377' >"$dir/KVMR.KP"
+  head -c 65534 /dev/zero | tr '\0' '\377' >"$dir/KVMR.KP"
 }
 
 EDITION="$WORK/edition"
@@ -87,8 +87,8 @@ start() {
   local name=$1 date=$2 term=${3:-xterm-256color}
   shift 3
   local command
-  command=$(printf '%q ' bash "$WORK/run.sh" "$WORK/$name" env TERM="$term" LANG=C.UTF-8 \
-    LC_ALL=C.UTF-8 LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@$date" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+  command=$(printf '%q ' bash "$WORK/run.sh" "$WORK/$name" env TERM="$term" \
+    LANG="${LOCALE:-C.UTF-8}" LC_ALL="${LOCALE:-C.UTF-8}" LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@$date" FAKETIME_DONT_FAKE_MONOTONIC=1 \
     ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0${EXTRA_ASAN_OPTIONS:-}" "$KVMR" "$@")
   tm new-session -d -s "$name" -x 80 -y 25 "$command"
 }
@@ -202,6 +202,15 @@ if wait_for missing "Thessalvornikan"; then
   [ "$(wc -l <"$WORK/missing.err")" -eq 1 ] || fail "missing: stderr is not one line"
 fi
 
+# The same outside UTF-8 and with 8 colours: lines in ASCII, bright colours as bold.
+LOCALE=C start ascii "1993-01-01 10:20:30" screen -C "$WORK/partial"
+if wait_for ascii "+------------------------------------------------------------------------------+"; then
+  wait_for ascii "|                                 Thessalvornikan                              |"
+  tm capture-pane -e -p -t ascii | grep "Press" | grep -qE $'\e\\[(1;5|5;1)m[^ ]*F1' ||
+    fail "ascii: F1 is not bold and blinking"
+  finished ascii 1
+fi
+
 # --- 5. Signals: SIGTERM ends with 143, Ctrl-C (the terminal's interrupt) with 130; both
 # put the terminal back.
 start term "1993-01-01 10:00:00" xterm-256color -C "$EDITION"
@@ -225,19 +234,21 @@ if wait_for crash "$LEGEND_F5"; then
   finished crash 139
 fi
 
-# --- 6. Ctrl-Z from a shell with job control: the terminal is the shell's while kvmr is
-# stopped; after fg the screen is painted again.
+# --- 6. Ctrl-Z in a shell with job control: the shell's screen while kvmr is stopped; after
+# fg the screen is painted again. kvmr is the job itself here (a wrapper would stop first
+# and let the shell print over the full screen before kvmr has left it).
 tm new-session -d -s suspend -x 80 -y 25 "bash --norc --noprofile -i"
 wait_for suspend 'bash-'
-tm send-keys -t suspend "$(printf '%q ' bash "$WORK/run.sh" "$WORK/suspend" env TERM=xterm-256color \
+S=$(printf %q "$WORK/suspend")
+tm send-keys -t suspend "stty -g >$S.before; $(printf '%q ' env TERM=xterm-256color \
   LC_ALL=C.UTF-8 LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@1993-01-01 10:00:00" \
   FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
-  "$KVMR" -C "$EDITION")" Enter
+  "$KVMR" -C "$EDITION") 2>$S.err" Enter
 if wait_for suspend "$LEGEND_F5"; then
   tm send-keys -t suspend C-z
   wait_for suspend "Stopped"
   wait_gone suspend "$LEGEND_F5"
-  tm send-keys -t suspend "fg" Enter
+  tm send-keys -t suspend "fg; echo \$? >$S.status.tmp; stty -g >$S.after; mv $S.status.tmp $S.status" Enter
   wait_for suspend "$LEGEND_F5"
   tm send-keys -t suspend F10
   finished suspend 0
