@@ -4,16 +4,20 @@ SANITIZE_BUILD ?= build-sanitize
 BENCH_BUILD ?= build-bench
 BENCH_MAX_BUILD ?= build-bench-max
 BENCH_SHORT_BUILD ?= build-bench-short
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
+FUZZ_TARGETS = fuzz_edition fuzz_tables fuzz_expand
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # Debian packages the build and the tests use.
 DEB_PACKAGES = build-essential cmake ninja-build pkg-config libncurses-dev libgtest-dev \
   nlohmann-json3-dev tmux faketime ncurses-term clang libclang-rt-14-dev libvterm-dev \
-  valgrind libbenchmark-dev locales python3
+  valgrind libbenchmark-dev locales python3 strace
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test sanitize bench clean
+.PHONY: all deps build run test sanitize bench fuzz clean
 
 all: build
 
@@ -53,5 +57,23 @@ bench: deps
 	python3 bench/run_bench.py --build $(BENCH_BUILD) --max-build $(BENCH_MAX_BUILD) \
 	  --short-build $(BENCH_SHORT_BUILD) $(if $(BENCH_WRITE),--write)
 
+# Each fuzz target runs FUZZ_SECONDS (FUZZ_JOBS > 1 forks that many workers) from its committed corpus;
+# what it finds goes to fuzz-out/<target>/: new inputs to corpus/, crashes beside it. A crash
+# worth keeping is committed to fuzz/corpus/<target>/ as crash-<what>.
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DKVMR_FUZZ=ON -DKVMR_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p fuzz-out/$$t/corpus; \
+	  dict=""; [ -f fuzz/$$t.dict ] && dict="-dict=fuzz/$$t.dict"; \
+	  par=""; [ $(FUZZ_JOBS) -gt 1 ] && par="-fork=$(FUZZ_JOBS)"; \
+	  echo "== $$t: $(FUZZ_SECONDS) s, $(FUZZ_JOBS) job(s)"; \
+	  $(FUZZ_BUILD)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) $$par \
+	    -print_final_stats=1 -artifact_prefix=fuzz-out/$$t/ $$dict \
+	    fuzz-out/$$t/corpus fuzz/corpus/$$t || exit 1; \
+	done
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(BENCH_BUILD) $(BENCH_MAX_BUILD) $(BENCH_SHORT_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(BENCH_BUILD) $(BENCH_MAX_BUILD) $(BENCH_SHORT_BUILD) \
+	  $(FUZZ_BUILD)

@@ -1,6 +1,11 @@
 // kvmr: the directory browser.
+//
+// Exit status: 0 after F10, 1 after a run-time error (reported on the screen as the program
+// always has, then in words on stderr), 2 for a bad command line or a terminal that cannot
+// be used, 128 + n after signal n (SIGINT, SIGTERM, SIGHUP, SIGQUIT).
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "console/curses_console.hpp"
@@ -10,13 +15,18 @@
 
 namespace {
 
+constexpr const char* kVersion = "kvmr 1.0.0";
+
 void usage(std::FILE* out) {
   std::fputs(
       "usage: kvmr [-C DIR]\n"
       "Browse the KVMR directory database in DIR (default: the current directory).\n"
       "  -C DIR     open the database files KVMR.CDB, .RP, .KP and .NP in DIR\n"
       "  --help     show this text\n"
-      "  --version  show the version\n",
+      "  --version  show the version\n"
+      "Keys: F1 help, F2 to F5 the ways of browsing, F9 profile, F10 back or exit.\n"
+      "Where the terminal keeps a function key for itself, press Esc and then a digit\n"
+      "(Esc 1 is F1, Esc 0 is F10).\n",
       out);
 }
 
@@ -31,14 +41,17 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      std::puts("kvmr 1.0.0");
+      std::puts(kVersion);
       return 0;
     }
     if (arg == "-C" && i + 1 < argc) {
       directory = argv[++i];
       continue;
     }
-    std::fprintf(stderr, "kvmr: unknown argument '%s'\n", arg.c_str());
+    if (arg == "-C")
+      std::fputs("kvmr: -C needs a folder\n", stderr);
+    else
+      std::fprintf(stderr, "kvmr: unknown argument '%s'\n", arg.c_str());
     usage(stderr);
     return 2;
   }
@@ -51,15 +64,27 @@ int main(int argc, char** argv) {
   }
   kvmr::Program program(*console);
   program.databaseDirectory = directory;
-  int status = 0;
+  // Every way out puts the terminal back before anything is written to stderr.
   try {
     kvmr::runProgram(program);
   } catch (const kvmr::RuntimeError& error) {
-    kvmr::handleRuntimeError(program, error);
+    try {
+      kvmr::handleRuntimeError(program, error);
+    } catch (...) {
+      // The report on the screen is a courtesy; the line on stderr below is what counts.
+    }
     kvmr::closeCursesConsole();
     std::fprintf(stderr, "%s\n", kvmr::describeRuntimeError(error).c_str());
-    status = 1;
+    return 1;
+  } catch (const std::exception& error) {
+    kvmr::closeCursesConsole();
+    std::fprintf(stderr, "kvmr: internal error: %s\n", error.what());
+    return 1;
+  } catch (...) {
+    kvmr::closeCursesConsole();
+    std::fputs("kvmr: internal error\n", stderr);
+    return 1;
   }
   kvmr::closeCursesConsole();
-  return status;
+  return 0;
 }

@@ -18,9 +18,7 @@ using test::plainEdition;
 using test::readsSince;
 using test::rowsChanged;
 
-const std::string F1 = keys::F(1), F2 = keys::F(2), F3 = keys::F(3), F4 = keys::F(4),
-                  F5 = keys::F(5), F6 = keys::F(6), F7 = keys::F(7), F8 = keys::F(8),
-                  F9 = keys::F(9), F10 = keys::F(10);
+using namespace test::fkeys;
 
 std::string numbered(const char* word, int n) {
   char buffer[32];

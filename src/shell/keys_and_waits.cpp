@@ -1,3 +1,4 @@
+#include "console/keys.hpp"
 #include "shell/program.hpp"
 #include "shell/shell.hpp"
 
@@ -6,6 +7,11 @@ namespace kvmr {
 void readKey(Program& p) {
   p.console.waitForKey(p.screen);
   std::string key = p.console.readKeyNoWait();
+  if (key == keys::kEsc) {
+    // No loop acts on Esc; it only leads in a function key for terminals that keep one.
+    p.console.waitForKey(p.screen);
+    key = keyAfterEscape(p.console.readKeyNoWait());
+  }
   key += p.console.readKeyNoWait();  // a key typed ahead joins it, and the pair matches nothing
   p.state.lastKey = key;
 }

@@ -10,6 +10,13 @@
 
 namespace kvmr::test {
 
+// The function keys as the key loops read them, for tables of key presses.
+namespace fkeys {
+inline const std::string F1 = keys::F(1), F2 = keys::F(2), F3 = keys::F(3), F4 = keys::F(4),
+                         F5 = keys::F(5), F6 = keys::F(6), F7 = keys::F(7), F8 = keys::F(8),
+                         F9 = keys::F(9), F10 = keys::F(10);
+}  // namespace fkeys
+
 // The edition's 81 keyword rows, as carried.
 const std::vector<std::string>& editionKeywordRows();
 // The edition's 242 geo rows. Where the edition's own first items are not known they are

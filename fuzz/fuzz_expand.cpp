@@ -1,0 +1,257 @@
+// Expansion of stored text through a pair table from the input, then the item layout on a
+// Program's screen: arbitrary bytes, 0..255, in the text and in the pairs.
+//
+// Input: byte 0 holds flags (bit 0: the pairs' characters come from the input), byte 1 the
+// separator splitLines is given; with bit 0 the next 264 bytes (or what there is) replace
+// the pairs' characters, entry by entry; the rest is the stored text.
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/scripted_console.hpp"
+#include "fuzz_bodies.hpp"
+#include "shell/program.hpp"
+#include "store/layout.hpp"
+#include "store/reader.hpp"
+
+namespace kvmr::fuzz {
+
+namespace {
+
+// The pieces a text splits into at a one-byte separator: none for an empty text, otherwise
+// one more than there are separators.
+std::vector<std::string> pieces(std::string_view text, char separator) {
+  std::vector<std::string> out;
+  if (text.empty()) return out;
+  size_t start = 0;
+  for (;;) {
+    const size_t at = text.find(separator, start);
+    out.emplace_back(text.substr(start, at == std::string_view::npos ? text.npos : at - start));
+    if (at == std::string_view::npos) return out;
+    start = at + 1;
+  }
+}
+
+std::string blocksAsEmptyLines(std::string_view text) {
+  std::string out;
+  for (char c : text) out += c == ':' ? std::string("**") : std::string(1, c);
+  return out;
+}
+
+// The layout is built in its own file; until it is, only what any layout must leave alone
+// is checked. Each probe asks for one obvious effect.
+bool splitLinesBuilt() {
+  static const bool built = [] {
+    ScriptedConsole console;
+    Program p(console);
+    splitLines(p, "A*B", "*");
+    return p.itemLines.count == 2;
+  }();
+  return built;
+}
+
+bool showItemBuilt() {
+  static const bool built = [] {
+    ScriptedConsole console;
+    Program p(console);
+    p.state.itemText = "A";
+    showItem(p);
+    return p.screen.at(p.layout.itemBoxRow, p.layout.boxTextColumn).ch == 'A';
+  }();
+  return built;
+}
+
+bool showNameBoxBuilt() {
+  static const bool built = [] {
+    ScriptedConsole console;
+    Program p(console);
+    p.state.nameBoxText = "A";
+    showNameBox(p);
+    return p.screen.at(p.layout.nameBoxRow, p.layout.boxTextColumn).ch == 'A';
+  }();
+  return built;
+}
+
+// A screen with something in every cell, so a blank written anywhere shows.
+const Screen& filledScreen() {
+  static const Screen filled = [] {
+    Screen s;
+    for (int r = 1; r <= kRows; ++r) {
+      s.locate(r, 1);
+      std::string row;
+      for (int c = 1; c <= kColumns; ++c) row += static_cast<char>(0xB0 + (r + c) % 3);
+      s.print(row);
+    }
+    s.setColour(kNormalColour);
+    return s;
+  }();
+  return filled;
+}
+
+struct Area {
+  int top, bottom, left, right;
+};
+
+// Cells [from, to] of a row, compared as the run of memory a row is.
+bool sameCells(const Screen& a, const Screen& b, int row, int from, int to) {
+  if (from > to) return true;
+  const Cell* x = &a.at(row, from);
+  const Cell* y = &b.at(row, from);
+  return std::equal(x, x + (to - from + 1), y);
+}
+
+void checkOutsideUnchanged(const Screen& before, const Screen& after, const Area& area,
+                           const char* what) {
+  for (int r = 1; r <= kRows; ++r) {
+    const bool inside = r >= area.top && r <= area.bottom;
+    const bool same = inside ? sameCells(before, after, r, 1, area.left - 1) &&
+                                   sameCells(before, after, r, area.right + 1, kColumns)
+                             : sameCells(before, after, r, 1, kColumns);
+    require(same, [&] {
+      return std::string(what) + " wrote outside its box, in row " + std::to_string(r);
+    });
+  }
+  require(after.row() >= 1 && after.row() <= kRows && after.column() >= 1 &&
+              after.column() <= kColumns + 1,
+          [&] { return std::string(what) + " left the cursor off the screen"; });
+}
+
+// Row r of the area shows the first `width` characters of `text`, padded with blanks.
+void checkLine(const Screen& s, int row, int left, int width, std::string_view text,
+               const char* what) {
+  for (int i = 0; i < width; ++i) {
+    const auto want = static_cast<unsigned char>(
+        static_cast<size_t>(i) < text.size() ? text[static_cast<size_t>(i)] : ' ');
+    require(s.at(row, left + i).ch == want,
+            [&] { return std::string(what) + ": wrong cell in row " + std::to_string(row); });
+  }
+}
+
+void checkExpansion(std::string_view stored, const PairTable& pairs, const std::string& text) {
+  size_t j = 0;
+  for (char c : stored) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 255) continue;
+    if (b < kFirstPairCode) {
+      require(j < text.size() && text[j] == c, "a literal byte was not kept");
+      ++j;
+      continue;
+    }
+    const auto& pair = pairs[static_cast<size_t>(b - kFirstPairCode)];
+    require(j + 1 < text.size() && text[j] == pair[0] && text[j + 1] == pair[1],
+            "a pair code was not expanded to its entry");
+    j += 2;
+  }
+  require(j == text.size(), "the expansion is longer than its codes");
+}
+
+void checkName(const std::string& text) {
+  const std::string name = extractName(text);
+  require(text.compare(0, name.size(), name) == 0, "the NAME is not the text's beginning");
+  require(name.find_first_of(":*") == std::string::npos, "the NAME holds a mark");
+  require(name.size() == text.size() || text[name.size()] == ':' || text[name.size()] == '*',
+          "the NAME stops short of the first mark");
+}
+
+void checkSplit(const std::string& text, char separator) {
+  ScriptedConsole console;
+  Program p(console);
+  splitLines(p, text, std::string_view(&separator, 1));
+  const int count = p.itemLines.count;
+  require(count >= 0 && count <= kItemLinesCapacity, "itemLineCount outside the list");
+  if (!splitLinesBuilt()) return;
+  const std::vector<std::string> want = pieces(text, separator);
+  require(count >= std::min<int>(static_cast<int>(want.size()), p.layout.itemBoxLines),
+          "the split kept fewer lines than the box shows");
+  require(count <= static_cast<int>(want.size()), "the split made lines of nothing");
+  for (int i = 1; i <= count; ++i)
+    require(p.itemLines.lines[static_cast<size_t>(i)] == want[static_cast<size_t>(i - 1)],
+            [&] { return "line " + std::to_string(i) + " of the split"; });
+}
+
+void checkItemLayout(const std::string& text) {
+  ScriptedConsole console;
+  Program p(console);
+  p.screen = filledScreen();
+  const ScreenLayout& l = p.layout;
+  const Area box{l.itemBoxRow, l.itemBoxRow + l.itemBoxLines - 1, l.boxTextColumn,
+                 l.boxTextColumn + l.boxTextWidth - 1};
+  const Screen before = p.screen;
+  p.state.itemText = text;
+  showItem(p);
+  checkOutsideUnchanged(before, p.screen, box, "showItem");
+  require(p.itemLines.count >= 0 && p.itemLines.count <= kItemLinesCapacity,
+          "itemLineCount outside the list");
+
+  // Drawn again from what it left, the same screen.
+  const Screen first = p.screen;
+  const std::string left = p.state.itemText;
+  showItem(p);
+  require(p.state.itemText == left, "showItem changed a text it had laid out already");
+  for (int r = box.top; r <= box.bottom; ++r)
+    for (int c = box.left; c <= box.right; ++c)
+      require(first.at(r, c).ch == p.screen.at(r, c).ch, "showItem drew differently twice");
+
+  if (!showItemBuilt()) return;
+  const std::string shown = blocksAsEmptyLines(text);
+  require(p.state.itemText == shown, "itemText after showItem is not the text with ':' as '**'");
+  const std::vector<std::string> lines = pieces(shown, '*');
+  for (int i = 0; i < l.itemBoxLines; ++i)
+    checkLine(p.screen, box.top + i, box.left, l.boxTextWidth,
+              static_cast<size_t>(i) < lines.size()
+                  ? std::string_view(lines[static_cast<size_t>(i)])
+                  : std::string_view(),
+              "showItem");
+}
+
+void checkNameBox(const std::string& text) {
+  ScriptedConsole console;
+  Program p(console);
+  p.screen = filledScreen();
+  const ScreenLayout& l = p.layout;
+  const Area line{l.nameBoxRow, l.nameBoxRow, l.boxTextColumn,
+                  l.boxTextColumn + l.boxTextWidth - 1};
+  const Screen before = p.screen;
+  p.state.nameBoxText = text;
+  showNameBox(p);
+  checkOutsideUnchanged(before, p.screen, line, "showNameBox");
+  if (showNameBoxBuilt())
+    checkLine(p.screen, line.top, line.left, l.boxTextWidth, text, "showNameBox");
+}
+
+}  // namespace
+
+int fuzzExpand(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const unsigned flags = input.empty() ? 0 : static_cast<unsigned char>(input[0]);
+  const char separator = input.size() > 1 ? input[1] : '*';
+  size_t at = std::min<size_t>(2, input.size());
+
+  // Triples of code byte and two characters, as the carried pair table is made.
+  std::string pairBytes;
+  for (int i = 0; i < kPairCount; ++i) {
+    pairBytes += static_cast<char>(kFirstPairCode + i);
+    pairBytes += static_cast<char>(32 + i % 58);
+    pairBytes += static_cast<char>(32 + i / 58);
+  }
+  if (flags & 1) {
+    const std::string_view chars = input.substr(at, 2 * kPairCount);
+    for (size_t k = 0; k < chars.size(); ++k) pairBytes[3 * (k / 2) + 1 + k % 2] = chars[k];
+    at += chars.size();
+  }
+  const PairTable pairs = buildPairTable(pairBytes);
+  const std::string_view stored = input.substr(at);
+
+  const std::string text = expandText(stored, pairs);
+  checkExpansion(stored, pairs, text);
+  checkName(text);
+  checkSplit(text, separator);
+  checkItemLayout(text);
+  checkNameBox(extractName(text));
+  checkNameBox(text);
+  return 0;
+}
+
+}  // namespace kvmr::fuzz

@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Writes the hand-made seeds of the fuzz corpus (fuzz/corpus/<target>/seed-*).
+
+Each seed is laid out as its target reads its input (see the comment at the top of
+fuzz/<target>.cpp). Crashes found by fuzzing are committed next to them as crash-<what>
+and are not touched here. Run from anywhere: python3 fuzz/make_seeds.py
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+
+def le16(*values):
+    return b"".join(struct.pack("<h", v) if v < 0x8000 else struct.pack("<H", v) for v in values)
+
+
+def le32(*values):
+    return b"".join(struct.pack("<i", v) for v in values)
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "seed-" + name), "wb") as f:
+        f.write(data)
+
+
+# fuzz_edition: flags, .RP/.KP/.NP lengths, their bytes, then the data file.
+EMBEDDED = 1
+ABSENT = {"cdb": 2, "rp": 4, "kp": 8, "np": 16}
+
+
+def edition(rp=b"", kp=b"", np=b"", cdb=b"", flags=0):
+    return bytes([flags]) + le16(len(rp), len(kp), len(np)) + rp + kp + np + cdb
+
+
+def stored(*texts):
+    """Record pointers and data file of items stored one after the other."""
+    rp, cdb = [], b""
+    for t in texts:
+        rp.append(len(cdb) + 1)
+        cdb += t
+    return le32(*rp), cdb
+
+
+def editions():
+    # Three items; pair codes (123..254) in the text, names in the order 2, 3, 1; the first
+    # keyword's .KP group is items 2 and 3.
+    rp, cdb = stored(b"ZEBRA WORKS*1 MAIN ST:PUBLISHER",
+                     b"ACME CO*12 MAIN\x7b\x80ST*BOSTON MA 01234:PR",
+                     b"BEE\xfe PRESS**X:Y*Z")
+    sound = dict(rp=rp, kp=le16(2, -3), np=le16(2, 3, 1), cdb=cdb)
+    write("fuzz_edition", "sound-3-items", edition(**sound))
+    write("fuzz_edition", "sound-3-items-embedded-tables", edition(flags=EMBEDDED, **sound))
+    write("fuzz_edition", "one-item", edition(le32(1), b"", le16(1), b"ONLY ONE*LINE"))
+    # Records 1, 6, 6 and 12 data bytes: items of 5, 0 and 7 bytes.
+    write("fuzz_edition", "records-1-6-6-data-12",
+          edition(le32(1, 6, 6), b"", le16(1, 2, 3), b"AAAAABBBBBBB"))
+    write("fuzz_edition", "empty-files", edition())
+    write("fuzz_edition", "empty-input", b"")
+    for name, bit in ABSENT.items():
+        write("fuzz_edition", "missing-" + name, edition(flags=bit, **sound))
+    write("fuzz_edition", "all-missing", edition(flags=sum(ABSENT.values())))
+    bad_rp = {
+        "decreasing": le32(1, 10, 5),
+        "zero": le32(0, 0, 0),
+        "negative": le32(1, -5, 6),
+        "huge": le32(1, 0x7FFFFFFF, 6),
+        "most-negative": le32(-0x80000000, 1, 0x7FFFFFFF),
+        "last-past-data": le32(1, 2, 0x7FFFFFFF),
+        "past-data": le32(1, 6, 100),
+        "gap-of-32768": le32(1, 32769, 32770),
+        "length-not-multiple-of-4": le32(1, 6) + b"\x06\x00",
+    }
+    for name, rp_bytes in bad_rp.items():
+        write("fuzz_edition", "rp-" + name, edition(rp_bytes, le16(2, -3), le16(1, 2, 3), cdb))
+    write("fuzz_edition", "kp-group-never-ending",
+          edition(rp, le16(*([2, 3] * 40)), le16(1, 2, 3), cdb))
+    write("fuzz_edition", "kp-zero-records", edition(rp, le16(0, 0, 0, 0), le16(1, 2, 3), cdb))
+    write("fuzz_edition", "kp-negative-first", edition(rp, le16(-1, -2), le16(1, 2, 3), cdb))
+    write("fuzz_edition", "np-zero-negative-above-count",
+          edition(rp, b"", le16(0, -5, 4, 40000, 3, 1), cdb))
+    write("fuzz_edition", "np-short", edition(rp, b"", le16(3), cdb))
+    every_byte = bytes(range(256))
+    rp2, cdb2 = stored(b"BYTES*" + every_byte, every_byte[::-1])
+    write("fuzz_edition", "data-every-byte", edition(rp2, b"", le16(2, 1), cdb2))
+    write("fuzz_edition", "data-every-byte-embedded-tables",
+          edition(rp2, b"", le16(2, 1), cdb2, flags=EMBEDDED))
+
+
+# fuzz_tables: keyword, geo and name-prefix row counts, item count, then the carried block.
+def tables(kc, gc, nc, items, block):
+    return le16(kc, gc, nc, items) + block
+
+
+def rows(*lines, end=b"\x1a"):
+    return b"".join(l + b"\r" for l in lines) + end
+
+
+def carried_tables():
+    with open(os.path.join(ROOT, "data", "tables.txt"), "rb") as f:
+        block = f.read()
+    with open(os.path.join(ROOT, "data", "pairs.bin"), "rb") as f:
+        pairs = f.read()
+    write("fuzz_tables", "embedded-edition", tables(81, 242, 161, 539, block))
+    write("fuzz_tables", "pair-table", tables(0, 0, 0, 0, pairs))
+    small = [b'"-1",1,1', b'"ART",2,-3', b'"BOOK",1,0', b'"MA",1', b'"010",1', b'".",3',
+             b'"AB",1', b'"C",2', b'"ZE",3']
+    write("fuzz_tables", "small", tables(3, 3, 3, 3, rows(*small)))
+    write("fuzz_tables", "dot-row-not-last", tables(1, 3, 1, 3, rows(
+        b'"A",1,0', b'".",1', b'"MA",1', b'"010",1', b'"AB",1')))
+    write("fuzz_tables", "quote-missing", tables(3, 3, 3, 3, rows(b'"-1,1,1', *small[1:])))
+    write("fuzz_tables", "quote-never-closed", tables(1, 0, 0, 1, b'"ART,10,3'))
+    write("fuzz_tables", "number-above-16-bit", tables(1, 1, 1, 1, rows(
+        b'"ART",32768,3', b'"MA",1', b'"AB",1')))
+    write("fuzz_tables", "number-below-16-bit", tables(1, 1, 1, 1, rows(
+        b'"ART",1,3', b'"MA",-32769', b'"AB",1')))
+    write("fuzz_tables", "numbers-at-16-bit-ends", tables(1, 1, 1, 1, rows(
+        b'"ART",-32768,-99999999999', b'"MA",32767', b'"AB",-32768')))
+    write("fuzz_tables", "byte-26-early", tables(3, 3, 3, 3, rows(*small[:4], end=b"\x1a") +
+                                                rows(*small[4:])))
+    write("fuzz_tables", "unquoted-blanks-lf", tables(2, 1, 1, 5, rows(
+        b' ART , 10 , 3\n', b'BOOK,+7,-1x', b'  MA,1', b'AB,1\n')))
+    write("fuzz_tables", "quote-inside-unquoted", tables(1, 1, 1, 1, rows(
+        b'A"B,1,0', b'"MA"x,1', b'"",2')))
+    write("fuzz_tables", "keyword-count-past-capacity", tables(1700, 0, 0, 0, rows(*small)))
+    write("fuzz_tables", "geo-count-past-capacity", tables(0, 901, 0, 0, rows(*small)))
+    write("fuzz_tables", "name-prefix-count-past-capacity", tables(0, 0, 500, 0, rows(*small)))
+    write("fuzz_tables", "empty", b"")
+    write("fuzz_tables", "every-byte", tables(2, 2, 2, 2, bytes(range(256)) * 2))
+
+
+# fuzz_expand: flags, separator, (with flag 1) 264 pair characters, then the stored text.
+def expand(text, sep=b"*", pairs=None):
+    if pairs is None:
+        return b"\x00" + sep + text
+    return b"\x01" + sep + pairs + text
+
+
+def expansions():
+    every_byte = bytes(range(256))
+    write("fuzz_expand", "every-byte", expand(every_byte))
+    write("fuzz_expand", "every-byte-pairs-of-every-byte",
+          expand(every_byte, pairs=(every_byte + every_byte)[:264]))
+    # Pairs made of marks only: every code byte expands to ":*", "**" or "::".
+    write("fuzz_expand", "pairs-of-marks", expand(bytes(range(123, 255)),
+                                                  pairs=b":***::" * 44))
+    write("fuzz_expand", "lines-and-blocks", expand(b"A*B:C"))
+    write("fuzz_expand", "double-star", expand(b"A**B"))
+    write("fuzz_expand", "mark-first", expand(b"*A"))
+    write("fuzz_expand", "thirteen-lines", expand(b"*".join(b"L%d" % i for i in range(1, 14))))
+    write("fuzz_expand", "line-of-50", expand(b"X" * 50))
+    write("fuzz_expand", "120-lines", expand(b"*".join(b"%d" % i for i in range(120))))
+    write("fuzz_expand", "1000-separators", expand(b"*" * 1000))
+    write("fuzz_expand", "1000-blocks", expand(b":" * 1000))
+    write("fuzz_expand", "separator-colon", expand(b"A:B*C::", sep=b":"))
+    write("fuzz_expand", "separator-zero", expand(b"A\x00B\x00", sep=b"\x00"))
+    write("fuzz_expand", "empty", b"")
+    write("fuzz_expand", "flags-only", b"\x01")
+
+
+if __name__ == "__main__":
+    editions()
+    carried_tables()
+    expansions()

@@ -1,0 +1,186 @@
+#include "console/keys.hpp"
+
+#include "console/console.hpp"
+#include "console/cp437.hpp"
+
+namespace kvmr {
+
+namespace {
+
+constexpr char kEscByte = '\x1b';
+
+// What terminals send whatever their entry says: xterm's cursor keys in normal mode (we do
+// not switch the keypad to application mode), the application-mode forms in case another
+// program left it on, the VT220 and rxvt editing keys and the Linux console's F1..F5.
+struct Common {
+  const char* bytes;
+  std::string keyText;
+};
+const std::vector<Common>& commonSequences() {
+  static const std::vector<Common> table = {
+      {"\x1b[A", keys::kUp},    {"\x1bOA", keys::kUp},    {"\x1b[B", keys::kDown},
+      {"\x1bOB", keys::kDown},  {"\x1b[C", keys::kRight}, {"\x1bOC", keys::kRight},
+      {"\x1b[D", keys::kLeft},  {"\x1bOD", keys::kLeft},  {"\x1b[H", keys::kHome},
+      {"\x1bOH", keys::kHome},  {"\x1b[1~", keys::kHome}, {"\x1b[7~", keys::kHome},
+      {"\x1b[F", keys::kEnd},   {"\x1bOF", keys::kEnd},   {"\x1b[4~", keys::kEnd},
+      {"\x1b[8~", keys::kEnd},  {"\x1b[2~", keys::kIns},  {"\x1b[3~", keys::kDel},
+      {"\x1b[5~", keys::kPgUp}, {"\x1b[6~", keys::kPgDn}, {"\x1bOP", keys::F(1)},
+      {"\x1bOQ", keys::F(2)},   {"\x1bOR", keys::F(3)},   {"\x1bOS", keys::F(4)},
+      {"\x1b[11~", keys::F(1)}, {"\x1b[12~", keys::F(2)}, {"\x1b[13~", keys::F(3)},
+      {"\x1b[14~", keys::F(4)}, {"\x1b[15~", keys::F(5)}, {"\x1b[[A", keys::F(1)},
+      {"\x1b[[B", keys::F(2)},  {"\x1b[[C", keys::F(3)},  {"\x1b[[D", keys::F(4)},
+      {"\x1b[[E", keys::F(5)},  {"\x1b[17~", keys::F(6)}, {"\x1b[18~", keys::F(7)},
+      {"\x1b[19~", keys::F(8)}, {"\x1b[20~", keys::F(9)}, {"\x1b[21~", keys::F(10)},
+      {"\x1bOM", keys::kEnter}, {"\x1bOp", "0"},          {"\x1bOq", "1"},
+      {"\x1bOr", "2"},          {"\x1bOs", "3"},          {"\x1bOt", "4"},
+      {"\x1bOu", "5"},          {"\x1bOv", "6"},          {"\x1bOw", "7"},
+      {"\x1bOx", "8"},          {"\x1bOy", "9"},          {"\x1bOn", "."},
+      {"\x1bOj", "*"},          {"\x1bOk", "+"},          {"\x1bOm", "-"},
+      {"\x1bOo", "/"},          {"\x1bOl", ","},
+  };
+  return table;
+}
+
+bool isParameter(unsigned char b) { return b >= 0x30 && b <= 0x3F; }
+bool isIntermediate(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
+// rxvt ends its shifted keys in '$', which is an intermediate byte elsewhere.
+bool isFinal(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || b == '$'; }
+
+// The character a typed code point stands for, if code page 437 has it.
+void pushCharacter(char32_t u, std::vector<std::string>& out) {
+  const int b = unicodeToCp437(u);
+  if (b >= 0) out.emplace_back(1, static_cast<char>(b));
+}
+
+}  // namespace
+
+const std::vector<TerminfoKey>& terminfoKeys() {
+  static const std::vector<TerminfoKey> table = {
+      {"kf1", keys::F(1)},    {"kf2", keys::F(2)},     {"kf3", keys::F(3)},
+      {"kf4", keys::F(4)},    {"kf5", keys::F(5)},     {"kf6", keys::F(6)},
+      {"kf7", keys::F(7)},    {"kf8", keys::F(8)},     {"kf9", keys::F(9)},
+      {"kf10", keys::F(10)},  {"kcuu1", keys::kUp},    {"kcud1", keys::kDown},
+      {"kcub1", keys::kLeft}, {"kcuf1", keys::kRight}, {"khome", keys::kHome},
+      {"kend", keys::kEnd},   {"kpp", keys::kPgUp},    {"knp", keys::kPgDn},
+      {"kich1", keys::kIns},  {"kdch1", keys::kDel},   {"kent", keys::kEnter},
+  };
+  return table;
+}
+
+KeyDecoder::KeyDecoder(const KeyStrings& strings, bool utf8) : utf8_(utf8) {
+  // Single bytes (kbs is ^? or ^H) are decoded by their own rules below.
+  for (const auto& key : terminfoKeys()) {
+    for (const auto& [name, bytes] : strings) {
+      if (name == key.capability && bytes.size() > 1 && bytes[0] == kEscByte)
+        sequences_.push_back({bytes, key.keyText});
+    }
+  }
+  for (const auto& common : commonSequences()) sequences_.push_back({common.bytes, common.keyText});
+}
+
+DecodedKeys KeyDecoder::decode(std::string_view bytes, bool atEnd) const {
+  DecodedKeys result;
+  while (result.used < bytes.size()) {
+    const size_t n = decodeOne(bytes.substr(result.used), atEnd, result.keys);
+    if (n == 0) break;
+    result.used += n;
+  }
+  return result;
+}
+
+size_t KeyDecoder::decodeOne(std::string_view bytes, bool atEnd,
+                             std::vector<std::string>& out) const {
+  const auto b = static_cast<unsigned char>(bytes[0]);
+  if (b == kEscByte) return decodeEscape(bytes, atEnd, out);
+  if (b == '\r' || b == '\n') {
+    out.push_back(keys::kEnter);
+  } else if (b == 0x7F || b == 0x08) {
+    out.push_back(keys::kBackspace);
+  } else if (b == '\t') {
+    out.emplace_back("\t");
+  } else if (b < 0x20) {
+    // Other control bytes are no key. A zero byte above all must never start a key text.
+  } else if (b < 0x7F) {
+    out.emplace_back(1, static_cast<char>(b));
+  } else if (!utf8_) {
+    pushCharacter(b, out);  // one byte a character: taken as Latin-1
+  } else {
+    return decodeMultibyte(bytes, atEnd, out);
+  }
+  return 1;
+}
+
+size_t KeyDecoder::decodeEscape(std::string_view bytes, bool atEnd,
+                                std::vector<std::string>& out) const {
+  // The longest known sequence the bytes begin with; none of them is a prefix of another.
+  const Sequence* best = nullptr;
+  bool longerMayFollow = false;
+  for (const auto& s : sequences_) {
+    if (bytes.substr(0, s.bytes.size()) == s.bytes) {
+      if (!best || s.bytes.size() > best->bytes.size()) best = &s;
+    } else if (s.bytes.size() > bytes.size() && s.bytes.compare(0, bytes.size(), bytes) == 0) {
+      longerMayFollow = true;
+    }
+  }
+  if (best) {
+    out.push_back(best->keyText);
+    return best->bytes.size();
+  }
+  if (longerMayFollow && !atEnd) return 0;
+  if (bytes.size() == 1) {
+    if (!atEnd) return 0;
+    out.push_back(keys::kEsc);
+    return 1;
+  }
+  const char introducer = bytes[1];
+  if (introducer != '[' && introducer != 'O') {
+    // Esc and then another key, typed quickly (or Alt and a key): both count.
+    out.push_back(keys::kEsc);
+    return 1;
+  }
+  // An unknown control sequence (a key with modifiers, say) is used up whole and gives no key,
+  // so none of its bytes turns into typed characters.
+  size_t i = 2;
+  if (introducer == '[' && i < bytes.size() && bytes[i] == '[') ++i;  // Linux console
+  while (i < bytes.size() && isParameter(static_cast<unsigned char>(bytes[i]))) ++i;
+  while (i < bytes.size() && isIntermediate(static_cast<unsigned char>(bytes[i])) &&
+         bytes[i] != '$')
+    ++i;
+  if (i == bytes.size()) return atEnd ? i : 0;
+  return isFinal(static_cast<unsigned char>(bytes[i])) ? i + 1 : i;
+}
+
+size_t KeyDecoder::decodeMultibyte(std::string_view bytes, bool atEnd,
+                                   std::vector<std::string>& out) const {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  size_t length = 0;
+  char32_t u = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    u = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    u = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    u = lead & 0x07;
+  } else {
+    return 1;  // not a lead byte: dropped
+  }
+  for (size_t i = 1; i < length; ++i) {
+    if (i == bytes.size()) return atEnd ? i : 0;
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if ((b & 0xC0) != 0x80) return i;  // broken off: drop what came so far
+    u = (u << 6) | (b & 0x3F);
+  }
+  pushCharacter(u, out);
+  return length;
+}
+
+std::string keyAfterEscape(const std::string& next) {
+  if (next.size() == 1 && next[0] >= '0' && next[0] <= '9')
+    return keys::F(next[0] == '0' ? 10 : next[0] - '0');
+  return next;
+}
+
+}  // namespace kvmr

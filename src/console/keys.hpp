@@ -1,0 +1,58 @@
+#pragma once
+// Turning the bytes a terminal sends into the program's key texts. No curses here: the
+// terminal console hands in the key strings of its terminfo entry, tests hand in the same
+// strings from infocmp, and both get the same decoder.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kvmr {
+
+// The terminfo capabilities the decoder asks for, each with the key text it gives.
+struct TerminfoKey {
+  const char* capability;  // "kf1", "kcuu1", ...
+  std::string keyText;
+};
+const std::vector<TerminfoKey>& terminfoKeys();
+
+// A capability name and the string the terminal's entry gives it.
+using KeyStrings = std::vector<std::pair<std::string, std::string>>;
+
+struct DecodedKeys {
+  std::vector<std::string> keys;  // in the order typed; never an empty text
+  size_t used = 0;                // bytes consumed; what is left starts an unfinished key
+};
+
+class KeyDecoder {
+ public:
+  // `strings`: the terminal's own key strings (capabilities not in terminfoKeys() are
+  // ignored). `utf8`: whether typed characters arrive as UTF-8 or as one byte each.
+  KeyDecoder(const KeyStrings& strings, bool utf8);
+
+  // Decodes the keys at the front of `bytes`. When the bytes stop inside a sequence and
+  // more may follow (`atEnd` false), the rest is left unused for the next call; with
+  // `atEnd` true everything is used, a lone Esc giving Esc.
+  DecodedKeys decode(std::string_view bytes, bool atEnd) const;
+
+ private:
+  struct Sequence {
+    std::string bytes;
+    std::string keyText;
+  };
+  // Decodes one key (or nothing) at the front; 0 used means wait for more bytes.
+  size_t decodeOne(std::string_view bytes, bool atEnd, std::vector<std::string>& out) const;
+  size_t decodeEscape(std::string_view bytes, bool atEnd, std::vector<std::string>& out) const;
+  size_t decodeMultibyte(std::string_view bytes, bool atEnd, std::vector<std::string>& out) const;
+
+  std::vector<Sequence> sequences_;  // the terminal's own first, then the common ones
+  bool utf8_;
+};
+
+// Many terminals keep F1 and F10 for themselves. In the key loops an Esc is therefore a
+// prefix: the key typed after it decides. A digit gives a function key (Esc 1 is F1,
+// Esc 0 is F10); any other key counts as itself, so a stray Esc never swallows one.
+std::string keyAfterEscape(const std::string& next);
+
+}  // namespace kvmr
