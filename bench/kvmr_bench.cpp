@@ -29,6 +29,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -405,6 +406,7 @@ struct Group {
   long simpleBytes = 0;
   long fullBytes = 0;
   long terminalBytes = 0;
+  long attributeBytes = 0;  // of terminalBytes, in colour and attribute sequences
   int mismatches = 0;
 };
 
@@ -459,8 +461,13 @@ void printStartUp(const InProcessRun& run, const std::vector<long>& sizes) {
   const long read = weightedReadBytes(run.startUp.reads);
   const long stored = run.startUp.currentItem >= 1 ? sizes[run.startUp.currentItem] : 0;
   const long full = fullRepaintBytes(run.startUp.screen);
-  std::printf("startup\tread_bytes=%ld\tstored_bytes=%ld\tfull_bytes=%ld\titems=%zu\n", read,
-              stored, full, sizes.size() - 1);
+  const ReadCounts& c = run.startUp.reads;
+  std::printf(
+      "startup\tread_bytes=%ld\tstored_bytes=%ld\tfull_bytes=%ld\titems=%zu\t"
+      "rp_records=%ld\tnp_records=%ld\tkp_records=%ld\tdata_reads=%ld\tdata_bytes=%ld\t"
+      "item=%d\n",
+      read, stored, full, sizes.size() - 1, c.rpRecords, c.npRecords, c.kpRecords, c.dataReads,
+      c.dataBytes, run.startUp.currentItem);
 }
 
 void printGroups(const std::vector<Step>& script, const std::map<std::string, Group>& groups,
@@ -475,7 +482,9 @@ void printGroups(const std::vector<Step>& script, const std::map<std::string, Gr
         name.c_str(), g.presses, g.readBytes, g.storedBytes, g.worstReadRatio, g.reads.rpRecords,
         g.reads.npRecords, g.reads.kpRecords, g.reads.dataReads, g.reads.dataBytes, g.leastBytes,
         g.simpleBytes, g.fullBytes);
-    if (terminal) std::printf("\tterminal_bytes=%ld\tmismatches=%d", g.terminalBytes, g.mismatches);
+    if (terminal)
+      std::printf("\tterminal_bytes=%ld\tattribute_bytes=%ld\tmismatches=%d", g.terminalBytes,
+                  g.attributeBytes, g.mismatches);
     std::printf("\n");
   }
 }
@@ -559,8 +568,6 @@ Child startInPty(const std::vector<std::string>& command) {
   return child;
 }
 
-// Reads what the browser writes until the terminal shows `expected` and nothing more has
-// come for a moment, or until the time is up. Returns the bytes read.
 // KVMR_BENCH_TRACE=FILE keeps every byte the browser wrote, each key's after a marker line.
 std::FILE* traceFile() {
   static std::FILE* file =
@@ -568,8 +575,29 @@ std::FILE* traceFile() {
   return file;
 }
 
+// Bytes of attribute and colour sequences (ESC [ ... m, ESC ( B) in a key's output.
+long attributeBytes(const std::string& out) {
+  long total = 0;
+  for (size_t i = 0; i + 2 < out.size(); ++i) {
+    if (out[i] != '\x1b') continue;
+    if (out[i + 1] == '(' && out[i + 2] == 'B') {
+      total += 3;
+      continue;
+    }
+    if (out[i + 1] != '[') continue;
+    size_t j = i + 2;
+    while (j < out.size() && (std::isdigit(static_cast<unsigned char>(out[j])) || out[j] == ';'))
+      ++j;
+    if (j < out.size() && out[j] == 'm') total += static_cast<long>(j - i + 1);
+  }
+  return total;
+}
+
+// Reads what the browser writes until the terminal shows `expected` and nothing more has
+// come for a moment, or until the time is up. Returns the bytes read, and keeps them in
+// `out`.
 long readUntilShown(Child& child, Terminal& term, const Screen* expected, double timeoutSeconds,
-                    bool& shown) {
+                    bool& shown, std::string* out = nullptr) {
   using std::chrono::duration;
   const auto deadline = Clock::now() + duration<double>(timeoutSeconds);
   const auto settle = duration<double>(0.05);
@@ -587,6 +615,7 @@ long readUntilShown(Child& child, Terminal& term, const Screen* expected, double
       }
       total += n;
       term.feed(buffer, static_cast<size_t>(n));
+      if (out) out->append(buffer, static_cast<size_t>(n));
       if (traceFile()) std::fwrite(buffer, 1, static_cast<size_t>(n), traceFile());
       lastData = Clock::now();
       continue;
@@ -623,8 +652,9 @@ int runTerminal(const std::vector<Step>& script, const std::string& dir,
     if (traceFile()) std::fprintf(traceFile(), "\n=== key %zu %s\n", i, script[i].group.c_str());
     if (write(child.fd, sent.data(), sent.size()) != static_cast<ssize_t>(sent.size())) break;
     const bool last = i + 1 == script.size();
-    const long bytes =
-        readUntilShown(child, term, last ? nullptr : &run.steps[i].screen, last ? 10 : 5, shown);
+    std::string out;
+    const long bytes = readUntilShown(child, term, last ? nullptr : &run.steps[i].screen,
+                                      last ? 10 : 5, shown, &out);
     if (!last && !shown) {
       ++mismatches;
       std::fprintf(stderr, "kvmr-bench: after key %zu (%s) the terminal shows:\n", i,
@@ -635,6 +665,7 @@ int runTerminal(const std::vector<Step>& script, const std::string& dir,
     if (script[i].group.empty()) continue;
     Group& g = groups[script[i].group];
     g.terminalBytes += bytes;
+    g.attributeBytes += attributeBytes(out);
     if (!shown) ++g.mismatches;
   }
   if (!child.ended) {

@@ -43,6 +43,7 @@ STARTUP_GOAL = 1.2
 MEMORY_GOAL = 1.10
 READ_GOAL = 2.0
 BUILD_RUNS = 10
+TERMINAL_RUNS = 3
 
 
 def log(text):
@@ -118,16 +119,24 @@ def edition_facts(edition, tables):
 # --- Measurements -------------------------------------------------------------------------
 
 
+def libfaketime():
+    """libfaketime, preloaded into the browser itself: the faketime command would run the
+    browser as its child and stand between it and the resident-set figure."""
+    found = sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))
+    if not found:
+        sys.exit("run_bench: libfaketime is needed (make deps installs faketime)")
+    return found[0]
+
+
 def terminal_run(build, edition):
-    faketime = shutil.which("faketime")
-    if not faketime:
-        sys.exit("run_bench: faketime is needed (make deps installs it)")
-    cmd = [os.path.join(build, "bench", "kvmr-bench"), "terminal", edition, "--",
-           faketime, BENCH_DATE, os.path.join(build, "kvmr"), "-C", edition]
+    cmd = [os.path.join(build, "bench", "kvmr-bench"), "terminal", edition, "--", "env",
+           "LD_PRELOAD=" + libfaketime(), "FAKETIME=@" + BENCH_DATE,
+           os.path.join(build, "kvmr"), "-C", edition]
     out = run(cmd, stdout=subprocess.PIPE, text=True).stdout
     records = parse_records(out)
-    shown = "%s terminal %s -- faketime '%s' %s -C %s" % (
-        rel(cmd[0]), rel(edition), BENCH_DATE, rel(os.path.join(build, "kvmr")), rel(edition))
+    shown = "%s terminal %s -- env LD_PRELOAD=%s 'FAKETIME=@%s' %s -C %s" % (
+        rel(cmd[0]), rel(edition), libfaketime(), BENCH_DATE, rel(os.path.join(build, "kvmr")),
+        rel(edition))
     result = {"command": shown, "groups": {}}
     for r in records:
         if r["kind"] == "group":
@@ -235,7 +244,8 @@ def machine():
     cxx = subprocess.run(["c++", "--version"], stdout=subprocess.PIPE, text=True).stdout
     commit = subprocess.run(["git", "-C", ROOT, "rev-parse", "--short", "HEAD"],
                             stdout=subprocess.PIPE, text=True).stdout.strip()
-    dirty = subprocess.run(["git", "-C", ROOT, "status", "--porcelain", "--untracked-files=no"],
+    dirty = subprocess.run(["git", "-C", ROOT, "status", "--porcelain", "--untracked-files=no",
+                            "--", ".", ":!BENCHMARKS.md"],
                            stdout=subprocess.PIPE, text=True).stdout.strip()
     return {"nproc": os.cpu_count(), "model": model, "kernel": platform.release(),
             "cxx": cxx.splitlines()[0] if cxx else "unknown",
@@ -267,7 +277,8 @@ def report(m, editions, terms, cg, build, max_build, short_build):
         % (fmt(editions["sample"]["items"]), fmt(editions["sample"]["data"]),
            fmt(editions["max"]["items"]), fmt(editions["max"]["data"])))
     add("- Builds: RelWithDebInfo; `%s` for the sample's tables, `%s` with"
-        " `-DKVMR_EDITION_DATA=%s/edition` for the maximum's." % (build, max_build, max_build))
+        " `-DKVMR_EDITION_DATA=%s/edition` for the maximum's, `%s` likewise for the"
+        " short-items edition below." % (build, max_build, max_build, short_build))
     add("- Keys: 20 presses of F3 in each mode, from where the mode starts after opening; three"
         " NAME finds (F6, the text typed, Enter) of \"smith\", \"jones\" and \"wil\". The date is"
         " held at %s (no age notice)." % BENCH_DATE.split()[0])
@@ -282,13 +293,14 @@ def report(m, editions, terms, cg, build, max_build, short_build):
         " the two screens (changed cells in UTF-8, the shortest cursor moves from where the"
         " cursor was, colour changes, erasing blank runs; bench/kvmr_bench.cpp describes the"
         " model); *simple* is one cursor address per run of changed cells with the cells and"
-        " colour changes; *full* is a clear and the whole screen.")
+        " colour changes; *full* is a clear and the whole screen. *Attributes* are the bytes"
+        " of colour and attribute sequences (ESC [ ... m, ESC ( B) among those written.")
     add("")
     add("Commands: `%s` and `%s`." % (terms["sample"]["command"], terms["max"]["command"]))
     add("")
-    add("| Key | Edition | Bytes per key | Least | Simple | Full repaint | Bytes / least"
-        " (goal <= %.1f) | Bytes / full |" % BYTES_GOAL)
-    add("|---|---|---:|---:|---:|---:|---:|---:|")
+    add("| Key | Edition | Bytes per key | of which attributes | Least | Simple | Full repaint"
+        " | Bytes / least (goal <= %.1f) | Bytes / full |" % BYTES_GOAL)
+    add("|---|---|---:|---:|---:|---:|---:|---:|---:|")
     bytes_ok = True
     for key in NAVIGATION + [FIND] + FIND_PARTS:
         for name, groups in (("sample", sample_t), ("maximum", max_t)):
@@ -301,16 +313,17 @@ def report(m, editions, terms, cg, build, max_build, short_build):
             label = key if key not in FIND_PARTS else "&nbsp;&nbsp;of which " + key[10:]
             if key == FIND:
                 label = "NAME find (F6, text, Enter)"
-            add("| %s | %s | %s | %s | %s | %s | %s | %s |" % (
-                label, name, fmt(g["terminal_bytes"] / n, 1), fmt(g["least_bytes"] / n, 1),
+            add("| %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+                label, name, fmt(g["terminal_bytes"] / n, 1), fmt(g["attribute_bytes"] / n, 1),
+                fmt(g["least_bytes"] / n, 1),
                 fmt(g["simple_bytes"] / n, 1), fmt(g["full_bytes"] / n, 1),
                 ("%.2f" % ratio) if goal_applies else "(%.2f)" % ratio,
                 "%.3f" % (g["terminal_bytes"] / g["full_bytes"])))
     add("")
-    add("Per press of a group (a find's parts per find: F6 once, typing per find text, Enter"
-        " once). Goal for the F3 keys and the whole find: %s. Start-up to the first main"
-        " screen wrote %s bytes on the sample and %s on the maximum (a full repaint of that"
-        " screen: %s)." % (verdict(bytes_ok), fmt(terms["sample"]["terminal"]["startup_bytes"]),
+    add("Per press, and per find for the whole find (its parts per press: typing per letter)."
+        " Goal for the F3 keys and the whole find: %s. The start-up (the title screen, then"
+        " the first main screen) wrote %s bytes on the sample and %s on the maximum (a full"
+        " repaint of the main screen: %s)." % (verdict(bytes_ok), fmt(terms["sample"]["terminal"]["startup_bytes"]),
                            fmt(terms["max"]["terminal"]["startup_bytes"]),
                            fmt(terms["sample"]["startup"]["full_bytes"])))
     add("")
@@ -366,7 +379,12 @@ def report(m, editions, terms, cg, build, max_build, short_build):
         fmt(rss_s), fmt(rss_x), rss_x / rss_s, MEMORY_GOAL, verdict(rss_ok)))
     add("")
     add("The resident sets are the operating system's own accounting (`ru_maxrss` of the"
-        " browser reaped by `kvmr-bench terminal`, the runs above).")
+        " browser reaped by `kvmr-bench terminal`, the runs above), medians of %d runs of each"
+        " (sample %s to %s KiB, maximum %s to %s)." % (
+            TERMINAL_RUNS, fmt(terms["sample"]["terminal"]["rss_range"][0]),
+            fmt(terms["sample"]["terminal"]["rss_range"][1]),
+            fmt(terms["max"]["terminal"]["rss_range"][0]),
+            fmt(terms["max"]["terminal"]["rss_range"][1])))
     add("")
 
     # Reads.
@@ -393,6 +411,15 @@ def report(m, editions, terms, cg, build, max_build, short_build):
                 "NAME find (F6, text, Enter)" if key == FIND else key, name,
                 fmt(g["read_bytes"] / n, 1), fmt(g["stored_bytes"] / n, 1),
                 g["read_bytes"] / g["stored_bytes"], worst, verdict(ok)))
+    add("")
+
+    add("The start-up reads %s bytes on the sample and %s on the maximum: %s stored texts (the"
+        " last name, for the closing name-prefix row; item 1 and the first name, for the main"
+        " screen's boxes) and the first keyword's `.KP` run for its count (%s and %s"
+        " records)." % (
+            fmt(terms["sample"]["startup"]["read_bytes"]), fmt(terms["max"]["startup"]["read_bytes"]),
+            terms["sample"]["startup"]["data_reads"], fmt(terms["sample"]["startup"]["kp_records"]),
+            fmt(terms["max"]["startup"]["kp_records"])))
     add("")
 
     # Edition build.
@@ -424,8 +451,21 @@ def report(m, editions, terms, cg, build, max_build, short_build):
         worse = [k for k in NAVIGATION + [FIND]
                  for g in (sample_t, max_t)
                  if g[k]["least_bytes"] and g[k]["terminal_bytes"] / g[k]["least_bytes"] > BYTES_GOAL]
-        notes.append("Terminal bytes: the console sends more than %.1f times the least update"
-                     " on %s." % (BYTES_GOAL, ", ".join(sorted(set(worse)))))
+        key = "ITEM F3"
+        g = sample_t[key]
+        notes.append(
+            "Terminal bytes: the console sends more than %.1f times the least update on %s"
+            " (it sends only changed cells, never a full repaint). The excess is colour and"
+            " attribute sequences: %s bytes of them per %s, where the least needs next to none"
+            " (the boxes' text is all green). ncurses ends every refresh by putting the"
+            " terminal back to its normal attributes (ESC ( B ESC [ m ESC [ 39;49m ESC [ 37m"
+            " ESC [ 40m: colour pair 0, grey on black) and the next refresh sets green again"
+            " (ESC [ 32m ESC [ 40m), so a typed letter costs %s bytes where %s would do."
+            " Less those sequences, %s on the sample would be %.2f of the least." % (
+                BYTES_GOAL, ", ".join(sorted(set(worse))), fmt(g["attribute_bytes"] / g["presses"]),
+                key, fmt(per(sample_t, "NAME find typing", "terminal_bytes"), 1),
+                fmt(per(sample_t, "NAME find typing", "least_bytes"), 1),
+                key, (g["terminal_bytes"] - g["attribute_bytes"]) / g["least_bytes"]))
     def short_ratio(key):
         return cg["short"]["per_key"][key] / cg["sample"]["per_key"][key]
 
@@ -542,8 +582,18 @@ def main():
     editions = {"sample": edition_facts(sample, os.path.join(ROOT, "data")),
                 "max": edition_facts(max_edition, max_edition),
                 "short": edition_facts(short_edition, short_edition)}
-    terms = {"sample": terminal_run(build, sample),
-             "max": terminal_run(trees["max"], max_edition)}
+    # The resident set varies by a few pages from run to run: the median of three runs, the
+    # editions in turn. The bytes and reads are the same in every run.
+    runs = {"sample": [], "max": []}
+    for _ in range(TERMINAL_RUNS):
+        runs["sample"].append(terminal_run(build, sample))
+        runs["max"].append(terminal_run(trees["max"], max_edition))
+    terms = {}
+    for e, rs in runs.items():
+        terms[e] = rs[0]
+        rss = [r["terminal"]["max_rss_kib"] for r in rs]
+        terms[e]["terminal"]["max_rss_kib"] = statistics.median(rss)
+        terms[e]["terminal"]["rss_range"] = (min(rss), max(rss))
     cg = {"sample": callgrind_run(build, sample),
           "max": callgrind_run(trees["max"], max_edition),
           "short": callgrind_run(trees["short"], short_edition)}
