@@ -234,9 +234,9 @@ class CursesConsole : public Console {
     attr_t attributes = (cell.colour & 16) ? A_BLINK : A_NORMAL;
     short pair = 0;
     if (colours_ >= 16) {
-      pair = static_cast<short>(fg + 1);
+      pair = fg == kNormalColour ? 0 : static_cast<short>(fg + 1);
     } else {
-      if (colours_ >= 8) pair = static_cast<short>((fg & 7) + 1);
+      if (colours_ >= 8 && (fg & 7) != kNormalColour) pair = static_cast<short>((fg & 7) + 1);
       if (fg & 8) attributes |= A_BOLD;
     }
     const wchar_t glyph[2] = {glyphs_[cell.ch], L'\0'};
@@ -466,6 +466,10 @@ std::unique_ptr<Console> openCursesConsole(std::string& why) {
     colours = (COLORS >= 16 && COLOR_PAIRS > 16) ? 16 : (COLOR_PAIRS > 8 ? 8 : 0);
     for (int fg = 0; fg < colours; ++fg)
       ::init_pair(static_cast<short>(fg + 1), terminalColour(fg), COLOR_BLACK);
+    // Nearly everything is drawn in green on black. Making that the terminal's normal
+    // colours lets curses reset its attributes after every update without costing the
+    // next update a colour change.
+    if (colours > 0) ::assume_default_colors(terminalColour(kNormalColour), COLOR_BLACK);
   }
   return std::make_unique<CursesConsole>(localeIsUtf8(), colours);
 }
