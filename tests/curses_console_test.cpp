@@ -318,10 +318,10 @@ TEST(HostileBytes, TypedFindTextEchoesAsGlyphs) {
   EXPECT_TRUE(onlyCursesOwnUnknowns(t.events())) << unknownList(t.events());
 }
 
-// Bytes typed that are no character: controls (but those the terminal itself acts on:
-// Ctrl-C, Ctrl-\ and Ctrl-Z send signals, Ctrl-S and Ctrl-Q stop and start output; and the
-// keys Enter, Backspace and Esc), broken UTF-8, and UTF-8 characters code page 437 lacks,
-// the C1 controls among them. None of them echoes, moves the cursor or reaches the terminal.
+// Bytes typed that are no character: controls (but those the terminal turns into signals,
+// Ctrl-C, Ctrl-\ and Ctrl-Z, and the keys Enter, Backspace and Esc), broken UTF-8, and UTF-8
+// characters code page 437 lacks, the C1 controls among them. None of them echoes, moves the cursor
+// or reaches the terminal.
 TEST(HostileBytes, TypedControlsAndForeignCharactersEchoNothing) {
   HostileEdition edition;
   Session session(edition.str());
@@ -330,7 +330,7 @@ TEST(HostileBytes, TypedControlsAndForeignCharactersEchoNothing) {
   ASSERT_SAME(session.press(functionKey(3)));
   ASSERT_SAME(session.press(functionKey(6)));
   ASSERT_SAME(session.press(typed({'A'})));
-  const std::string takenElsewhere = "\x03\x1c\x1a\x13\x11\r\n\b\x1b";
+  const std::string takenElsewhere = "\x03\x1c\x1a\r\n\b\x1b";
   std::string controls;
   for (int b = 0; b < 32; ++b)
     if (takenElsewhere.find(static_cast<char>(b)) == std::string::npos)
@@ -446,6 +446,23 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"CtrlCAtThePrompt", SIGINT, Where::FindPrompt, How::Key},
                       SignalCase{"CtrlBackslashAtThePrompt", SIGQUIT, Where::FindPrompt, How::Key}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// Ctrl-S and Ctrl-Q are keys like any other here, not the terminal's flow control: a stray
+// Ctrl-S would freeze the screen, and while a write waits for the terminal no signal can be
+// served, so SIGTERM would not end the browser.
+TEST(Surroundings, CtrlSNeitherFreezesTheScreenNorHoldsOffSignals) {
+  Session session(test::sampleEditionDir());
+  PtyTerminal& t = session.terminal();
+  ASSERT_SAME(session.settled());
+  ASSERT_SAME(session.press(functionKey(3)));
+  t.send("\x13");
+  EXPECT_SAME(session.press(functionKey(3)));
+  t.signal(SIGTERM);
+  EXPECT_EQ(t.waitExit(3), 128 + SIGTERM);
+  t.send("\x11");  // had it stopped the output after all, this lets the browser end
+  t.waitExit(3);
+  EXPECT_SAME(terminalGivenBack(t));
+}
 
 // The terminal closed under it (a window closed, a connection dropped): the browser ends as
 // after SIGHUP and does not stay behind reading a terminal that is gone.
