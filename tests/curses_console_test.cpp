@@ -48,12 +48,13 @@ Key typed(const std::vector<unsigned char>& cp437) {
 }
 
 // The sequences a terminal must never get from data: title changes, a bell, a reset, a
-// clear, a cursor home, the end of the full-screen mode, a scroll region, a charset switch.
+// clear, a cursor home, the end of the full-screen mode, a scroll region, a charset switch,
+// status and cursor reports asked for, line ends and erasures.
 const std::string kHostileSequences[] = {
     "\x1b]0;TITLE\a\x1b]2;TITLE\x1b\\\a",
-    "\x1b"
-    "c\x1b[2J\x1b[H\x1b[?1049l",
-    "\x1b[5;10r\x1b(0\x0e\x1b[10;1H\x1b[6n\x1bP$q\x1b\\",
+    "\033c\x1b[2J\x1b[H\x1b[?1049l",
+    // Longer than the box: the line is cut at its 44th byte, controls or not.
+    "\x1b[5;10r\x1b(0\x0e\x1b[10;1H\x1b[6n\x1bP$q\x1b\\\r\n\t\b\x1b[1;80H\x1b[J\x1b[K\b\b\b\b",
 };
 
 // Item 1 holds every byte of stored text that is shown as itself, 16 to a line with a blank
