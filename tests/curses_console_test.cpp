@@ -568,6 +568,9 @@ TEST_P(Refusals, OneLineAndNothingOnTheTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Refusals,
                          ::testing::Values(RefusalCase{"TermUnset", {"TERM"}},
+                                           RefusalCase{"DumbTerminal", {"TERM=dumb"}},
+                                           RefusalCase{"UnknownTerminal",
+                                                       {"TERM=no-such-terminal"}},
                                            RefusalCase{"HardcopyTerminal", {"TERM=tty33"}},
                                            RefusalCase{"NoCursorAddressing", {"TERM=glasstty"}},
                                            RefusalCase{"StdinNotATerminal", {}, true}),
