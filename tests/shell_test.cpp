@@ -294,6 +294,18 @@ TEST(ErrorHandler, TheLineOnStderrSaysItInWords) {
       {RuntimeError(kPathFileAccessError, kAtOpenDatabase, "cannot open d\n\x1b[2J/KVMR.RP"),
        "kvmr: run-time error 75 (path/file access error) at location 10 (opening the "
        "database): cannot open d??[2J/KVMR.RP"},
+      // The C1 controls too, raw (an 8-bit terminal's CSI) or as UTF-8; and bytes that are
+      // not UTF-8 at all. Characters of other scripts stay as they are.
+      {RuntimeError(kFileNotFound, kAtOpenDatabase,
+                    "x\x9b"
+                    "2J\xc2\x9b"
+                    "2J\xc2\x85\xff\xc3"),
+       "kvmr: run-time error 53 (file not found) at location 10 (opening the database): "
+       "x?2J?2J???"},
+      {RuntimeError(kFileNotFound, kAtOpenDatabase,
+                    "Caf\xc3\xa9 \xe2\x82\xac \xc5\x82\xf0\x9f\x98\x80"),
+       "kvmr: run-time error 53 (file not found) at location 10 (opening the database): "
+       "Caf\xc3\xa9 \xe2\x82\xac \xc5\x82\xf0\x9f\x98\x80"},
   };
   for (const auto& c : cases) EXPECT_EQ(describeRuntimeError(c.error), c.line);
 }

@@ -10,6 +10,7 @@
 // put back and the screen repainted from ordinary code, never from inside a handler.
 // The terminal's own interrupt, quit and suspend keys (Ctrl-C, Ctrl-\, Ctrl-Z) keep working:
 // the terminal is in cbreak mode, not raw mode, and they arrive as SIGINT, SIGQUIT, SIGTSTP.
+// Its flow control keys (Ctrl-S, Ctrl-Q) do not: see stopFlowControl().
 #include "console/curses_console.hpp"
 
 #include <fcntl.h>
@@ -400,6 +401,18 @@ class CursesConsole : public Console {
   bool showingTooSmall_ = false;
 };
 
+// Ctrl-S and Ctrl-Q reach us as keys (and are ignored) rather than stopping and starting
+// the output: a stray Ctrl-S would freeze the screen, and while a write waits for the
+// terminal to start again no signal can be served, so not even SIGTERM would end us.
+// Curses is told, so that the setting survives a suspension; endwin() puts it back.
+void stopFlowControl() {
+  termios modes{};
+  if (::tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  ::def_prog_mode();
+}
+
 // Checks the terminal without writing a byte to it: a terminal type curses cannot drive
 // must not get half a screen's worth of escape sequences.
 bool terminalUsable(const char* term, std::string& why) {
@@ -458,6 +471,7 @@ std::unique_ptr<Console> openCursesConsole(std::string& why) {
   ::cbreak();
   ::noecho();
   ::nonl();
+  stopFlowControl();
   ::intrflush(stdscr, FALSE);
   ::keypad(stdscr, FALSE);  // keys are decoded here, from terminfo
   ::typeahead(-1);          // finish every update even when keys are waiting

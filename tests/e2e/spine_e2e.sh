@@ -138,6 +138,19 @@ finished() {
   tm kill-session -t "$name" 2>/dev/null || true
 }
 
+# wait_stopped NAME: until the kvmr in the pane's session is stopped (5 s at most).
+wait_stopped() {
+  local i pid state
+  for ((i = 0; i < 100; i++)); do
+    pid=$(pgrep -s "$(tm display -p -t "$1" '#{pane_pid}')" -x kvmr)
+    state=$([ -n "$pid" ] && ps -o stat= -p "$pid")
+    [[ $state == T* ]] && return 0
+    sleep 0.05
+  done
+  fail "$1: kvmr did not stop (state '$state')"
+  return 1
+}
+
 pid_of() { pgrep -P "$(tm display -p -t "$1" '#{pane_pid}')" -x kvmr; }
 
 MAIN_TOP="╔══════════════════════════════════════════════════════════════════════════════╗"
@@ -246,7 +259,10 @@ tm send-keys -t suspend "stty -g >$S.before; $(printf '%q ' env TERM=xterm-256co
   "$KVMR" -C "$EDITION") 2>$S.err" Enter
 if wait_for suspend "$LEGEND_F5"; then
   tm send-keys -t suspend C-z
-  wait_for suspend "Stopped"
+  # The wrapper script stops at once, so the shell may print "Stopped" while kvmr is still
+  # leaving the full-screen mode, onto the screen that then goes away: what counts is that
+  # kvmr itself stops and gives the screen back.
+  wait_stopped suspend
   wait_gone suspend "$LEGEND_F5"
   tm send-keys -t suspend "fg; echo \$? >$S.status.tmp; stty -g >$S.after; mv $S.status.tmp $S.status" Enter
   wait_for suspend "$LEGEND_F5"

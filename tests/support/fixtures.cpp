@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <numeric>
 #include <sstream>
@@ -53,6 +54,16 @@ std::string le32(const std::vector<long>& values) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>((u >> (8 * i)) & 0xFF);
   }
   return out;
+}
+
+std::vector<std::pair<std::string, std::string>> folderContents(
+    const std::filesystem::path& dir) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    files.emplace_back(entry.path().filename().string(),
+                       entry.is_regular_file() ? readFile(entry.path()) : "(not a file)");
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 void EditionFiles::writeTo(const std::filesystem::path& dir) const {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/scripted_console.hpp"
@@ -30,6 +31,9 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes);
 std::string readFile(const std::filesystem::path& path);
 std::string le16(const std::vector<int>& values);
 std::string le32(const std::vector<long>& values);
+
+// Every file of a folder (name and bytes, in name order), to show nothing was changed.
+std::vector<std::pair<std::string, std::string>> folderContents(const std::filesystem::path& dir);
 
 // The four database files of an edition, as bytes.
 struct EditionFiles {

@@ -1,0 +1,580 @@
+// The real browser in a pseudo-terminal at 80x25, xterm-256color, UTF-8, read back through
+// libvterm: every byte that can reach the screen shows as its code page 437 glyph and never
+// acts on the terminal; signals, hang-ups and resizes put the terminal back or recover; the
+// terminals the browser refuses get one line and not a byte of escape sequence.
+//
+// Each screen the terminal shows is compared, cell by cell, with the screen the same keys
+// give with the scripted console: so a byte that moved the cursor, scrolled, cleared or
+// changed a colour would show as a difference anywhere on the screen, not only where it
+// was written.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <set>
+
+#include "console/cp437.hpp"
+#include "console/scripted_console.hpp"
+#include "shell/shell.hpp"
+#include "support/fixtures.hpp"
+#include "support/pty_terminal.hpp"
+
+namespace kvmr {
+namespace {
+
+using test::PtyOptions;
+using test::PtyTerminal;
+
+// What xterm sends for the keys the tests press, and the key texts they stand for.
+struct Key {
+  std::string bytes;
+  std::vector<std::string> keys;
+};
+Key functionKey(int n) {
+  static const char* const kXterm[] = {"\x1bOP",   "\x1bOQ",   "\x1bOR",   "\x1bOS",   "\x1b[15~",
+                                       "\x1b[17~", "\x1b[18~", "\x1b[19~", "\x1b[20~", "\x1b[21~"};
+  return {kXterm[n - 1], {keys::F(n)}};
+}
+const Key kEsc{"\x1b", {keys::kEsc}};
+const Key kEnter{"\r", {keys::kEnter}};
+
+// Characters typed, as UTF-8; each is the key of its code page 437 byte.
+Key typed(const std::vector<unsigned char>& cp437) {
+  Key k;
+  for (unsigned char b : cp437) {
+    k.bytes += cp437ToUtf8(b);
+    k.keys.emplace_back(1, static_cast<char>(b));
+  }
+  return k;
+}
+
+// The sequences a terminal must never get from data: title changes, a bell, a reset, a
+// clear, a cursor home, the end of the full-screen mode, a scroll region, a charset switch,
+// status and cursor reports asked for, line ends and erasures.
+const std::string kHostileSequences[] = {
+    "\x1b]0;TITLE\a\x1b]2;TITLE\x1b\\\a",
+    "\033c\x1b[2J\x1b[H\x1b[?1049l",
+    // Longer than the box: the line is cut at its 44th byte, controls or not.
+    "\x1b[5;10r\x1b(0\x0e\x1b[10;1H\x1b[6n\x1bP$q\x1b\\\r\n\t\b\x1b[1;80H\x1b[J\x1b[K\b\b\b\b",
+};
+
+// Item 1 holds every byte of stored text that is shown as itself, 16 to a line with a blank
+// after each ("*" and ":" are the marks that end lines and blocks, so a "." stands in their
+// place), and after them the hostile sequences. Its first line is also the NAME box's text.
+// Items 2 to 539 are plain; the keyword pointers all end their group at once.
+std::vector<std::string> hostileItemLines() {
+  std::vector<std::string> lines;
+  for (int k = 0; k < 8; ++k) {
+    std::string line;
+    for (int b = 16 * k; b < 16 * k + 16 && b <= 122; ++b) {
+      line += (b == '*' || b == ':') ? '.' : static_cast<char>(b);
+      line += ' ';
+    }
+    lines.push_back(line);
+  }
+  for (const auto& s : kHostileSequences) lines.push_back(s);
+  return lines;
+}
+
+class HostileEdition {
+ public:
+  HostileEdition() {
+    std::string first;
+    for (const auto& line : hostileItemLines()) first += (first.empty() ? "" : "*") + line;
+    std::vector<std::string> items{first};
+    for (int i = 2; i <= 539; ++i)
+      items.push_back("ITEM " + std::to_string(i) + "*" + std::to_string(i) + " MAIN STREET");
+    test::makeEdition(items, {}, std::vector<int>(2000, -1)).writeTo(dir_.path());
+  }
+  std::string str() const { return dir_.str(); }
+
+ private:
+  test::TempDir dir_;
+};
+
+// The screen the browser shows after `keys`, run with the scripted console on the date
+// the terminal runs are given.
+Screen modelScreen(const std::string& dir, const std::vector<std::string>& keys) {
+  test::Harness h(dir);
+  h.console.clock = LocalTime{1993, 1, 1, 10, 0, 0};
+  for (const auto& k : keys) h.console.press(k);
+  try {
+    runProgram(h.p());
+  } catch (const ScriptExhausted&) {
+  }
+  return h.console.lastPresented;
+}
+
+std::string utf8(char32_t u) {
+  std::string out;
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+  return out;
+}
+
+// The palette index curses is asked for: the PC's numbering is not the terminal's.
+int terminalColour(int pc) {
+  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kAnsi[pc & 7] + (pc & 8);
+}
+
+// Where the terminal and the model differ: glyph, blink or colour of a cell, or the cursor;
+// empty when they agree. `glyph` gives the character a cell should show.
+std::string differences(const PtyTerminal& t, const Screen& model,
+                        char32_t (*glyph)(unsigned char) = cp437ToUnicode) {
+  std::string out;
+  for (int r = 1; r <= kRows; ++r) {
+    std::string what;
+    std::string expected;
+    for (int c = 1; c <= kColumns; ++c) {
+      const Cell& want = model.at(r, c);
+      expected += utf8(glyph(want.ch));
+      if (!what.empty()) continue;
+      const bool blank = glyph(want.ch) == U' ';
+      if (t.cell(r, c) != glyph(want.ch))
+        what = "column " + std::to_string(c) + " shows U+" +
+               std::to_string(static_cast<unsigned>(t.cell(r, c))) + " for byte " +
+               std::to_string(want.ch);
+      else if (!blank && t.cellBlinks(r, c) != ((want.colour & 16) != 0))
+        what = "column " + std::to_string(c) + ": blink differs";
+      else if (!blank && t.cellForeground(r, c) != terminalColour(want.colour & 15))
+        what = "column " + std::to_string(c) + ": colour " +
+               std::to_string(t.cellForeground(r, c)) + " for " + std::to_string(want.colour);
+    }
+    if (!what.empty())
+      out += "row " + std::to_string(r) + ", " + what + "\n  shown:    " + t.row(r) +
+             "\n  expected: " + expected + "\n";
+  }
+  const int row = std::min(model.row(), kRows), column = std::min(model.column(), kColumns);
+  if (t.cursorRow() != row || t.cursorColumn() != column)
+    out += "cursor at " + std::to_string(t.cursorRow()) + "," + std::to_string(t.cursorColumn()) +
+           ", expected " + std::to_string(row) + "," + std::to_string(column) + "\n";
+  return out;
+}
+
+// Checks that print what differs, once, as text; more can be streamed after them.
+#define EXPECT_SAME(differences)                          \
+  if (const std::string d_ = (differences); d_.empty()) { \
+  } else                                                  \
+    ADD_FAILURE() << d_
+#define ASSERT_SAME(differences)                          \
+  if (const std::string d_ = (differences); d_.empty()) { \
+  } else                                                  \
+    FAIL() << d_
+
+char32_t asciiGlyph(unsigned char ch) { return static_cast<char32_t>(asciiFallback(ch)); }
+
+// The sequences curses itself sends for xterm-256color that libvterm does not know: the
+// title stack is saved on entering the full-screen mode and restored on leaving it.
+bool onlyCursesOwnUnknowns(const test::TerminalEvents& e) {
+  static const std::set<std::string> kOwn = {"CSI 22;0;0t", "CSI 23;0;0t"};
+  for (const auto& u : e.unknown)
+    if (!kOwn.count(u)) return false;
+  return e.unknownSequences == static_cast<int>(e.unknown.size());
+}
+
+std::string unknownList(const test::TerminalEvents& e) {
+  std::string out;
+  for (const auto& u : e.unknown) out += " [" + u + "]";
+  return out;
+}
+
+// The browser in a terminal together with its model: every step sends a key's bytes and
+// waits until the terminal shows what the model shows after the same keys.
+class Session {
+ public:
+  explicit Session(const std::string& dir, PtyOptions options = {})
+      : dir_(dir), terminal_(test::browserPath(), withEdition(options, dir)) {}
+
+  PtyTerminal& terminal() { return terminal_; }
+  const std::vector<std::string>& keys() const { return keys_; }
+
+  // Waits for the screen of the keys so far; returns the differences that remain.
+  std::string settled(char32_t (*glyph)(unsigned char) = cp437ToUnicode) {
+    const Screen model = modelScreen(dir_, keys_);
+    terminal_.waitUntil([&] { return differences(terminal_, model, glyph).empty(); }, 5);
+    return differences(terminal_, model, glyph);
+  }
+  std::string press(const Key& key, char32_t (*glyph)(unsigned char) = cp437ToUnicode) {
+    terminal_.send(key.bytes);
+    keys_.insert(keys_.end(), key.keys.begin(), key.keys.end());
+    return settled(glyph);
+  }
+  // Bytes the browser must take as no key at all.
+  std::string sendIgnored(const std::string& bytes) {
+    terminal_.send(bytes);
+    return settled();
+  }
+
+ private:
+  static PtyOptions withEdition(PtyOptions options, const std::string& dir) {
+    options.args.insert(options.args.begin(), {"-C", dir});
+    return options;
+  }
+  std::string dir_;
+  PtyTerminal terminal_;
+  std::vector<std::string> keys_;
+};
+
+// The frames' sides beside the boxes: columns 31 and 78 of rows 2 to 23.
+std::u32string frameColumns(const PtyTerminal& t) {
+  std::u32string out;
+  for (int r = 2; r <= 23; ++r) {
+    out += t.cell(r, 31);
+    out += t.cell(r, 78);
+  }
+  return out;
+}
+
+// --- Hostile bytes -------------------------------------------------------------------------
+
+TEST(HostileBytes, StoredTextShowsAsGlyphsAndNeverActsOnTheTerminal) {
+  HostileEdition edition;
+  Session session(edition.str());
+  PtyTerminal& t = session.terminal();
+  ASSERT_SAME(session.settled());
+  const std::vector<std::string> lines = hostileItemLines();
+  // The table, byte by byte, in the ITEM box (rows 3 to 10 from column 33) and, for the
+  // first line, in the NAME box (row 16).
+  for (int b = 0; b <= 122; ++b) {
+    if (b == '*' || b == ':') continue;
+    const int row = 3 + b / 16, column = 33 + 2 * (b % 16);
+    EXPECT_EQ(t.cell(row, column), cp437ToUnicode(static_cast<unsigned char>(b))) << "byte " << b;
+    if (b < 16) {
+      EXPECT_EQ(t.cell(16, column), cp437ToUnicode(static_cast<unsigned char>(b))) << b;
+    }
+  }
+  // The sequences are shown, one glyph a byte, on rows 11 to 13.
+  for (int k = 0; k < 3; ++k) {
+    const std::string& sequence = kHostileSequences[k];
+    for (size_t i = 0; i < sequence.size() && i < 44; ++i)
+      EXPECT_EQ(t.cell(11 + k, 33 + static_cast<int>(i)),
+                cp437ToUnicode(static_cast<unsigned char>(sequence[i])))
+          << "sequence " << k << " byte " << i;
+  }
+  const std::u32string frames = frameColumns(t);
+  EXPECT_EQ(t.events().bells, 0);
+  EXPECT_EQ(t.events().titleChanges, 0);
+  EXPECT_TRUE(onlyCursesOwnUnknowns(t.events())) << unknownList(t.events());
+
+  // The same item again through ITEM mode, then the next item over it and back.
+  for (const Key& key : {functionKey(2), functionKey(3), functionKey(4), functionKey(10)}) {
+    EXPECT_SAME(session.press(key));
+    EXPECT_EQ(frameColumns(t), frames);
+  }
+  EXPECT_EQ(t.events().bells, 0);
+  t.send(functionKey(10).bytes);
+  EXPECT_EQ(t.waitExit(), 0);
+  EXPECT_EQ(t.events().bells, 1) << "the program's own beep at the end, and no other";
+  EXPECT_EQ(t.events().titleChanges, 0);
+  EXPECT_TRUE(onlyCursesOwnUnknowns(t.events())) << unknownList(t.events());
+  EXPECT_EQ(t.settings(), t.initialSettings());
+}
+
+// Every code page 437 byte a key can give, typed at the NAME find prompt as the UTF-8
+// character it shows as: 32 to 126 and 128 to 254. (127 and 255 have no character a key
+// gives: the one is Backspace, the other shows as a blank.)
+TEST(HostileBytes, TypedFindTextEchoesAsGlyphs) {
+  HostileEdition edition;
+  Session session(edition.str());
+  PtyTerminal& t = session.terminal();
+  ASSERT_SAME(session.settled());
+  const std::u32string frames = frameColumns(t);
+  ASSERT_SAME(session.press(functionKey(3)));
+  ASSERT_SAME(session.press(functionKey(6)));
+  std::vector<unsigned char> all;
+  for (int b = 32; b <= 254; ++b)
+    if (b != 127) all.push_back(static_cast<unsigned char>(b));
+  // In groups that fit the 44 columns of the box, each cleared with Esc before the next.
+  for (size_t start = 0; start < all.size(); start += 40) {
+    const std::vector<unsigned char> group(
+        all.begin() + static_cast<long>(start),
+        all.begin() + static_cast<long>(std::min(all.size(), start + 40)));
+    ASSERT_SAME(session.press(typed(group))) << "group from byte " << int(group.front());
+    for (size_t i = 0; i < group.size(); ++i)
+      EXPECT_EQ(t.cell(16, 33 + static_cast<int>(i)), cp437ToUnicode(group[i]))
+          << "byte " << int(group[i]);
+    EXPECT_EQ(t.cursorRow(), 16);
+    EXPECT_EQ(t.cursorColumn(), 33 + static_cast<int>(group.size()));
+    EXPECT_EQ(frameColumns(t), frames);
+    ASSERT_SAME(session.press(kEsc));
+  }
+  // All of them, twice, in one go: past the 255 characters an entry holds and far past the
+  // box, which shows the entry's end; then Enter searches with it.
+  std::vector<unsigned char> twice = all;
+  twice.insert(twice.end(), all.begin(), all.end());
+  ASSERT_SAME(session.press(typed(twice)));
+  EXPECT_EQ(frameColumns(t), frames);
+  EXPECT_SAME(session.press(kEnter));
+  EXPECT_EQ(frameColumns(t), frames);
+  EXPECT_EQ(t.events().bells, 0);
+  EXPECT_EQ(t.events().titleChanges, 0);
+  EXPECT_TRUE(onlyCursesOwnUnknowns(t.events())) << unknownList(t.events());
+}
+
+// Bytes typed that are no character: controls (but those the terminal turns into signals,
+// Ctrl-C, Ctrl-\ and Ctrl-Z, and the keys Enter, Backspace and Esc), broken UTF-8, and UTF-8
+// characters code page 437 lacks, the C1 controls among them. None of them echoes, moves the cursor
+// or reaches the terminal.
+TEST(HostileBytes, TypedControlsAndForeignCharactersEchoNothing) {
+  HostileEdition edition;
+  Session session(edition.str());
+  PtyTerminal& t = session.terminal();
+  ASSERT_SAME(session.settled());
+  ASSERT_SAME(session.press(functionKey(3)));
+  ASSERT_SAME(session.press(functionKey(6)));
+  ASSERT_SAME(session.press(typed({'A'})));
+  const std::string takenElsewhere = "\x03\x1c\x1a\r\n\b\x1b";
+  std::string controls;
+  for (int b = 0; b < 32; ++b)
+    if (takenElsewhere.find(static_cast<char>(b)) == std::string::npos)
+      controls += static_cast<char>(b);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"controls", controls},
+      {"lone continuation bytes", "\x80\x9b\xbf"},
+      {"lead bytes never used", "\xc0\xc1\xf5\xf8\xfe\xff"},
+      {"a broken sequence", "\xe2\x94"},
+      {"an overlong slash", "\xc0\xaf"},
+      {"C1 controls as UTF-8 (NEL, CSI, OSC, ST)", "\xc2\x85\xc2\x9b\xc2\x9d\xc2\x9c"},
+      {"characters code page 437 lacks", "\xe2\x82\xac\xf0\x9f\x98\x80\xc5\x93\xef\xbf\xbd"},
+      {"a wide and a combining character", "\xe4\xb8\xad\xcc\x81"},
+      {"a byte order mark and a zero width joiner", "\xef\xbb\xbf\xe2\x80\x8d"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_SAME(session.sendIgnored(c.bytes)) << c.what;
+    // The next character typed lands right after the "A": nothing was taken in between.
+    ASSERT_SAME(session.press(typed({'B'}))) << c.what;
+    ASSERT_SAME(session.press(Key{"\b", {keys::kBackspace}})) << c.what;
+  }
+  EXPECT_EQ(t.events().bells, 0);
+  EXPECT_EQ(t.events().titleChanges, 0);
+  EXPECT_TRUE(onlyCursesOwnUnknowns(t.events())) << unknownList(t.events());
+}
+
+// Where the locale is not UTF-8 every cell is sent as printable ASCII: the hostile item
+// shows, byte by byte, as the fallback characters.
+TEST(HostileBytes, WithoutUtf8EveryCellIsPrintableAscii) {
+  HostileEdition edition;
+  PtyOptions options;
+  options.env = {"LC_ALL=C"};
+  Session session(edition.str(), options);
+  PtyTerminal& t = session.terminal();
+  EXPECT_SAME(session.settled(asciiGlyph));
+  for (int r = 1; r <= kRows; ++r)
+    for (int c = 1; c <= kColumns; ++c)
+      ASSERT_TRUE(t.cell(r, c) >= 0x20 && t.cell(r, c) < 0x7F) << "row " << r << " column " << c;
+  for (unsigned char b : t.output())
+    ASSERT_LT(b, 0x80) << "a byte above ASCII sent to a terminal that is not UTF-8";
+  EXPECT_SAME(session.press(functionKey(3), asciiGlyph));
+  EXPECT_SAME(session.press(functionKey(6), asciiGlyph));
+  EXPECT_EQ(t.events().bells, 0);
+  EXPECT_EQ(t.events().titleChanges, 0);
+}
+
+}  // namespace
+}  // namespace kvmr
+
+namespace kvmr {
+namespace {
+
+// --- Signals and surroundings ---------------------------------------------------------------
+
+// The end of the full-screen mode is seen on the terminal: the screen the shell had is back
+// (empty here), the cursor shows and the settings are those from before the start.
+std::string terminalGivenBack(const PtyTerminal& t) {
+  std::string out;
+  if (t.events().altScreen) out += "still in the full-screen mode\n";
+  if (!t.events().cursorVisible) out += "the cursor is hidden\n";
+  if (t.screenText().find("\u2554") != std::string::npos) out += "the browser's screen is shown\n";
+  if (t.settings() != t.initialSettings())
+    out += "settings " + t.settings() + ", before " + t.initialSettings() + "\n";
+  return out;
+}
+
+enum class Where { Mode, FindPrompt };
+enum class How { Kill, Key };
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  Where where;
+  How how = How::Kill;
+};
+
+class Signals : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(Signals, EndWithTheSignalsStatusAndGiveTheTerminalBack) {
+  const SignalCase& c = GetParam();
+  Session session(test::sampleEditionDir());
+  PtyTerminal& t = session.terminal();
+  ASSERT_SAME(session.settled());
+  if (c.where == Where::Mode) {
+    ASSERT_SAME(session.press(functionKey(2)));  // ITEM mode, at the second item
+    ASSERT_SAME(session.press(functionKey(3)));
+  } else {
+    ASSERT_SAME(session.press(functionKey(3)));  // NAME mode's find prompt, two letters typed
+    ASSERT_SAME(session.press(functionKey(6)));
+    ASSERT_SAME(session.press(typed({'S', 'M'})));
+  }
+  if (c.how == How::Kill)
+    t.signal(c.signal);
+  else
+    t.send(c.signal == SIGINT ? "\x03" : "\x1c");  // the terminal's interrupt and quit keys
+  EXPECT_EQ(t.waitExit(), 128 + c.signal);
+  EXPECT_SAME(terminalGivenBack(t));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Signals,
+    ::testing::Values(SignalCase{"IntInAMode", SIGINT, Where::Mode},
+                      SignalCase{"TermInAMode", SIGTERM, Where::Mode},
+                      SignalCase{"HupInAMode", SIGHUP, Where::Mode},
+                      SignalCase{"QuitInAMode", SIGQUIT, Where::Mode},
+                      SignalCase{"IntAtThePrompt", SIGINT, Where::FindPrompt},
+                      SignalCase{"TermAtThePrompt", SIGTERM, Where::FindPrompt},
+                      SignalCase{"HupAtThePrompt", SIGHUP, Where::FindPrompt},
+                      SignalCase{"QuitAtThePrompt", SIGQUIT, Where::FindPrompt},
+                      SignalCase{"CtrlCAtThePrompt", SIGINT, Where::FindPrompt, How::Key},
+                      SignalCase{"CtrlBackslashAtThePrompt", SIGQUIT, Where::FindPrompt, How::Key}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// Ctrl-S and Ctrl-Q are keys like any other here, not the terminal's flow control: a stray
+// Ctrl-S would freeze the screen, and while a write waits for the terminal no signal can be
+// served, so SIGTERM would not end the browser.
+TEST(Surroundings, CtrlSNeitherFreezesTheScreenNorHoldsOffSignals) {
+  Session session(test::sampleEditionDir());
+  PtyTerminal& t = session.terminal();
+  ASSERT_SAME(session.settled());
+  ASSERT_SAME(session.press(functionKey(3)));
+  t.send("\x13");
+  EXPECT_SAME(session.press(functionKey(3)));
+  t.signal(SIGTERM);
+  EXPECT_EQ(t.waitExit(3), 128 + SIGTERM);
+  t.send("\x11");  // had it stopped the output after all, this lets the browser end
+  t.waitExit(3);
+  EXPECT_SAME(terminalGivenBack(t));
+}
+
+// The terminal closed under it (a window closed, a connection dropped): the browser ends as
+// after SIGHUP and does not stay behind reading a terminal that is gone.
+TEST(Surroundings, ATerminalThatGoesAwayEndsTheBrowser) {
+  Session session(test::sampleEditionDir());
+  PtyTerminal& t = session.terminal();
+  ASSERT_SAME(session.settled());
+  ASSERT_SAME(session.press(functionKey(3)));
+  ASSERT_SAME(session.press(functionKey(6)));
+  t.hangUp();
+  EXPECT_EQ(t.waitExit(5), 128 + SIGHUP);
+}
+
+const char* const kTooSmall = "Please make the terminal at least 80 columns by 24 rows.";
+
+// The screen shows the one-line request and nothing else.
+bool showsOnlyTheRequest(const PtyTerminal& t, int columns) {
+  const std::string text = t.screenText();
+  const std::string request = std::string(kTooSmall).substr(0, static_cast<size_t>(columns));
+  if (t.row(1).rfind(request, 0) != 0) return false;
+  for (char c : text.substr(t.row(1).size() + 1))
+    if (c != ' ' && c != '\n') return false;
+  return true;
+}
+
+struct ResizeCase {
+  const char* name;
+  Where where;
+  int rows, columns;  // the size it is shrunk to
+};
+
+class Resize : public ::testing::TestWithParam<ResizeCase> {};
+
+// Shrunk below 80x24 the browser asks for room and takes no key; grown again it shows the
+// screen it showed before, cell for cell, and goes on where it was.
+TEST_P(Resize, BelowTheSmallestSizeAndBack) {
+  const ResizeCase& c = GetParam();
+  Session session(test::sampleEditionDir());
+  PtyTerminal& t = session.terminal();
+  ASSERT_SAME(session.settled());
+  Key next;
+  if (c.where == Where::Mode) {
+    ASSERT_SAME(session.press(functionKey(2)));
+    ASSERT_SAME(session.press(functionKey(3)));
+    next = functionKey(3);
+  } else {
+    ASSERT_SAME(session.press(functionKey(3)));
+    ASSERT_SAME(session.press(functionKey(6)));
+    ASSERT_SAME(session.press(typed({'S', 'M'})));
+    next = typed({'I'});
+  }
+  const std::string before = t.screenText();
+  t.resize(c.rows, c.columns);
+  ASSERT_TRUE(t.waitUntil([&] { return showsOnlyTheRequest(t, c.columns); }, 5)) << t.screenText();
+  t.send(next.bytes);  // not taken: it would act on a screen nobody sees
+  t.settle(0.2);
+  EXPECT_TRUE(showsOnlyTheRequest(t, c.columns)) << t.screenText();
+  t.resize(24, 79);  // still too small
+  ASSERT_TRUE(t.waitUntil([&] { return showsOnlyTheRequest(t, 79); }, 5)) << t.screenText();
+  t.resize(kRows, kColumns);
+  EXPECT_SAME(session.settled());
+  EXPECT_EQ(t.screenText(), before);
+  EXPECT_SAME(session.press(next));  // taken once, now
+  EXPECT_EQ(t.events().bells, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Resize,
+    ::testing::Values(ResizeCase{"OneRowShortInAMode", Where::Mode, 23, 80},
+                      ResizeCase{"TinyInAMode", Where::Mode, 10, 40},
+                      ResizeCase{"OneRowShortAtThePrompt", Where::FindPrompt, 23, 80},
+                      ResizeCase{"NarrowAtThePrompt", Where::FindPrompt, 30, 60}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+struct RefusalCase {
+  const char* name;
+  std::vector<std::string> env;
+  bool stdinNull = false;
+};
+
+class Refusals : public ::testing::TestWithParam<RefusalCase> {};
+
+// The terminals the browser cannot use: one line on stderr, status 2, and not one byte sent
+// to the terminal.
+TEST_P(Refusals, OneLineAndNothingOnTheTerminal) {
+  const RefusalCase& c = GetParam();
+  PtyOptions options;
+  options.args = {"-C", test::sampleEditionDir()};
+  options.env = c.env;
+  options.stdinNull = c.stdinNull;
+  options.stderrPipe = true;
+  options.fakeDate = false;
+  PtyTerminal t(test::browserPath(), options);
+  EXPECT_EQ(t.waitExit(), 2);
+  const std::string err = t.stderrText();
+  EXPECT_EQ(err.rfind("kvmr: ", 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(err.back(), '\n');
+  EXPECT_EQ(t.output(), "");
+  EXPECT_EQ(t.settings(), t.initialSettings());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Refusals,
+                         ::testing::Values(RefusalCase{"TermUnset", {"TERM"}},
+                                           RefusalCase{"DumbTerminal", {"TERM=dumb"}},
+                                           RefusalCase{"UnknownTerminal",
+                                                       {"TERM=no-such-terminal"}},
+                                           RefusalCase{"HardcopyTerminal", {"TERM=tty33"}},
+                                           RefusalCase{"NoCursorAddressing", {"TERM=glasstty"}},
+                                           RefusalCase{"StdinNotATerminal", {}, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace kvmr

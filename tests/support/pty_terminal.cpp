@@ -1,0 +1,472 @@
+#include "support/pty_terminal.hpp"
+
+#include <fcntl.h>
+#include <glob.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace kvmr::test {
+
+namespace {
+
+std::string utf8(char32_t u) {
+  std::string out;
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (u >> 18));
+    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+  return out;
+}
+
+std::string fakeTimeLibrary() {
+  glob_t found{};
+  std::string path;
+  for (const char* pattern :
+       {"/usr/lib/*/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1"}) {
+    if (::glob(pattern, 0, nullptr, &found) == 0 && found.gl_pathc > 0) path = found.gl_pathv[0];
+    ::globfree(&found);
+    if (!path.empty()) break;
+  }
+  return path;
+}
+
+std::string printable(std::string_view bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+struct PtyTerminal::Vt {
+  VTerm* vt = nullptr;
+  VTermScreen* screen = nullptr;
+  VTermScreenCallbacks callbacks{};
+  VTermParserCallbacks fallbacks{};
+};
+
+namespace {
+
+int onBell(void* user) {
+  ++static_cast<TerminalEvents*>(user)->bells;
+  return 1;
+}
+
+int onTermProp(VTermProp prop, VTermValue* value, void* user) {
+  auto* events = static_cast<TerminalEvents*>(user);
+  if (prop == VTERM_PROP_TITLE || prop == VTERM_PROP_ICONNAME) ++events->titleChanges;
+  if (prop == VTERM_PROP_ALTSCREEN) events->altScreen = value->boolean;
+  if (prop == VTERM_PROP_CURSORVISIBLE) events->cursorVisible = value->boolean;
+  return 1;
+}
+
+void noteUnknown(void* user, std::string what) {
+  auto* events = static_cast<TerminalEvents*>(user);
+  ++events->unknownSequences;
+  if (events->unknown.size() < 20) events->unknown.push_back(std::move(what));
+}
+
+int onUnknownControl(unsigned char control, void* user) {
+  noteUnknown(user, "control " + std::to_string(control));
+  return 1;
+}
+
+int onUnknownEscape(const char* bytes, size_t length, void* user) {
+  noteUnknown(user, "ESC " + printable(std::string_view(bytes, length)));
+  return 1;
+}
+
+int onUnknownCsi(const char* leader, const long args[], int argcount, const char* intermed,
+                 char command, void* user) {
+  std::string text = "CSI ";
+  if (leader) text += leader;
+  for (int i = 0; i < argcount; ++i) {
+    if (i > 0) text += ';';
+    if (!CSI_ARG_IS_MISSING(args[i])) text += std::to_string(CSI_ARG(args[i]));
+  }
+  if (intermed) text += intermed;
+  text += command;
+  noteUnknown(user, text);
+  return 1;
+}
+
+int onUnknownOsc(const char* command, size_t length, void* user) {
+  noteUnknown(user, "OSC " + printable(std::string_view(command, length)));
+  return 1;
+}
+
+int onUnknownDcs(const char* command, size_t length, void* user) {
+  noteUnknown(user, "DCS " + printable(std::string_view(command, length)));
+  return 1;
+}
+
+// What the terminal answers (to a status request, say) goes back to the program.
+void onOutput(const char* bytes, size_t length, void* user) {
+  const int fd = *static_cast<int*>(user);
+  while (length > 0) {
+    const ssize_t n = ::write(fd, bytes, length);
+    if (n <= 0) return;
+    bytes += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+std::string browserPath() { return KVMR_BROWSER; }
+
+PtyTerminal::PtyTerminal(const std::string& program, const PtyOptions& options)
+    : vt_(std::make_unique<Vt>()) {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const size_t eq = entry.find('=');
+    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  // What the terminal is comes from the test alone.
+  for (const char* name : {"LINES", "COLUMNS", "TERMINFO", "TMUX", "STY", "ESCDELAY"})
+    env.erase(name);
+  for (const auto& prefix : {"LC_", "LANG"})
+    for (auto it = env.begin(); it != env.end();)
+      it = it->first.rfind(prefix, 0) == 0 ? env.erase(it) : std::next(it);
+  env["TERM"] = "xterm-256color";
+  env["LC_ALL"] = "C.UTF-8";
+  if (options.fakeDate) {
+    const std::string library = fakeTimeLibrary();
+    if (library.empty()) throw std::runtime_error("libfaketime not found (make deps installs it)");
+    env["LD_PRELOAD"] = library;
+    env["FAKETIME"] = "@1993-01-01 10:00:00";
+    env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
+    // A sanitizer runtime wants to be loaded first; the preloaded clock is harmless.
+    env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"] + ":verify_asan_link_order=0";
+  }
+  for (const auto& change : options.env) {
+    const size_t eq = change.find('=');
+    if (eq == std::string::npos)
+      env.erase(change);
+    else
+      env[change.substr(0, eq)] = change.substr(eq + 1);
+  }
+  std::vector<std::string> envText;
+  for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (auto& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argText{program};
+  argText.insert(argText.end(), options.args.begin(), options.args.end());
+  std::vector<char*> argv;
+  for (auto& a : argText) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  int errPipe[2] = {-1, -1};
+  if (options.stderrPipe && ::pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
+
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  size.ws_col = static_cast<unsigned short>(options.columns);
+  // forkpty in two steps, so that the settings are noted before the child can change them.
+  if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
+    throw std::runtime_error("openpty failed");
+  initialSettings_ = settings();
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    ::close(master_);
+    if (::login_tty(slave_) != 0) _exit(126);
+    if (options.stdinNull) {
+      const int null = ::open("/dev/null", O_RDONLY);
+      ::dup2(null, STDIN_FILENO);
+    }
+    if (options.stderrPipe) {
+      ::dup2(errPipe[1], STDERR_FILENO);
+      ::close(errPipe[0]);
+      ::close(errPipe[1]);
+    }
+    ::execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  if (options.stderrPipe) {
+    ::close(errPipe[1]);
+    stderrRead_ = errPipe[0];
+    ::fcntl(stderrRead_, F_SETFL, ::fcntl(stderrRead_, F_GETFL) | O_NONBLOCK);
+  }
+  // The parent keeps the terminal's side open: its settings can be asked after the child's
+  // end, and what the child wrote last can still be read.
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+
+  vt_->vt = vterm_new(options.rows, options.columns);
+  vterm_set_utf8(vt_->vt, 1);
+  vterm_output_set_callback(vt_->vt, onOutput, &master_);
+  vt_->screen = vterm_obtain_screen(vt_->vt);
+  vterm_screen_enable_altscreen(vt_->screen, 1);
+  vt_->callbacks.bell = onBell;
+  vt_->callbacks.settermprop = onTermProp;
+  vterm_screen_set_callbacks(vt_->screen, &vt_->callbacks, &events_);
+  vt_->fallbacks.control = onUnknownControl;
+  vt_->fallbacks.escape = onUnknownEscape;
+  vt_->fallbacks.csi = onUnknownCsi;
+  vt_->fallbacks.osc = onUnknownOsc;
+  vt_->fallbacks.dcs = onUnknownDcs;
+  vterm_screen_set_unrecognised_fallbacks(vt_->screen, &vt_->fallbacks, &events_);
+  vterm_screen_reset(vt_->screen, 1);
+}
+
+PtyTerminal::~PtyTerminal() {
+  if (pid_ > 0 && status_ < 0) {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  for (int fd : {master_, slave_, stderrRead_})
+    if (fd >= 0) ::close(fd);
+  if (vt_->vt) vterm_free(vt_->vt);
+}
+
+bool PtyTerminal::pump(int timeoutMs) {
+  pollfd fds[2] = {{master_, POLLIN, 0}, {stderrRead_, POLLIN, 0}};
+  const nfds_t count = stderrRead_ >= 0 ? 2 : 1;
+  if (::poll(fds, count, timeoutMs) <= 0) return false;
+  bool got = false;
+  char buffer[4096];
+  if (master_ >= 0 && (fds[0].revents & POLLIN)) {
+    for (;;) {
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      output_.append(buffer, static_cast<size_t>(n));
+      feed(std::string_view(buffer, static_cast<size_t>(n)));
+      got = true;
+    }
+  }
+  if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP))) {
+    for (;;) {
+      const ssize_t n = ::read(stderrRead_, buffer, sizeof buffer);
+      if (n <= 0) {
+        if (n == 0) {
+          ::close(stderrRead_);
+          stderrRead_ = -1;
+        }
+        break;
+      }
+      stderr_.append(buffer, static_cast<size_t>(n));
+      got = true;
+    }
+  }
+  return got;
+}
+
+// libvterm 0.1.4 leaves the cursor beyond the last column after a repeat (CSI n b) that
+// reaches it, so the next character wraps and scrolls where xterm and tmux write it in the
+// last column. Curses repeats ASCII characters that way, so the repeats are written out
+// here before libvterm sees them.
+void PtyTerminal::feed(std::string_view bytes) {
+  std::string in = unfed_ + std::string(bytes);
+  unfed_.clear();
+  std::string out;
+  size_t i = 0;
+  while (i < in.size()) {
+    const auto b = static_cast<unsigned char>(in[i]);
+    if (b != 0x1b) {
+      if (b >= 0x20 && b < 0x7f) lastPrinted_ = static_cast<char>(b);
+      if (b >= 0x80) lastPrinted_ = '\0';  // a character of several bytes: libvterm's own
+      out += in[i++];
+      continue;
+    }
+    if (i + 1 == in.size()) {
+      unfed_ = in.substr(i);
+      break;
+    }
+    if (in[i + 1] != '[') {
+      out += in[i++];
+      continue;
+    }
+    size_t j = i + 2;
+    while (j < in.size() && static_cast<unsigned char>(in[j]) >= 0x20 &&
+           static_cast<unsigned char>(in[j]) <= 0x3f)
+      ++j;
+    if (j == in.size()) {
+      unfed_ = in.substr(i);
+      break;
+    }
+    const std::string parameters = in.substr(i + 2, j - i - 2);
+    if (in[j] == 'b' && lastPrinted_ != '\0' &&
+        parameters.find_first_not_of("0123456789") == std::string::npos) {
+      const int count = parameters.empty() ? 1 : std::atoi(parameters.c_str());
+      out.append(static_cast<size_t>(count), lastPrinted_);
+    } else {
+      out.append(in, i, j + 1 - i);
+    }
+    i = j + 1;
+  }
+  vterm_input_write(vt_->vt, out.data(), out.size());
+}
+
+void PtyTerminal::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EINTR) {
+        pump(10);
+        continue;
+      }
+      return;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+bool PtyTerminal::waitUntil(const std::function<bool()>& done, double seconds) {
+  const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(seconds));
+  for (;;) {
+    if (done()) return true;
+    if (Clock::now() >= end) return false;
+    pump(20);
+  }
+}
+
+bool PtyTerminal::waitForText(std::string_view text, double seconds) {
+  return waitUntil([&] { return screenText().find(text) != std::string::npos; }, seconds);
+}
+
+void PtyTerminal::settle(double quietSeconds) {
+  const int ms = static_cast<int>(quietSeconds * 1000);
+  while (pump(ms)) {
+  }
+}
+
+char32_t PtyTerminal::cell(int row, int column) const {
+  VTermScreenCell c{};
+  vterm_screen_get_cell(vt_->screen, VTermPos{row - 1, column - 1}, &c);
+  return c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
+}
+
+bool PtyTerminal::cellBlinks(int row, int column) const {
+  VTermScreenCell c{};
+  vterm_screen_get_cell(vt_->screen, VTermPos{row - 1, column - 1}, &c);
+  return c.attrs.blink;
+}
+
+int PtyTerminal::cellForeground(int row, int column) const {
+  VTermScreenCell c{};
+  vterm_screen_get_cell(vt_->screen, VTermPos{row - 1, column - 1}, &c);
+  if (VTERM_COLOR_IS_DEFAULT_FG(&c.fg) || !VTERM_COLOR_IS_INDEXED(&c.fg)) return -1;
+  return c.fg.indexed.idx;
+}
+
+std::string PtyTerminal::row(int row) const {
+  int rows = 0, columns = 0;
+  vterm_get_size(vt_->vt, &rows, &columns);
+  std::string out;
+  for (int c = 1; c <= columns; ++c) out += utf8(cell(row, c));
+  return out;
+}
+
+std::string PtyTerminal::screenText() const {
+  int rows = 0, columns = 0;
+  vterm_get_size(vt_->vt, &rows, &columns);
+  std::string out;
+  for (int r = 1; r <= rows; ++r) out += row(r) + "\n";
+  return out;
+}
+
+int PtyTerminal::cursorRow() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_->vt), &pos);
+  return pos.row + 1;
+}
+
+int PtyTerminal::cursorColumn() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_->vt), &pos);
+  return pos.col + 1;
+}
+
+std::string PtyTerminal::settings() const {
+  termios t{};
+  if (slave_ < 0 || ::tcgetattr(slave_, &t) != 0) return "unknown";
+  char text[64];
+  std::snprintf(text, sizeof text, "%x:%x:%x:%x", t.c_iflag, t.c_oflag, t.c_cflag, t.c_lflag);
+  std::string out = text;
+  for (cc_t c : t.c_cc) {
+    std::snprintf(text, sizeof text, ":%x", c);
+    out += text;
+  }
+  return out;
+}
+
+void PtyTerminal::resize(int rows, int columns) {
+  vterm_set_size(vt_->vt, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ::ioctl(master_, TIOCSWINSZ, &size);  // the kernel tells the program with SIGWINCH
+}
+
+void PtyTerminal::signal(int signal) {
+  if (status_ < 0) ::kill(pid_, signal);
+}
+
+void PtyTerminal::hangUp() {
+  if (slave_ >= 0) ::close(slave_);
+  slave_ = -1;
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+}
+
+int PtyTerminal::waitExit(double seconds) {
+  const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(seconds));
+  while (status_ < 0) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    if (Clock::now() >= end) return -1;
+    if (master_ >= 0 || stderrRead_ >= 0)
+      pump(20);
+    else
+      ::usleep(20000);
+  }
+  settle(0.05);  // what it wrote last
+  return status_;
+}
+
+}  // namespace kvmr::test

@@ -1,0 +1,98 @@
+#pragma once
+// The real browser in a pseudo-terminal, its output parsed by libvterm: what a user's
+// terminal would show, and everything it was asked to do besides (bells, title changes,
+// sequences it does not know). No curses here: the terminal is the one under test.
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvmr::test {
+
+struct PtyOptions {
+  std::vector<std::string> args;  // after the program's path
+  // Changes to the environment the child inherits: "NAME=value" sets, "NAME" removes.
+  std::vector<std::string> env;
+  int rows = 25;
+  int columns = 80;
+  bool stdinNull = false;   // standard input from /dev/null instead of the terminal
+  bool stderrPipe = false;  // standard error collected apart (stderrText) instead of shown
+  bool fakeDate = true;     // the clock at 1 January 1993, so no age notice shows
+};
+
+// What the terminal was asked to do besides showing text.
+struct TerminalEvents {
+  int bells = 0;
+  int titleChanges = 0;      // window title or icon name
+  int unknownSequences = 0;  // escapes, CSIs, OSCs, DCSs and controls libvterm does not know
+  std::vector<std::string> unknown;  // a few of them, for the failure message
+  bool altScreen = false;            // the full-screen mode is on
+  bool cursorVisible = true;
+};
+
+class PtyTerminal {
+ public:
+  PtyTerminal(const std::string& program, const PtyOptions& options);
+  ~PtyTerminal();
+  PtyTerminal(const PtyTerminal&) = delete;
+  PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+  void send(std::string_view bytes);
+  // Feeds output to the terminal until `done` holds or `seconds` pass; returns `done`'s value.
+  bool waitUntil(const std::function<bool()>& done, double seconds = 10);
+  bool waitForText(std::string_view utf8, double seconds = 10);
+  // Reads output until none has come for `quietSeconds`.
+  void settle(double quietSeconds = 0.3);
+
+  // Row 1..rows as UTF-8, an empty cell as a blank.
+  std::string row(int row) const;
+  std::string screenText() const;  // all rows, each ending in '\n'
+  char32_t cell(int row, int column) const;
+  bool cellBlinks(int row, int column) const;
+  // The palette index of a cell's foreground, -1 for the terminal's default colour.
+  int cellForeground(int row, int column) const;
+  int cursorRow() const;     // 1-based
+  int cursorColumn() const;  // 1-based
+  const TerminalEvents& events() const { return events_; }
+  const std::string& output() const { return output_; }  // every byte the child wrote
+
+  // The terminal's settings as `stty -g` would print them: now, and before the child ran.
+  std::string settings() const;
+  const std::string& initialSettings() const { return initialSettings_; }
+  void resize(int rows, int columns);
+  void signal(int signal);
+  // Closes the terminal's side, as when a terminal window is closed.
+  void hangUp();
+  // Waits for the child's end, reading its output meanwhile: its exit status, 128 + n after
+  // signal n, -1 if it is still running after `seconds`.
+  int waitExit(double seconds = 10);
+  const std::string& stderrText() const { return stderr_; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  bool pump(int timeoutMs);
+  void feed(std::string_view bytes);
+  struct Vt;
+  std::unique_ptr<Vt> vt_;
+  int master_ = -1;
+  int slave_ = -1;  // held open so the terminal outlives the child and can be asked after
+  int stderrRead_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  std::string output_;
+  std::string stderr_;
+  std::string initialSettings_;
+  std::string unfed_;       // the start of a control sequence that feed() has yet to see whole
+  char lastPrinted_ = ' ';  // the ASCII character a repeat (CSI n b) repeats, or 0
+  TerminalEvents events_;
+};
+
+// Path of the browser under test.
+std::string browserPath();
+
+}  // namespace kvmr::test
