@@ -104,21 +104,6 @@ Screen modelScreen(const std::string& dir, const std::vector<std::string>& keys)
   return h.console.lastPresented;
 }
 
-std::string utf8(char32_t u) {
-  std::string out;
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-  return out;
-}
-
 // The palette index curses is asked for: the PC's numbering is not the terminal's.
 int terminalColour(int pc) {
   static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -135,7 +120,7 @@ std::string differences(const PtyTerminal& t, const Screen& model,
     std::string expected;
     for (int c = 1; c <= kColumns; ++c) {
       const Cell& want = model.at(r, c);
-      expected += utf8(glyph(want.ch));
+      expected += utf8Encode(glyph(want.ch));
       if (!what.empty()) continue;
       const bool blank = glyph(want.ch) == U' ';
       if (t.cell(r, c) != glyph(want.ch))

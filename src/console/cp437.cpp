@@ -43,21 +43,27 @@ constexpr char32_t kCp437[256] = {
 
 char32_t cp437ToUnicode(unsigned char ch) { return kCp437[ch]; }
 
-std::string cp437ToUtf8(unsigned char ch) {
-  const char32_t u = kCp437[ch];
+std::string utf8Encode(char32_t u) {
   std::string out;
   if (u < 0x80) {
     out += static_cast<char>(u);
   } else if (u < 0x800) {
     out += static_cast<char>(0xC0 | (u >> 6));
     out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
+  } else if (u < 0x10000) {
     out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (u >> 18));
+    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (u & 0x3F));
   }
   return out;
 }
+
+std::string cp437ToUtf8(unsigned char ch) { return utf8Encode(kCp437[ch]); }
 
 std::string cp437ToUtf8(std::string_view text) {
   std::string out;

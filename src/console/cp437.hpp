@@ -7,6 +7,8 @@
 namespace kvmr {
 
 char32_t cp437ToUnicode(unsigned char ch);
+// One code point as UTF-8.
+std::string utf8Encode(char32_t u);
 std::string cp437ToUtf8(unsigned char ch);
 std::string cp437ToUtf8(std::string_view text);
 // The CP437 byte for a typed character, or -1 when the code page has none.

@@ -19,31 +19,13 @@
 #include <map>
 #include <stdexcept>
 
+#include "console/cp437.hpp"
+
 extern char** environ;
 
 namespace kvmr::test {
 
 namespace {
-
-std::string utf8(char32_t u) {
-  std::string out;
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (u >> 18));
-    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-  return out;
-}
 
 std::string fakeTimeLibrary() {
   glob_t found{};
@@ -394,7 +376,7 @@ std::string PtyTerminal::row(int row) const {
   int rows = 0, columns = 0;
   vterm_get_size(vt_->vt, &rows, &columns);
   std::string out;
-  for (int c = 1; c <= columns; ++c) out += utf8(cell(row, c));
+  for (int c = 1; c <= columns; ++c) out += utf8Encode(cell(row, c));
   return out;
 }
 
