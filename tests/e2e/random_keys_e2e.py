@@ -8,7 +8,8 @@ F10 and Esc 0 are not drawn while the main screen is up, where they would end th
 everywhere else they are (F10 leaves a mode or the help menu).
 
 usage: random_keys_e2e.py path/to/kvmr source-dir
-Environment: KVMR_RANDOM_SEED (default 1992), KVMR_RANDOM_KEYS (default 1000)."""
+Environment: KVMR_RANDOM_SEED (default 1992), KVMR_RANDOM_KEYS (default 1000),
+KVMR_E2E_EDITION (another edition folder than the sample)."""
 
 import collections
 import filecmp
@@ -92,7 +93,7 @@ def main():
     kvmr, source = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     seed = int(os.environ.get("KVMR_RANDOM_SEED", "1992"))
     count = int(os.environ.get("KVMR_RANDOM_KEYS", "1000"))
-    sample = os.path.join(source, "editions", "sample")
+    sample = os.environ.get("KVMR_E2E_EDITION") or os.path.join(source, "editions", "sample")
     work = tempfile.mkdtemp(prefix="kvmr-random.")
     term = None
     failures = []
