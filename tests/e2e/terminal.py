@@ -49,7 +49,7 @@ class Run:
         self.name = name
         self.out = out
         self.process = None
-        self.observed = False  # whether reads() could ever see kvmr's reads
+        self.observed = None  # whether kvmr's reads and waits can be seen (once it runs)
 
     def ended(self):
         return os.path.exists(self.out + ".status")
@@ -94,6 +94,8 @@ class Run:
             return False
         before = self.reads()
         waiting = self.waiting() if before is not None else None
+        if self.observed is None and self.process is not None:
+            self.observed = waiting is not None
         self.terminal.tmux("send-keys", "-t", self.name, *args)
         self.settle(before)
         return waiting
@@ -136,7 +138,6 @@ class Run:
             with open("/proc/%d/io" % pid) as f:
                 for line in f:
                     if line.startswith("rchar:"):
-                        self.observed = True
                         return int(line.split()[1])
         except (OSError, TypeError):
             return None
