@@ -640,18 +640,29 @@ class Context:
         self.term = terminal.Terminal(work, kvmr)
         self.root = os.geteuid() == 0
         self.strace_skip = strace_usable(work)
-        self.nobody = None
+        self.nobody = None  # the command prefix that runs a command as nobody
+        self.nobody_skip = None
         if self.root:
             os.chmod(work, 0o755)
-            setpriv = shutil.which("setpriv")
-            if setpriv:
-                import pwd
-                try:
-                    who = pwd.getpwnam("nobody")
-                    self.nobody = [setpriv, "--reuid=%d" % who.pw_uid, "--regid=%d" % who.pw_gid,
-                                   "--clear-groups", "--"]
-                except KeyError:
-                    pass
+            self.nobody_skip = self.find_nobody()
+
+    def find_nobody(self):
+        import pwd
+        setpriv = shutil.which("setpriv")
+        if setpriv is None:
+            return "no setpriv to run as a user not root"
+        try:
+            who = pwd.getpwnam("nobody")
+        except KeyError:
+            return "no user nobody"
+        prefix = [setpriv, "--reuid=%d" % who.pw_uid, "--regid=%d" % who.pw_gid, "--clear-groups", "--"]
+        # The binaries must be within that user's reach (a checkout under /root is not).
+        for binary in (self.kvmr, self.tool):
+            r = subprocess.run(prefix + [binary, "--help"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if r.returncode != 0:
+                return "user nobody cannot run " + binary
+        self.nobody = prefix
+        return None
 
 
 def as_user(ctx, case, command):
@@ -711,8 +722,8 @@ def run_case(ctx, case):
     os.makedirs(cwd)
     shutil.copytree(ctx.sample, folder)
     ed = Edition(folder, ctx.pairs)
-    if case.nobody and ctx.root and ctx.nobody is None:
-        return case, ["skipped: no setpriv or no user nobody to run as"], {}, 0
+    if case.nobody and ctx.nobody_skip:
+        return case, ["skipped: " + ctx.nobody_skip], {}, 0
     if case.nobody:  # the user must reach the folder, and the wrapper's files
         os.chmod(home, 0o755)
         os.chmod(cwd, 0o777)
