@@ -216,9 +216,9 @@ def rewrite(name, change):
     """change(old bytes, edition) -> new bytes for the whole file."""
     def damage(folder, ed):
         with open(path(folder, name), "rb") as f:
-            old = f.read()
+            new = change(f.read(), ed)
         with open(path(folder, name), "wb") as f:
-            f.write(change(old, ed))
+            f.write(new)
     return damage
 
 
@@ -351,8 +351,16 @@ CASES = [
          Error(70, 10, "permission denied opening database file"), "permission denied", nobody=True),
     Case("cdb-read-error", "CDB a file whose reads fail (/proc/self/mem)", symlink_instead(CDB, "/proc/self/mem"),
          Error(75, 30, "cannot read database file"), "cannot be read"),
-    Case("cdb-over-16mb", "CDB longer than 16 MiB", truncate(CDB, 16777217),
+    Case("cdb-16mb", "CDB of 16 MiB exactly: it opens; its last item is too long", truncate(CDB, 16777216),
+         Error(5, 30, TOO_LONG, "ITEM F5", item_box("item-next", 2)), "at most 32,767"),
+    Case("cdb-over-16mb", "CDB one byte longer than 16 MiB", truncate(CDB, 16777217),
          Error(5, 10, "longer than 16,777,216 bytes"), "16,777,216"),
+    Case("cdb-longest-last-item", "the last item made 32,767 bytes long",
+         rewrite(CDB, lambda old, ed: old + b"A" * (32767 - len(ed.stored(539)))),
+         Ok(item_box("item-last", 539)), "item 539 is filed under"),
+    Case("cdb-last-item-too-long", "the last item made 32,768 bytes long",
+         rewrite(CDB, lambda old, ed: old + b"A" * (32768 - len(ed.stored(539)))),
+         Error(5, 30, TOO_LONG, "ITEM F5"), "item 539 is 32768 bytes long"),
     Case("cdb-long-last-item", "40,000 bytes added to the last item",
          rewrite(CDB, lambda old, ed: old + b"A" * 40000), Error(5, 30, TOO_LONG, "ITEM F5"), "at most 32,767"),
     Case("cdb-byte-255", "byte 255 in item 1's name", rewrite(CDB, put_bytes(3, b"\xff")),
