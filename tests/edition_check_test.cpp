@@ -151,6 +151,18 @@ TEST(EditionCheck, EveryDamageIsReportedInWords) {
       {"NP short", [](auto d) { patch(d / "KVMR.NP", [](auto& b) { b.resize(18); }); },
        "KVMR.NP is 18 bytes long; 10 items need 20"},
       {"a file missing", [](auto d) { fs::remove(d / "KVMR.KP"); }, "KVMR.KP is missing"},
+      {"a folder in a file's place",
+       [](auto d) {
+         fs::remove(d / "KVMR.NP");
+         fs::create_directory(d / "KVMR.NP");
+       },
+       "KVMR.NP is not a regular file"},
+      {"a link to itself",
+       [](auto d) {
+         fs::remove(d / "KVMR.RP");
+         fs::create_symlink("KVMR.RP", d / "KVMR.RP");
+       },
+       "KVMR.RP cannot be reached: Too many levels of symbolic links"},
       {"geo row past the items",
        [](auto d) {
          patch(d / "tables.txt", [](auto& b) { replaceText(b, "\"CANADA\",7", "\"CANADA\",70"); });
@@ -268,6 +280,9 @@ TEST(EditionCheck, CheckCommandStatuses) {
       {{"check"}, 2, "check takes one DIR"},
       {{"check", dir, "--tables", dir + "/nowhere"}, 2, "cannot read"},
       {{"check", dir + "/nowhere", "--tables", dir}, 1, "KVMR.CDB is missing"},
+      {{"check", dir + "/KVMR.CDB", "--tables", dir},
+       1,
+       "KVMR.CDB cannot be reached: Not a directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);

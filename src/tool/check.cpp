@@ -92,12 +92,22 @@ class Checker {
   }
 
  private:
+  // A file that is there but cannot be reached is not called missing: the reason is what
+  // the reader has to mend.
   bool filesPresent() {
     bool all = true;
     for (const char* name : {"KVMR.CDB", "KVMR.RP", "KVMR.KP", "KVMR.NP"}) {
       std::error_code ec;
-      if (!std::filesystem::is_regular_file(std::filesystem::path(dir_) / name, ec)) {
-        d_.add("missing", std::string(name) + " is missing (or not a file)");
+      const auto status = std::filesystem::status(std::filesystem::path(dir_) / name, ec);
+      std::string problem;
+      if (ec && ec != std::errc::no_such_file_or_directory)
+        problem = " cannot be reached: " + ec.message();
+      else if (!std::filesystem::exists(status))
+        problem = " is missing";
+      else if (!std::filesystem::is_regular_file(status))
+        problem = " is not a regular file";
+      if (!problem.empty()) {
+        d_.add("missing", name + problem);
         all = false;
       }
     }
