@@ -111,7 +111,7 @@ TEST(CarriedTables, AClosingDotRowGivesFirstNonAddressItem) {
       EXPECT_EQ(tables.geoRow(tables.geoEntryCount()).code, c.lastCode);
     }
   }
-  // The form of the specification's example: 242 rows whose last one is "." with 530.
+  // A full-size geo table whose last row is "." with 530.
   CarriedTables t;
   for (int i = 1; i <= 241; ++i)
     t.geoRows.push_back("\"" + std::to_string(100 + i) + "\"," + std::to_string(i));
