@@ -73,10 +73,7 @@ void findGeoFromPrompt(Program& p) {
   BrowseState& s = p.state;
   const ScreenLayout& l = p.layout;
   const int remembered = s.geoIndex;
-  const std::string text = readFindText(p, kFindGeo, l.geoBoxRow);
-  p.screen.locate(l.geoBoxRow, l.boxTextColumn);
-  p.screen.print(firstChars(text, l.boxTextWidth));
-  p.screen.endLine();
+  const std::string text = readFindTextOverBox(p, kFindGeo, l.geoBoxRow);
   if (!text.empty() && findGeo(p, text)) return;
   s.geoIndex = remembered;
   showGeoEntry(p);

@@ -1,5 +1,7 @@
 #include "modes/mode_support.hpp"
 
+#include "modes/modes.hpp"
+
 #include "screen/primitives.hpp"
 #include "shell/program.hpp"
 #include "shell/shell.hpp"
@@ -30,6 +32,15 @@ void drawModeLegend(Program& p, const std::array<std::string_view, 10>& lines, i
   }
   s.locate(l.legendRow + 19, returnColumn);
   s.print("previous screen");
+}
+
+std::string readFindTextOverBox(Program& p, int kind, int boxRow) {
+  const ScreenLayout& l = p.layout;
+  std::string text = readFindText(p, kind, boxRow);
+  p.screen.locate(boxRow, l.boxTextColumn);
+  p.screen.print(firstChars(text, l.boxTextWidth));
+  p.screen.endLine();
+  return text;
 }
 
 }  // namespace kvmr

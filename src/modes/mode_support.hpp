@@ -2,6 +2,7 @@
 // What the four key loops share: the pointer-and-key step, showing one item, the legend.
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace kvmr {
@@ -15,5 +16,8 @@ void showItemNumber(Program& p, int item);
 // Blanks the legend area and writes one line per function key from the legend's first row,
 // every other row, and the second line of F10 at `returnColumn` on the row below it.
 void drawModeLegend(Program& p, const std::array<std::string_view, 10>& lines, int returnColumn);
+// The find prompt of NAME and GEO mode: reads the text, then writes its first characters back
+// on the box line over the bar, as the search begins.
+std::string readFindTextOverBox(Program& p, int kind, int boxRow);
 
 }  // namespace kvmr

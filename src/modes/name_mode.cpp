@@ -37,10 +37,7 @@ void findNameFromPrompt(Program& p) {
   BrowseState& s = p.state;
   const ScreenLayout& l = p.layout;
   const int remembered = s.namePosition;
-  const std::string findText = readFindText(p, kFindName, l.nameBoxRow);
-  p.screen.locate(l.nameBoxRow, l.boxTextColumn);
-  p.screen.print(firstChars(findText, l.boxTextWidth));
-  p.screen.endLine();
+  const std::string findText = readFindTextOverBox(p, kFindName, l.nameBoxRow);
   if (!findText.empty()) {
     findName(p, findText);
   } else {
