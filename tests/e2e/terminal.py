@@ -90,11 +90,13 @@ class Run:
         return self.process is not None and not os.path.exists("/proc/%d" % self.process)
 
     def send(self, *args):
-        if self.gone():
-            return False
+        if self.pid() is None or self.gone():
+            return False  # kvmr has ended, though its wrapper may not have noted it yet
         before = self.reads()
         waiting = self.waiting() if before is not None else None
-        if self.observed is None and self.process is not None:
+        if waiting is None and self.gone():
+            return False
+        if self.observed is None:
             self.observed = waiting is not None
         self.terminal.tmux("send-keys", "-t", self.name, *args)
         self.settle(before)
