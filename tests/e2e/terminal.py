@@ -47,6 +47,7 @@ class Run:
     def __init__(self, terminal, name, out):
         self.terminal = terminal
         self.name = name
+        self.pane = "=%s:" % name  # that session exactly: "-t name" also takes a longer name
         self.out = out
         self.process = None
         self.observed = None  # whether kvmr's reads and waits can be seen (once it runs)
@@ -70,7 +71,7 @@ class Run:
             return b.read() == a.read()
 
     def screen(self):
-        r = self.terminal.tmux("capture-pane", "-p", "-t", self.name)
+        r = self.terminal.tmux("capture-pane", "-p", "-t", self.pane)
         return r.stdout.split("\n")[:25] if r.returncode == 0 else []
 
     def shows(self, text):
@@ -98,7 +99,7 @@ class Run:
             return False
         if self.observed is None:
             self.observed = waiting is not None
-        self.terminal.tmux("send-keys", "-t", self.name, *args)
+        self.terminal.tmux("send-keys", "-t", self.pane, *args)
         self.settle(before)
         return waiting
 
@@ -106,7 +107,7 @@ class Run:
         """kvmr's process id, found among the pane's descendants; None until it runs."""
         if self.process:
             return self.process
-        r = self.terminal.tmux("display", "-p", "-t", self.name, "#{pane_pid}")
+        r = self.terminal.tmux("display", "-p", "-t", self.pane, "#{pane_pid}")
         try:
             top = int(r.stdout.strip())
         except ValueError:
@@ -215,7 +216,7 @@ class Run:
             self.key("Space")  # the next notice, if any, shows the same prompt
 
     def close(self):
-        self.terminal.tmux("kill-session", "-t", self.name)
+        self.terminal.tmux("kill-session", "-t", "=" + self.name)
 
 
 class Reply:
