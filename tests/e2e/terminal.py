@@ -10,7 +10,9 @@ import os
 import platform
 import shlex
 import shutil
+import signal
 import subprocess
+import sys
 import threading
 import time
 
@@ -18,6 +20,9 @@ SANITIZER_MARKS = ("runtime error:", "AddressSanitizer", "LeakSanitizer", "Undef
 
 # The system calls in which kvmr waits for a key: poll(fds, 2, -1), or ppoll with no timeout.
 POLL_CALLS = {"x86_64": {"7": "poll", "271": "ppoll"}, "aarch64": {"73": "ppoll"}}.get(platform.machine(), {})
+
+# Set when the test is stopped: every wait gives up at once.
+STOPPING = threading.Event()
 
 # Before the first age threshold, so that no notice waits for a key at start-up.
 DEFAULT_DATE = "1993-01-01 10:00:00"
@@ -170,7 +175,7 @@ class Run:
         deadline = time.monotonic() + seconds
         pause = 0.002
         read = False
-        while time.monotonic() < deadline and not self.ended():
+        while time.monotonic() < deadline and not self.ended() and not STOPPING.is_set():
             reads, waiting = self.reads(), self.waiting()
             if reads is None and self.gone():
                 break  # it has just ended
@@ -186,7 +191,7 @@ class Run:
     def wait(self, condition, seconds=10.0):
         """Until condition() holds or kvmr has ended; returns whether it held."""
         deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
+        while time.monotonic() < deadline and not STOPPING.is_set():
             if condition():
                 return True
             if self.ended():
@@ -202,7 +207,7 @@ class Run:
 
     def wait_end(self, seconds=15.0):
         deadline = time.monotonic() + seconds
-        while not self.ended() and time.monotonic() < deadline:
+        while not self.ended() and time.monotonic() < deadline and not STOPPING.is_set():
             time.sleep(0.03)
         return self.ended()
 
@@ -265,9 +270,13 @@ class Control:
     def close(self):
         try:
             self.process.stdin.close()
-        except OSError:
+        except (OSError, ValueError, RuntimeError):  # also when closed from a signal handler
             pass
-        self.process.wait()
+        try:
+            self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
 
 
 class Terminal:
@@ -293,12 +302,21 @@ class Terminal:
         if shutil.which("tmux") is None:
             raise SystemExit("tmux not found (make deps installs it)")
         self.control = Control(self.argv(), self.env)  # starts the server
+        # Stopped from outside (Ctrl-C, a time limit), the server and its panes go too.
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            signal.signal(number, self.on_signal)
+
+    def on_signal(self, number, frame):
+        STOPPING.set()
+        self.stop()
+        sys.exit(128 + number)
 
     def argv(self):
         return ["tmux", "-L", self.socket, "-f", self.conf]
 
     def tmux(self, *args):
-        return self.control.run(args)
+        control = self.control
+        return control.run(args) if control else Reply([], False)
 
     def kvmr_command(self, args, asan_options="", fake_time=True):
         """The environment and command line of kvmr itself. Without fake_time kvmr runs on
@@ -319,8 +337,11 @@ class Terminal:
         return Run(self, name, out)
 
     def stop(self):
-        self.control.close()
+        # The server first: its panes end with it, and so does the control client.
         subprocess.run([*self.argv(), "kill-server"], env=self.env, stderr=subprocess.DEVNULL)
+        control, self.control = self.control, None
+        if control:
+            control.close()
 
 
 def sanitizer_report(text):
