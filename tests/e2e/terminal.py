@@ -307,8 +307,9 @@ class Terminal:
             signal.signal(number, self.on_signal)
 
     def on_signal(self, number, frame):
+        # Only the main thread runs this. It unwinds to the caller's clean-up, which stops
+        # the server once no thread can start another session.
         STOPPING.set()
-        self.stop()
         sys.exit(128 + number)
 
     def argv(self):
@@ -330,6 +331,8 @@ class Terminal:
 
     def start(self, name, command, cwd):
         """Starts `command` (a list, ending in kvmr_command's) in a new 80x25 pane."""
+        if STOPPING.is_set():
+            raise RuntimeError("stopping")  # no new session would ever be stopped
         out = os.path.join(self.work, name)
         line = " ".join(shlex.quote(a) for a in ["bash", self.wrapper, out, *command])
         subprocess.run([*self.argv(), "new-session", "-d", "-s", name, "-x", "80", "-y", "25",
