@@ -807,19 +807,23 @@ def main():
     started = time.monotonic()
     failed = 0
     rows = []
+    jobs = int(os.environ.get("KVMR_DAMAGE_JOBS", "16"))
+    pool = concurrent.futures.ThreadPoolExecutor(max_workers=jobs)
     try:
-        jobs = int(os.environ.get("KVMR_DAMAGE_JOBS", "16"))
-        with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-            for case, failures, observed, seconds in pool.map(lambda c: run_case(ctx, c), cases):
-                skipped = failures and failures[0].startswith("skipped")
-                verdict = "skipped" if skipped else ("FAIL" if failures else "ok")
-                print("%-24s %-7s %5.1fs  %s" % (case.name, verdict, seconds, case.expect.describe()))
-                for f in failures:
-                    print("    " + f)
-                if failures and not skipped:
-                    failed += 1
-                rows.append((case, observed, verdict))
+        for case, failures, observed, seconds in pool.map(lambda c: run_case(ctx, c), cases):
+            skipped = failures and failures[0].startswith("skipped")
+            verdict = "skipped" if skipped else ("FAIL" if failures else "ok")
+            print("%-24s %-7s %5.1fs  %s" % (case.name, verdict, seconds, case.expect.describe()))
+            for f in failures:
+                print("    " + f)
+            if failures and not skipped:
+                failed += 1
+            rows.append((case, observed, verdict))
+    except BaseException:
+        terminal.STOPPING.set()  # the cases running give up at once
+        raise
     finally:
+        pool.shutdown(wait=True, cancel_futures=True)
         ctx.term.stop()
         if os.environ.get("KVMR_DAMAGE_KEEP"):
             print("work folder kept: " + work)

@@ -10,7 +10,9 @@ import os
 import platform
 import shlex
 import shutil
+import signal
 import subprocess
+import sys
 import threading
 import time
 
@@ -18,6 +20,9 @@ SANITIZER_MARKS = ("runtime error:", "AddressSanitizer", "LeakSanitizer", "Undef
 
 # The system calls in which kvmr waits for a key: poll(fds, 2, -1), or ppoll with no timeout.
 POLL_CALLS = {"x86_64": {"7": "poll", "271": "ppoll"}, "aarch64": {"73": "ppoll"}}.get(platform.machine(), {})
+
+# Set when the test is stopped: every wait gives up at once.
+STOPPING = threading.Event()
 
 # Before the first age threshold, so that no notice waits for a key at start-up.
 DEFAULT_DATE = "1993-01-01 10:00:00"
@@ -47,6 +52,7 @@ class Run:
     def __init__(self, terminal, name, out):
         self.terminal = terminal
         self.name = name
+        self.pane = "=%s:" % name  # that session exactly: "-t name" also takes a longer name
         self.out = out
         self.process = None
         self.observed = None  # whether kvmr's reads and waits can be seen (once it runs)
@@ -70,7 +76,7 @@ class Run:
             return b.read() == a.read()
 
     def screen(self):
-        r = self.terminal.tmux("capture-pane", "-p", "-t", self.name)
+        r = self.terminal.tmux("capture-pane", "-p", "-t", self.pane)
         return r.stdout.split("\n")[:25] if r.returncode == 0 else []
 
     def shows(self, text):
@@ -90,13 +96,15 @@ class Run:
         return self.process is not None and not os.path.exists("/proc/%d" % self.process)
 
     def send(self, *args):
-        if self.gone():
-            return False
+        if self.pid() is None or self.gone():
+            return False  # kvmr has ended, though its wrapper may not have noted it yet
         before = self.reads()
         waiting = self.waiting() if before is not None else None
-        if self.observed is None and self.process is not None:
+        if waiting is None and self.gone():
+            return False
+        if self.observed is None:
             self.observed = waiting is not None
-        self.terminal.tmux("send-keys", "-t", self.name, *args)
+        self.terminal.tmux("send-keys", "-t", self.pane, *args)
         self.settle(before)
         return waiting
 
@@ -104,7 +112,7 @@ class Run:
         """kvmr's process id, found among the pane's descendants; None until it runs."""
         if self.process:
             return self.process
-        r = self.terminal.tmux("display", "-p", "-t", self.name, "#{pane_pid}")
+        r = self.terminal.tmux("display", "-p", "-t", self.pane, "#{pane_pid}")
         try:
             top = int(r.stdout.strip())
         except ValueError:
@@ -167,7 +175,7 @@ class Run:
         deadline = time.monotonic() + seconds
         pause = 0.002
         read = False
-        while time.monotonic() < deadline and not self.ended():
+        while time.monotonic() < deadline and not self.ended() and not STOPPING.is_set():
             reads, waiting = self.reads(), self.waiting()
             if reads is None and self.gone():
                 break  # it has just ended
@@ -183,7 +191,7 @@ class Run:
     def wait(self, condition, seconds=10.0):
         """Until condition() holds or kvmr has ended; returns whether it held."""
         deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
+        while time.monotonic() < deadline and not STOPPING.is_set():
             if condition():
                 return True
             if self.ended():
@@ -199,7 +207,7 @@ class Run:
 
     def wait_end(self, seconds=15.0):
         deadline = time.monotonic() + seconds
-        while not self.ended() and time.monotonic() < deadline:
+        while not self.ended() and time.monotonic() < deadline and not STOPPING.is_set():
             time.sleep(0.03)
         return self.ended()
 
@@ -213,7 +221,7 @@ class Run:
             self.key("Space")  # the next notice, if any, shows the same prompt
 
     def close(self):
-        self.terminal.tmux("kill-session", "-t", self.name)
+        self.terminal.tmux("kill-session", "-t", "=" + self.name)
 
 
 class Reply:
@@ -262,9 +270,13 @@ class Control:
     def close(self):
         try:
             self.process.stdin.close()
-        except OSError:
+        except (OSError, ValueError, RuntimeError):  # also when closed from a signal handler
             pass
-        self.process.wait()
+        try:
+            self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
 
 
 class Terminal:
@@ -290,12 +302,22 @@ class Terminal:
         if shutil.which("tmux") is None:
             raise SystemExit("tmux not found (make deps installs it)")
         self.control = Control(self.argv(), self.env)  # starts the server
+        # Stopped from outside (Ctrl-C, a time limit), the server and its panes go too.
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            signal.signal(number, self.on_signal)
+
+    def on_signal(self, number, frame):
+        # Only the main thread runs this. It unwinds to the caller's clean-up, which stops
+        # the server once no thread can start another session.
+        STOPPING.set()
+        sys.exit(128 + number)
 
     def argv(self):
         return ["tmux", "-L", self.socket, "-f", self.conf]
 
     def tmux(self, *args):
-        return self.control.run(args)
+        control = self.control
+        return control.run(args) if control else Reply([], False)
 
     def kvmr_command(self, args, asan_options="", fake_time=True):
         """The environment and command line of kvmr itself. Without fake_time kvmr runs on
@@ -309,6 +331,8 @@ class Terminal:
 
     def start(self, name, command, cwd):
         """Starts `command` (a list, ending in kvmr_command's) in a new 80x25 pane."""
+        if STOPPING.is_set():
+            raise RuntimeError("stopping")  # no new session would ever be stopped
         out = os.path.join(self.work, name)
         line = " ".join(shlex.quote(a) for a in ["bash", self.wrapper, out, *command])
         subprocess.run([*self.argv(), "new-session", "-d", "-s", name, "-x", "80", "-y", "25",
@@ -316,8 +340,11 @@ class Terminal:
         return Run(self, name, out)
 
     def stop(self):
-        self.control.close()
+        # The server first: its panes end with it, and so does the control client.
         subprocess.run([*self.argv(), "kill-server"], env=self.env, stderr=subprocess.DEVNULL)
+        control, self.control = self.control, None
+        if control:
+            control.close()
 
 
 def sanitizer_report(text):
