@@ -139,6 +139,23 @@ TEST(GeoMode, RowsWithoutACount) {
   }
 }
 
+// A location of 10,000 items or more has a count one cell too wide for the box: it loses its
+// trailing blank instead of writing over the frame at column 78.
+TEST(GeoMode, AFiveDigitCountKeepsTheFrame) {
+  struct Case {
+    int items;
+    const char* field;  // columns 72..78
+  } cases[] = {{10000, " 9999 ║"}, {10001, " 10000║"}, {32767, " 32766║"}};
+  for (const auto& c : cases) {
+    Browse b(geoEdition({R"("MA",1)", R"("USSR",2)"}, c.items));
+    drawMainScreen(b.p());
+    b.state().geoIndex = 2;
+    selectGeoEntry(b.p());
+    drawGeoBox(b.p());
+    EXPECT_EQ(cells(b.screen(), 22, 72, 78), c.field) << c.items;
+  }
+}
+
 TEST(GeoMode, TheStrictTestsAtTheEndOfTheTable) {
   {
     // F7 from the last row but one does not look at the last row, even a state.

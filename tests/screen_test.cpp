@@ -53,6 +53,20 @@ TEST(ScreenPrint, NumbersHaveALeadingBlankOrMinusAndATrailingBlank) {
   }
 }
 
+TEST(ScreenPrint, NumbersWithinALastColumn) {
+  struct Case { long value; int from; const char* text; } cases[] = {
+      {14, 72, " 14 ..."}, {2250, 72, " 2250 ."}, {10000, 72, " 10000."}, {-32767, 72, "-32767."},
+      {123456, 72, " 12345."}, {5, 78, "......."}};
+  for (const auto& c : cases) {
+    Screen s;
+    s.locate(1, 72);
+    s.print(std::string(9, '.'));
+    s.locate(1, c.from);
+    printNumberWithin(s, c.value, 77);
+    EXPECT_EQ(cells(s, 1, 72, 78), c.text) << c.value;
+  }
+}
+
 TEST(ScreenPrint, PrintZones) {
   struct Case { int from; int advances; int row; int column; } cases[] = {
       {1, 1, 1, 15}, {1, 2, 1, 29}, {3, 1, 1, 15}, {15, 1, 1, 29}, {56, 1, 1, 57},

@@ -112,7 +112,7 @@ void drawGeoBox(Program& p) {
   int count = 0;
   if (i >= 1 && i <= p.tables.geoEntryCount() && itemsAtRow(p, i, count)) {
     s.locate(l.geoBoxRow, l.countColumn);
-    s.printNumber(count);
+    printNumberWithin(s, count, l.boxTextColumn + l.boxTextWidth);
   }
 }
 

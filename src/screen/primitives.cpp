@@ -30,6 +30,16 @@ void printBlanks(Screen& s, int count) {
   if (count > 0) s.print(std::string(static_cast<size_t>(count), ' '));
 }
 
+void printNumberWithin(Screen& s, long value, int lastColumn) {
+  std::string text = value < 0 ? "-" : " ";
+  text += std::to_string(value < 0 ? -value : value);
+  text += ' ';
+  const int room = lastColumn - s.column() + 1;
+  if (room <= 0) return;
+  if (static_cast<int>(text.size()) > room) text.resize(static_cast<size_t>(room));
+  s.print(text);
+}
+
 std::string_view firstChars(std::string_view text, int width) {
   return text.substr(0, static_cast<size_t>(width < 0 ? 0 : width));
 }

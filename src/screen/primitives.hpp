@@ -19,6 +19,9 @@ void clearItemArea(Screen& screen, const ScreenLayout& layout);
 void clearLegendArea(Screen& screen, const ScreenLayout& layout);
 // Writes `count` blanks followed by nothing else, from the cursor.
 void printBlanks(Screen& screen, int count);
+// A number as printNumber writes it, but never past `lastColumn`: a count too wide for its
+// place drops its trailing blank (and then digits) rather than write over a frame.
+void printNumberWithin(Screen& screen, long value, int lastColumn);
 // The first `width` characters of text.
 std::string_view firstChars(std::string_view text, int width);
 

@@ -73,7 +73,8 @@ void showNameBox(Program& p) { writeBoxLine(p, p.layout.nameBoxRow, p.state.name
 void showKeywordBox(Program& p) {
   writeBoxLine(p, p.layout.keywordBoxRow, p.state.keywordBoxText);
   p.screen.locate(p.layout.keywordBoxRow, p.layout.countColumn);
-  p.screen.printNumber(p.state.keywordListCount);
+  printNumberWithin(p.screen, p.state.keywordListCount,
+                    p.layout.boxTextColumn + p.layout.boxTextWidth);
 }
 
 }  // namespace kvmr
