@@ -31,31 +31,11 @@ int itemAfter(Browse& b, int item, const std::vector<std::string>& keys) {
 }
 
 TEST(ItemMode, KeysWith545Items) {
-  const std::vector<std::string> tenF3(10, F3);
-  struct Case {
-    const char* what;
-    int start;
-    std::vector<std::string> keys;
-    int end;
-  } cases[] = {
-      {"F2 goes to the first", 300, {F2}, 1},
-      {"F2 on the first", 1, {F2}, 1},
-      {"F3 steps on", 1, {F3, F3}, 3},
-      {"F3 on the last", 545, {F3}, 545},
-      {"F4 steps back", 10, {F4}, 9},
-      {"F4 on the first", 1, {F4}, 1},
-      {"F5 goes to the last", 1, {F5}, 545},
-      {"F5 on the last", 545, {F5}, 545},
-      {"F7 skips 10", 1, {F7}, 11},
-      {"F7 at 534", 534, {F7}, 544},
-      {"F7 at 535 is strict", 535, {F7}, 535},
-      {"F3 ten times from 535", 535, tenF3, 545},
-      {"F8 skips 100", 1, {F8}, 101},
-      {"F8 at 444", 444, {F8}, 544},
-      {"F8 at 445 is strict", 445, {F8}, 445},
+  std::vector<test::MoveCase> cases = test::movesOver545();
+  cases.insert(cases.end(), {
       {"F6, F9 and other keys do nothing", 7, {F6, F9, "a", "1", keys::kUp, keys::kEnter}, 7},
       {"a moment's moves add up", 1, {F5, F4, F4, F2, F3}, 2},
-  };
+  });
   Browse b(plainEdition(545));
   for (const auto& c : cases) EXPECT_EQ(itemAfter(b, c.start, c.keys), c.end) << c.what;
 }

@@ -84,28 +84,8 @@ TEST(NameMode, NamesFixtureIsInOrder) {
 }
 
 TEST(NameMode, KeysWith545Names) {
-  const std::vector<std::string> tenF3(10, F3);
-  struct Case {
-    const char* what;
-    int start;
-    std::vector<std::string> keys;
-    int end;
-  } cases[] = {
-      {"F2 goes to the first", 300, {F2}, 1},
-      {"F2 on the first", 1, {F2}, 1},
-      {"F3 steps on", 1, {F3, F3}, 3},
-      {"F3 on the last", 545, {F3}, 545},
-      {"F4 steps back", 10, {F4}, 9},
-      {"F4 on the first", 1, {F4}, 1},
-      {"F5 goes to the last", 1, {F5}, 545},
-      {"F5 on the last", 545, {F5}, 545},
-      {"F7 skips 10", 1, {F7}, 11},
-      {"F7 at 534", 534, {F7}, 544},
-      {"F7 at 535 is strict", 535, {F7}, 535},
-      {"F3 ten times from 535", 535, tenF3, 545},
-      {"F8 skips 100", 1, {F8}, 101},
-      {"F8 at 444", 444, {F8}, 544},
-      {"F8 at 445 is strict", 445, {F8}, 445},
+  std::vector<test::MoveCase> cases = test::movesOver545();
+  cases.insert(cases.end(), {
       {"F9 from A to B", 50, {F9}, 101},
       {"F9 from the first B", 101, {F9}, 201},
       {"F9 from C skips the letters not present", 250, {F9}, 301},
@@ -115,7 +95,7 @@ TEST(NameMode, KeysWith545Names) {
       {"F9 on the last letter", 545, {F9}, 545},
       {"F9 twice", 1, {F9, F9}, 201},
       {"other keys do nothing", 7, {"a", "1", keys::kUp, keys::kEnter, keys::kEsc}, 7},
-  };
+  });
   Browse b(namesEdition());
   for (const auto& c : cases) {
     EXPECT_EQ(positionAfter(b, c.start, c.keys), c.end) << c.what;

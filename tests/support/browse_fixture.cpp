@@ -182,4 +182,26 @@ ReadCounts readsSince(const ReadCounts& before, const ReadCounts& now) {
           now.dataBytes - before.dataBytes};
 }
 
+std::vector<MoveCase> movesOver545() {
+  using namespace fkeys;
+  const std::vector<std::string> tenF3(10, F3);
+  return {
+      {"F2 goes to the first", 300, {F2}, 1},
+      {"F2 on the first", 1, {F2}, 1},
+      {"F3 steps on", 1, {F3, F3}, 3},
+      {"F3 on the last", 545, {F3}, 545},
+      {"F4 steps back", 10, {F4}, 9},
+      {"F4 on the first", 1, {F4}, 1},
+      {"F5 goes to the last", 1, {F5}, 545},
+      {"F5 on the last", 545, {F5}, 545},
+      {"F7 skips 10", 1, {F7}, 11},
+      {"F7 at 534", 534, {F7}, 544},
+      {"F7 at 535 is strict", 535, {F7}, 535},
+      {"F3 ten times from 535", 535, tenF3, 545},
+      {"F8 skips 100", 1, {F8}, 101},
+      {"F8 at 444", 444, {F8}, 544},
+      {"F8 at 445 is strict", 445, {F8}, 445},
+  };
+}
+
 }  // namespace kvmr::test

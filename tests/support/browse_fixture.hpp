@@ -57,6 +57,18 @@ EditionPlan plainEdition(int count);
 
 // Columns 33..76 of a box row, with the blanks at the end dropped.
 std::string boxText(const Screen& screen, int row);
+// A key table case of a mode that moves over a cursor from 1 to a count: from `start`, the
+// keys leave the cursor at `end`.
+struct MoveCase {
+  const char* what;
+  int start;
+  std::vector<std::string> keys;
+  int end;
+};
+// The first, next, previous, last and skip keys over 545 positions, ends and strict skips
+// included, which ITEM and NAME mode share.
+std::vector<MoveCase> movesOver545();
+
 // Columns 72..76 of a row: where the KEYWORD and GEO boxes show their count.
 std::string countField(const Screen& screen, int row);
 // The ITEM box's eleven text rows, each as boxText.
