@@ -40,40 +40,6 @@ std::string blocksAsEmptyLines(std::string_view text) {
   return out;
 }
 
-// The layout is built in its own file; until it is, only what any layout must leave alone
-// is checked. Each probe asks for one obvious effect.
-bool splitLinesBuilt() {
-  static const bool built = [] {
-    ScriptedConsole console;
-    Program p(console);
-    splitLines(p, "A*B", "*");
-    return p.itemLines.count == 2;
-  }();
-  return built;
-}
-
-bool showItemBuilt() {
-  static const bool built = [] {
-    ScriptedConsole console;
-    Program p(console);
-    p.state.itemText = "A";
-    showItem(p);
-    return p.screen.at(p.layout.itemBoxRow, p.layout.boxTextColumn).ch == 'A';
-  }();
-  return built;
-}
-
-bool showNameBoxBuilt() {
-  static const bool built = [] {
-    ScriptedConsole console;
-    Program p(console);
-    p.state.nameBoxText = "A";
-    showNameBox(p);
-    return p.screen.at(p.layout.nameBoxRow, p.layout.boxTextColumn).ch == 'A';
-  }();
-  return built;
-}
-
 // A screen with something in every cell, so a blank written anywhere shows.
 const Screen& filledScreen() {
   static const Screen filled = [] {
@@ -161,7 +127,6 @@ void checkSplit(const std::string& text, char separator) {
   splitLines(p, text, std::string_view(&separator, 1));
   const int count = p.itemLines.count;
   require(count >= 0 && count <= kItemLinesCapacity, "itemLineCount outside the list");
-  if (!splitLinesBuilt()) return;
   const std::vector<std::string> want = pieces(text, separator);
   require(count >= std::min<int>(static_cast<int>(want.size()), p.layout.itemBoxLines),
           "the split kept fewer lines than the box shows");
@@ -194,7 +159,6 @@ void checkItemLayout(const std::string& text) {
     for (int c = box.left; c <= box.right; ++c)
       require(first.at(r, c).ch == p.screen.at(r, c).ch, "showItem drew differently twice");
 
-  if (!showItemBuilt()) return;
   const std::string shown = blocksAsEmptyLines(text);
   require(p.state.itemText == shown, "itemText after showItem is not the text with ':' as '**'");
   const std::vector<std::string> lines = pieces(shown, '*');
@@ -217,8 +181,7 @@ void checkNameBox(const std::string& text) {
   p.state.nameBoxText = text;
   showNameBox(p);
   checkOutsideUnchanged(before, p.screen, line, "showNameBox");
-  if (showNameBoxBuilt())
-    checkLine(p.screen, line.top, line.left, l.boxTextWidth, text, "showNameBox");
+  checkLine(p.screen, line.top, line.left, l.boxTextWidth, text, "showNameBox");
 }
 
 }  // namespace
