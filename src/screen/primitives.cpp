@@ -31,9 +31,7 @@ void printBlanks(Screen& s, int count) {
 }
 
 void printNumberWithin(Screen& s, long value, int lastColumn) {
-  std::string text = value < 0 ? "-" : " ";
-  text += std::to_string(value < 0 ? -value : value);
-  text += ' ';
+  std::string text = numberText(value);
   const int room = lastColumn - s.column() + 1;
   if (room <= 0) return;
   if (static_cast<int>(text.size()) > room) text.resize(static_cast<size_t>(room));

@@ -49,12 +49,14 @@ void Screen::tab(int column) {
   while (column_ < column) put(' ');
 }
 
-void Screen::printNumber(long value) {
+std::string numberText(long value) {
   std::string text = value < 0 ? "-" : " ";
   text += std::to_string(value < 0 ? -value : value);
   text += ' ';
-  print(text);
+  return text;
 }
+
+void Screen::printNumber(long value) { print(numberText(value)); }
 
 void Screen::clear() {
   for (auto& line : cells_)

@@ -62,6 +62,9 @@ class Screen {
   std::uint64_t generation_ = 0;
 };
 
+// A number as the screen writes it: a blank or a minus sign, the digits, a blank.
+std::string numberText(long value);
+
 // 'g' normal green, 'G' blinking light green, 'w' start-up grey, others by number.
 char colourLetter(int colour);
 
