@@ -251,6 +251,7 @@ bool PtyTerminal::pump(int timeoutMs) {
     for (;;) {
       const ssize_t n = ::read(master_, buffer, sizeof buffer);
       if (n <= 0) break;
+      lastOutputAt_ = Clock::now();
       output_.append(buffer, static_cast<size_t>(n));
       feed(std::string_view(buffer, static_cast<size_t>(n)));
       got = true;

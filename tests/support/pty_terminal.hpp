@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,6 +61,8 @@ class PtyTerminal {
   int cursorColumn() const;  // 1-based
   const TerminalEvents& events() const { return events_; }
   const std::string& output() const { return output_; }  // every byte the child wrote
+  // When the last of those bytes was read: the end of an update, for timing one.
+  std::chrono::steady_clock::time_point lastOutputAt() const { return lastOutputAt_; }
 
   // The terminal's settings as `stty -g` would print them: now, and before the child ran.
   std::string settings() const;
@@ -85,6 +88,7 @@ class PtyTerminal {
   pid_t pid_ = -1;
   int status_ = -1;
   std::string output_;
+  std::chrono::steady_clock::time_point lastOutputAt_{};
   std::string stderr_;
   std::string initialSettings_;
   std::string unfed_;       // the start of a control sequence that feed() has yet to see whole
