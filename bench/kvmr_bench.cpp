@@ -10,28 +10,24 @@
 //
 //   kvmr-bench terminal EDITION_DIR -- COMMAND [ARG...]
 //       Runs the same script in-process for the screens it must show, then runs COMMAND
-//       (the real browser on that edition) in a pseudo-terminal of 80x25 with
-//       TERM=xterm-256color and LC_ALL=C.UTF-8, sends it the same keys and counts the
-//       bytes it writes between one key and the next. Each screen is checked, through a
-//       terminal emulator, to be the one the in-process run showed, so the bytes counted
-//       are those that drew it. Prints the bytes per group and the largest resident set
-//       of COMMAND.
+//       (the real browser on that edition) in a pseudo-terminal of 80x25 through the tests'
+//       terminal driver, sends it the same keys and counts the bytes it writes between one
+//       key and the next. Each screen is checked, through the driver's terminal emulator, to
+//       be the one the in-process run showed, so the bytes counted are those that drew it.
+//
+//   kvmr-bench feel --ready TEXT [...] -- COMMAND [ARG...]
+//       Runs any program (the browser, its peer, the floors) in the same pseudo-terminal and
+//       times what its user waits for: the start-up to the first complete screen, and each
+//       key from its write to the last byte of the update. Prints the bytes of each and the
+//       program's peak resident set before it is asked to end.
 //
 // Output lines are tab-separated: a record kind, then name=value fields.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <valgrind/callgrind.h>
-#include <vterm.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +35,8 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "console/cp437.hpp"
@@ -46,6 +44,7 @@
 #include "shell/errors.hpp"
 #include "shell/program.hpp"
 #include "shell/shell.hpp"
+#include "support/pty_terminal.hpp"
 
 namespace kvmr::bench {
 namespace {
@@ -492,80 +491,22 @@ void printGroups(const std::vector<Step>& script, const std::map<std::string, Gr
 // --- The real browser in a pseudo-terminal ----------------------------------------------
 
 using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
 
-class Terminal {
- public:
-  Terminal() : vt_(vterm_new(kRows, kColumns)) {
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_enable_altscreen(screen_, 1);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~Terminal() { vterm_free(vt_); }
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
+// True when every cell shows the character the screen holds.
+bool shows(const test::PtyTerminal& term, const Screen& expected) {
+  for (int r = 1; r <= kRows; ++r)
+    for (int c = 1; c <= kColumns; ++c)
+      if (term.cell(r, c) != cp437ToUnicode(expected.at(r, c).ch)) return false;
+  return true;
+}
 
-  void feed(const char* bytes, size_t n) { vterm_input_write(vt_, bytes, n); }
+bool quietFor(const test::PtyTerminal& term, double seconds) {
+  return Clock::now() - term.lastOutputAt() >= Seconds(seconds);
+}
 
-  // True when every cell shows the character the screen holds.
-  bool shows(const Screen& expected) const {
-    for (int r = 0; r < kRows; ++r) {
-      for (int c = 0; c < kColumns; ++c) {
-        VTermScreenCell cell;
-        vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
-        const char32_t shown = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
-        if (shown != cp437ToUnicode(expected.at(r + 1, c + 1).ch)) return false;
-      }
-    }
-    return true;
-  }
-
-  std::string rowText(int r) const {
-    std::string out;
-    for (int c = 0; c < kColumns; ++c) {
-      VTermScreenCell cell;
-      vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
-      const char32_t u = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
-      const int cp = unicodeToCp437(u);
-      out += cp437ToUtf8(static_cast<unsigned char>(cp < 0 ? '?' : cp));
-    }
-    return out;
-  }
-
- private:
-  VTerm* vt_;
-  VTermScreen* screen_;
-};
-
-struct Child {
-  pid_t pid = -1;
-  int fd = -1;
-  bool ended = false;
-};
-
-Child startInPty(const std::vector<std::string>& command) {
-  struct winsize size {};
-  size.ws_row = kRows;
-  size.ws_col = kColumns;
-  Child child;
-  child.pid = forkpty(&child.fd, nullptr, nullptr, &size);
-  if (child.pid < 0) {
-    std::perror("kvmr-bench: forkpty");
-    std::exit(1);
-  }
-  if (child.pid == 0) {
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    unsetenv("LINES");
-    unsetenv("COLUMNS");
-    std::vector<char*> argv;
-    for (const auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    std::perror("kvmr-bench: exec");
-    _exit(127);
-  }
-  return child;
+void printScreen(const test::PtyTerminal& term) {
+  for (int r = 1; r <= kRows; ++r) std::fprintf(stderr, "%s|\n", term.row(r).c_str());
 }
 
 // KVMR_BENCH_TRACE=FILE keeps every byte the browser wrote, each key's after a marker line.
@@ -593,40 +534,17 @@ long attributeBytes(const std::string& out) {
   return total;
 }
 
-// Reads what the browser writes until the terminal shows `expected` and nothing more has
-// come for a moment, or until the time is up. Returns the bytes read, and keeps them in
-// `out`.
-long readUntilShown(Child& child, Terminal& term, const Screen* expected, double timeoutSeconds,
-                    bool& shown, std::string* out = nullptr) {
-  using std::chrono::duration;
-  const auto deadline = Clock::now() + duration<double>(timeoutSeconds);
-  const auto settle = duration<double>(0.05);
-  auto lastData = Clock::now();
-  long total = 0;
-  shown = false;
-  char buffer[65536];
-  while (!child.ended) {
-    pollfd pfd{child.fd, POLLIN, 0};
-    if (poll(&pfd, 1, 10) > 0) {
-      const ssize_t n = read(child.fd, buffer, sizeof buffer);
-      if (n <= 0) {
-        child.ended = true;
-        break;
-      }
-      total += n;
-      term.feed(buffer, static_cast<size_t>(n));
-      if (out) out->append(buffer, static_cast<size_t>(n));
-      if (traceFile()) std::fwrite(buffer, 1, static_cast<size_t>(n), traceFile());
-      lastData = Clock::now();
-      continue;
-    }
-    const auto now = Clock::now();
-    shown = expected != nullptr && term.shows(*expected);
-    if (shown && now - lastData >= settle) break;
-    if (now > deadline) break;
-  }
-  return total;
+// The browser of the in-process run, with the same date, so that its screens are those.
+test::PtyOptions browserOptions(const std::vector<std::string>& args) {
+  test::PtyOptions options;
+  options.args = args;
+  options.env = {"FAKETIME=@1992-11-01 12:00:00"};
+  return options;
 }
+
+// An update is over when the terminal shows what it should and nothing more has come for a
+// moment: the bytes counted are all the bytes that drew it.
+constexpr double kSettleSeconds = 0.05;
 
 int runTerminal(const std::vector<Step>& script, const std::string& dir,
                 const std::vector<std::string>& command) {
@@ -636,56 +554,182 @@ int runTerminal(const std::vector<Step>& script, const std::string& dir,
   std::map<std::string, Group> groups = screenAndReadFigures(script, run, sizes, &least);
   std::vector<long> written(script.size(), 0);
 
-  Terminal term;
-  Child child = startInPty(command);
-  bool shown = false;
-  const long startUpBytes = readUntilShown(child, term, &run.startUp.screen, 30, shown);
-  if (!shown) {
+  test::PtyTerminal term(
+      command[0], browserOptions(std::vector<std::string>(command.begin() + 1, command.end())));
+  auto shownAndQuiet = [&](const Screen& expected, double seconds) {
+    return term.waitUntil([&] { return shows(term, expected) && quietFor(term, kSettleSeconds); },
+                          seconds);
+  };
+  if (!shownAndQuiet(run.startUp.screen, 30)) {
     std::fprintf(stderr, "kvmr-bench: the browser never showed the main screen; it shows:\n");
-    for (int r = 0; r < kRows; ++r) std::fprintf(stderr, "%s|\n", term.rowText(r).c_str());
-    kill(child.pid, SIGTERM);
+    printScreen(term);
     return 1;
   }
+  const long startUpBytes = static_cast<long>(term.output().size());
+  if (traceFile()) std::fwrite(term.output().data(), 1, term.output().size(), traceFile());
   int mismatches = 0;
-  for (size_t i = 0; i < script.size() && !child.ended; ++i) {
-    const std::string& sent = script[i].sent;
-    if (traceFile()) std::fprintf(traceFile(), "\n=== key %zu %s\n", i, script[i].group.c_str());
-    if (write(child.fd, sent.data(), sent.size()) != static_cast<ssize_t>(sent.size())) break;
-    const bool last = i + 1 == script.size();
-    std::string out;
-    const long bytes = readUntilShown(child, term, last ? nullptr : &run.steps[i].screen,
-                                      last ? 10 : 5, shown, &out);
-    if (!last && !shown) {
+  for (size_t i = 0; i + 1 < script.size(); ++i) {
+    const size_t before = term.output().size();
+    term.send(script[i].sent);
+    const bool shown = shownAndQuiet(run.steps[i].screen, 5);
+    const std::string out = term.output().substr(before);
+    if (traceFile()) {
+      std::fprintf(traceFile(), "\n=== key %zu %s\n", i, script[i].group.c_str());
+      std::fwrite(out.data(), 1, out.size(), traceFile());
+    }
+    if (!shown) {
       ++mismatches;
       std::fprintf(stderr, "kvmr-bench: after key %zu (%s) the terminal shows:\n", i,
                    script[i].group.empty() ? "unmeasured" : script[i].group.c_str());
-      for (int r = 0; r < kRows; ++r) std::fprintf(stderr, "%s|\n", term.rowText(r).c_str());
+      printScreen(term);
     }
-    written[i] = bytes;
+    written[i] = static_cast<long>(out.size());
     if (script[i].group.empty()) continue;
     Group& g = groups[script[i].group];
-    g.terminalBytes += bytes;
+    g.terminalBytes += written[i];
     g.attributeBytes += attributeBytes(out);
     if (!shown) ++g.mismatches;
   }
-  if (!child.ended) {
-    bool ignored = false;
-    readUntilShown(child, term, nullptr, 10, ignored);
-  }
-  int status = 0;
-  struct rusage usage {};
-  wait4(child.pid, &status, 0, &usage);
-  close(child.fd);
+  term.send(script.back().sent);  // the last key ends the program
+  const int status = term.waitExit(10);
 
   printStartUp(run, sizes);
-  std::printf("terminal\tstartup_bytes=%ld\tmax_rss_kib=%ld\texit=%d\tmismatches=%d\n",
-              startUpBytes, usage.ru_maxrss,
-              WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), mismatches);
+  std::printf("terminal\tstartup_bytes=%ld\texit=%d\tmismatches=%d\n", startUpBytes, status,
+              mismatches);
   printGroups(script, groups, true);
   for (size_t i = 0; i < script.size(); ++i)
     std::printf("step\tindex=%zu\tgroup=%s\tleast_bytes=%ld\tterminal_bytes=%ld\n", i,
                 script[i].group.c_str(), least[i], written[i]);
-  return mismatches == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+  return mismatches == 0 && status == 0 ? 0 : 1;
+}
+
+// --- What a user feels: any program in a pseudo-terminal, timed ----------------------------
+//
+// The same harness for the browser, its peer and the floors, so that the figures differ only
+// by the program: the clock starts before the terminal is opened and the program forked, and
+// an update ends with the last byte read before the program has been quiet for a moment. The
+// quiet spell is not counted; it only has to be longer than any pause inside one update.
+
+struct Press {
+  std::string group;  // "-" for keys that only bring the program where the timed keys start
+  std::string keys;   // sent in one write, as a terminal sends one key
+  int count = 1;
+  double settle = kSettleSeconds;
+};
+
+struct FeelScript {
+  std::string ready;  // text of the first complete screen
+  double readySettle = 0.1;
+  double timeout = 10;  // for the start-up and for each key
+  bool pinDate = false;
+  std::vector<Press> presses;
+  std::vector<std::string> quit;  // keys, one at a time, that end the program
+  std::vector<std::string> command;
+};
+
+// Peak resident set of a process, and what is resident now split into its own memory and
+// mapped files (the program and its libraries), in KiB: the kernel's accounting.
+struct Resident {
+  long peak = -1;
+  long anonymous = -1;
+  long files = -1;
+};
+
+Resident residentKib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  Resident r;
+  std::string line;
+  while (std::getline(status, line)) {
+    for (auto [field, value] : {std::pair{"VmHWM:", &r.peak}, std::pair{"RssAnon:", &r.anonymous},
+                                std::pair{"RssFile:", &r.files}})
+      if (line.rfind(field, 0) == 0) *value = std::atol(line.c_str() + std::strlen(field));
+  }
+  return r;
+}
+
+int runFeel(const FeelScript& s) {
+  test::PtyOptions options;
+  options.args.assign(s.command.begin() + 1, s.command.end());
+  options.fakeDate = s.pinDate;
+  if (s.pinDate) options.env = {"FAKETIME=@1992-11-01 12:00:00"};
+  const auto spawned = Clock::now();
+  test::PtyTerminal term(s.command[0], options);
+  if (!term.waitUntil(
+          [&] {
+            return term.screenText().find(s.ready) != std::string::npos &&
+                   quietFor(term, s.readySettle);
+          },
+          s.timeout)) {
+    std::fprintf(stderr, "kvmr-bench: %s never showed \"%s\"; the terminal shows:\n",
+                 s.command[0].c_str(), s.ready.c_str());
+    printScreen(term);
+    return 1;
+  }
+  std::printf("startup\tseconds=%.6f\tbytes=%zu\n", Seconds(term.lastOutputAt() - spawned).count(),
+              term.output().size());
+  auto press = [&](const std::string& keys, double settle) {
+    const size_t before = term.output().size();
+    const std::string screenBefore = term.screenText();
+    const auto sent = Clock::now();
+    term.send(keys);
+    const bool answered = term.waitUntil(
+        [&] { return term.output().size() > before && quietFor(term, settle); }, s.timeout);
+    const double seconds = answered ? Seconds(term.lastOutputAt() - sent).count() : -1;
+    return std::tuple(answered, seconds, term.output().size() - before,
+                      term.screenText() != screenBefore);
+  };
+  for (const Press& p : s.presses) {
+    for (int i = 0; i < p.count; ++i) {
+      const auto [answered, seconds, bytes, changed] = press(p.keys, p.settle);
+      std::printf("press\tgroup=%s\tseconds=%.6f\tbytes=%zu\tanswered=%d\tchanged=%d\n",
+                  p.group.c_str(), seconds, bytes, answered ? 1 : 0, changed ? 1 : 0);
+    }
+  }
+  const Resident resident = residentKib(term.pid());
+  std::printf("memory\tvmhwm_kib=%ld\trss_anon_kib=%ld\trss_file_kib=%ld\n", resident.peak,
+              resident.anonymous, resident.files);
+  for (const auto& keys : s.quit) {
+    if (term.waitExit(0) >= 0) break;  // ended sooner than the script expected
+    press(keys, kSettleSeconds);
+  }
+  const int status = term.waitExit(s.timeout);
+  std::printf("exit\tstatus=%d\n", status);
+  return status == 0 ? 0 : 1;
+}
+
+// kvmr-bench feel [--ready TEXT] [--ready-settle S] [--timeout S] [--date] [--settle S]
+//                 [--press GROUP KEYS COUNT]... [--quit KEYS]... -- COMMAND [ARG...]
+bool parseFeel(int argc, char** argv, FeelScript& s) {
+  double settle = kSettleSeconds;
+  int i = 2;
+  auto arg = [&](int k) -> const char* { return i + k < argc ? argv[i + k] : nullptr; };
+  for (; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--") {
+      s.command.assign(argv + i + 1, argv + argc);
+      return !s.command.empty() && !s.ready.empty();
+    }
+    if (a == "--date") {
+      s.pinDate = true;
+    } else if (a == "--press" && arg(3)) {
+      s.presses.push_back({arg(1), arg(2), std::atoi(arg(3)), settle});
+      i += 3;
+    } else if (a == "--quit" && arg(1)) {
+      s.quit.push_back(arg(1));
+      ++i;
+    } else if ((a == "--ready" || a == "--ready-settle" || a == "--timeout" || a == "--settle") &&
+               arg(1)) {
+      const std::string v = arg(1);
+      ++i;
+      if (a == "--ready") s.ready = v;
+      if (a == "--ready-settle") s.readySettle = std::atof(v.c_str());
+      if (a == "--timeout") s.timeout = std::atof(v.c_str());
+      if (a == "--settle") settle = std::atof(v.c_str());
+    } else {
+      return false;
+    }
+  }
+  return false;
 }
 
 int runKeys(const std::vector<Step>& script, const std::string& dir) {
@@ -699,7 +743,10 @@ int runKeys(const std::vector<Step>& script, const std::string& dir) {
 int usage() {
   std::fputs(
       "usage: kvmr-bench keys EDITION_DIR\n"
-      "       kvmr-bench terminal EDITION_DIR -- COMMAND [ARG...]\n",
+      "       kvmr-bench terminal EDITION_DIR -- COMMAND [ARG...]\n"
+      "       kvmr-bench feel --ready TEXT [--ready-settle S] [--timeout S] [--date]\n"
+      "                  [--settle S] [--press GROUP KEYS COUNT]... [--quit KEYS]...\n"
+      "                  -- COMMAND [ARG...]\n",
       stderr);
   return 2;
 }
@@ -711,9 +758,13 @@ int main(int argc, char** argv) {
   using namespace kvmr::bench;
   if (argc < 3) return usage();
   const std::string what = argv[1];
-  const std::string dir = argv[2];
+  const std::string dir = argv[2];  // for keys and terminal
   const std::vector<Step> script = keyScript();
   if (what == "keys" && argc == 3) return runKeys(script, dir);
+  if (what == "feel") {
+    FeelScript feel;
+    return parseFeel(argc, argv, feel) ? runFeel(feel) : usage();
+  }
   if (what == "terminal" && argc > 4 && std::string(argv[3]) == "--")
     return runTerminal(script, dir, std::vector<std::string>(argv + 4, argv + argc));
   return usage();
