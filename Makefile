@@ -15,6 +15,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEB_PACKAGES = build-essential cmake ninja-build pkg-config libncurses-dev libgtest-dev \
   nlohmann-json3-dev tmux faketime ncurses-term clang libclang-rt-14-dev libvterm-dev \
   valgrind libbenchmark-dev locales python3 strace
+# What `make bench` runs besides: the peer it is measured against.
+BENCH_DEB_PACKAGES = abook
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps build run test sanitize bench fuzz clean
@@ -48,14 +50,18 @@ sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
-# Figures for BENCHMARKS.md: the sample edition against the maximum one (a few minutes).
+# Figures for BENCHMARKS.md: kvmr beside abook, the sample edition against the maximum one
+# (under ten minutes; BENCH_ROUNDS=N for fewer or more side-by-side rounds).
 # `make bench BENCH_WRITE=1` also rewrites the Performance section with them.
+# The bench's packages join the others for its own `deps`.
+bench: DEB_PACKAGES += $(BENCH_DEB_PACKAGES)
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVMR_BENCH=ON \
 	  -DKVMR_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	python3 bench/run_bench.py --build $(BENCH_BUILD) --max-build $(BENCH_MAX_BUILD) \
-	  --short-build $(BENCH_SHORT_BUILD) $(if $(BENCH_WRITE),--write)
+	  --short-build $(BENCH_SHORT_BUILD) $(if $(BENCH_ROUNDS),--rounds $(BENCH_ROUNDS)) \
+	  $(if $(BENCH_WRITE),--write)
 
 # Each fuzz target runs FUZZ_SECONDS (FUZZ_JOBS > 1 forks that many workers) from its committed corpus;
 # what it finds goes to fuzz-out/<target>/: new inputs to corpus/, crashes beside it. A crash

@@ -1,19 +1,25 @@
 #!/usr/bin/env python3
-"""Measures the browser on the sample edition and on the maximum edition, side by side.
+"""Measures the browser as a user meets it, side by side with abook, and its own logic per key.
 
     bench/run_bench.py --build build-bench --max-build build-bench-max \
-        --short-build build-bench-short [--write]
+        --short-build build-bench-short [--rounds N] [--write]
 
 BUILD is a build tree configured with -DKVMR_BENCH=ON for the sample's tables (data/). The
 maximum edition is generated with tools/make_max_edition.py and built with kvmr-edition into
 MAX_BUILD/edition, and MAX_BUILD is configured and built for its tables; SHORT_BUILD the same
-for an edition of as many items, each about the sample's length. Then:
+for an edition of as many items, each about the sample's length. Each edition is also written
+as an abook address book (bench/abook_book.py). Then:
 
-  - the real browser of each tree runs in a pseudo-terminal (kvmr-bench terminal): bytes
-    written per key against the least update and a full repaint, bytes read per item shown,
-    largest resident set;
-  - kvmr-bench keys runs under callgrind on each of the three editions: instructions per key
-    and for the start-up;
+  - side by side, in rounds, each round the programs in shuffled order: kvmr, abook and the
+    floor (kvmr-floor) in a pseudo-terminal of 80x25 (kvmr-bench feel): start-up to the first
+    complete screen, key-to-screen time per move, peak resident set, bytes per move;
+  - once each under strace: write(2) calls per move;
+  - once each under callgrind, the real programs in a pseudo-terminal: instructions per move
+    of the whole process, as a run of 20 moves less a run of none;
+  - the real browser's bytes per key against the least update, and its reads, checked screen
+    by screen (kvmr-bench terminal);
+  - kvmr-bench keys under callgrind on each of the three editions: the program's own logic
+    per key and for the start-up;
   - kvmr-edition build of the maximum edition is timed against cat of its source.
 
 Prints the figures; with --write, puts them into the Performance section of BENCHMARKS.md.
@@ -22,7 +28,9 @@ import argparse
 import datetime
 import glob
 import os
+import pickle
 import platform
+import random
 import re
 import shutil
 import statistics
@@ -43,11 +51,26 @@ STARTUP_GOAL = 1.2
 MEMORY_GOAL = 1.10
 READ_GOAL = 2.0
 BUILD_RUNS = 10
-TERMINAL_RUNS = 3
+ROUNDS = 20
+MOVES = 20  # timed moves of each kind in one run
+# Goals of what a user feels, as ratios.
+FLOOR_GOAL = 1.3  # key-to-screen time against the floor's
+PEER_KEY_GOAL = 0.7  # key-to-screen time against abook's
+WRITES_GOAL = 1  # write(2) calls per key
+STARTUP_PEER_GOALS = {"sample": 1.0, "max": 0.15}
+MEMORY_PEER_GOAL = 1.1  # peak memory against abook's on the sample
+# xterm-256color's keys, as the terminal sends them.
+F2, F3, F10 = "\x1bOQ", "\x1bOR", "\x1b[21~"
+DOWN = "\x1bOB"  # in the application cursor mode that curses programs turn on
+READY = "Database profile"  # the main menu's legend: the first complete main screen
+FIND_TEXT = "zqxjv no such text"  # a text that no item holds: the find goes through all
+
+
+STARTED = time.monotonic()
 
 
 def log(text):
-    print(text, file=sys.stderr, flush=True)
+    print("[%4.0f s] %s" % (time.monotonic() - STARTED, text), file=sys.stderr, flush=True)
 
 
 def run(cmd, **kw):
@@ -129,14 +152,12 @@ def libfaketime():
 
 
 def terminal_run(build, edition):
-    cmd = [os.path.join(build, "bench", "kvmr-bench"), "terminal", edition, "--", "env",
-           "LD_PRELOAD=" + libfaketime(), "FAKETIME=@" + BENCH_DATE,
+    cmd = [os.path.join(build, "bench", "kvmr-bench"), "terminal", edition, "--",
            os.path.join(build, "kvmr"), "-C", edition]
     out = run(cmd, stdout=subprocess.PIPE, text=True).stdout
     records = parse_records(out)
-    shown = "%s terminal %s -- env LD_PRELOAD=%s 'FAKETIME=@%s' %s -C %s" % (
-        rel(cmd[0]), rel(edition), libfaketime(), BENCH_DATE, rel(os.path.join(build, "kvmr")),
-        rel(edition))
+    shown = "%s terminal %s -- %s -C %s" % (rel(cmd[0]), rel(edition),
+                                            rel(os.path.join(build, "kvmr")), rel(edition))
     result = {"command": shown, "groups": {}}
     for r in records:
         if r["kind"] == "group":
@@ -178,6 +199,193 @@ def callgrind_run(build, edition):
     return {"command": shown, "per_key": {k: instructions[k] / presses[k] for k in instructions},
             "totals": instructions, "presses": presses}
 
+
+# --- Side by side: what a user feels --------------------------------------------------------
+
+
+def abook_book(build, edition, tables, out_dir):
+    """The edition as an abook address book in OUT_DIR, written again when the edition changes."""
+    os.makedirs(out_dir, exist_ok=True)
+    book = os.path.join(out_dir, "addressbook")
+    converter = os.path.join(ROOT, "bench", "abook_book.py")
+    if newer(book, os.path.join(edition, "KVMR.CDB"), converter):
+        dump = os.path.join(out_dir, "dump.json")
+        with open(dump, "w") as f:
+            run([os.path.join(build, "kvmr-edition"), "dump", edition, "--format", "json",
+                 "--tables", tables], stdout=f)
+        run([sys.executable, converter, dump, book])
+        os.remove(dump)
+    with open(book) as f:
+        first = next(line[5:].strip() for line in f if line.startswith("name="))
+    return book, first
+
+
+class Peer:
+    """One program of the side-by-side runs on one edition: how to start it and what to press."""
+
+    def __init__(self, name, command, ready, presses, quit, date=False, fresh=None):
+        self.name, self.command, self.ready = name, command, ready
+        self.presses, self.quit, self.date, self.fresh = presses, quit, date, fresh
+
+    def feel_args(self, bench, settle=None, timeout=None, ready_settle=None, presses=None,
+                  quit=None):
+        args = [bench, "feel", "--ready", self.ready]
+        if self.date:
+            args.append("--date")
+        if timeout:
+            args += ["--timeout", str(timeout)]
+        if ready_settle:
+            args += ["--ready-settle", str(ready_settle)]
+        for p in self.presses if presses is None else presses:
+            group, keys, count = p[:3]
+            wait = p[3] if len(p) > 3 else settle
+            if wait:
+                args += ["--settle", str(wait)]
+            args += ["--press", group, keys, str(count)]
+        for k in self.quit if quit is None else quit:
+            args += ["--quit", k]
+        return args + ["--"]
+
+    def run(self, bench, wrap=(), **kw):
+        """One run in a pseudo-terminal: its start-up, its presses by group and its memory."""
+        with tempfile.TemporaryDirectory(prefix="kvmr-feel-") as tmp:
+            command = list(self.command)
+            env = dict(os.environ)
+            if self.fresh:  # abook rewrites its book when it quits: each run a copy of its own
+                copy = os.path.join(tmp, "addressbook")
+                shutil.copyfile(self.fresh, copy)
+                command = [copy if c == self.fresh else c for c in command]
+                env["HOME"] = tmp
+            cmd = self.feel_args(bench, **kw) + [w.replace("TMP", tmp) for w in wrap] + command
+            if wrap:
+                log("$ " + " ".join(cmd))
+            out = subprocess.run(cmd, stdout=subprocess.PIPE, text=True, env=env)
+            if out.returncode != 0:
+                sys.exit("run_bench: %s did not run as expected:\n%s" % (" ".join(cmd), out.stdout))
+            result = {"startup": None, "groups": {}, "order": [], "extra": {}}
+            for r in parse_records(out.stdout):
+                if r["kind"] == "startup":
+                    result["startup"] = {k: num(v) for k, v in r.items() if k != "kind"}
+                elif r["kind"] == "press":
+                    result["order"].append(r["group"])
+                    result["groups"].setdefault(r["group"], []).append(
+                        {k: num(v) for k, v in r.items() if k not in ("kind", "group")})
+                elif r["kind"] == "memory":
+                    result["memory"] = {k: num(v) for k, v in r.items() if k != "kind"}
+            if self.fresh:
+                result["extra"]["rewritten"] = os.path.getsize(copy)
+            for w in wrap:
+                if "TMP" in w:  # the file the wrapper writes, named as is or after an option's =
+                    path = w.replace("TMP", tmp).split("=", 1)[-1]
+                    result["extra"]["files"] = sorted(glob.glob(path + "*"))
+                    result["extra"]["texts"] = [open(f, errors="replace").read()
+                                                for f in result["extra"]["files"]]
+            return result
+
+    def shown_command(self):
+        return " ".join([rel(c) if c.startswith(ROOT) else c for c in self.command])
+
+
+def peers(build, trees, editions, books, floor_bytes):
+    """kvmr, abook and the floor on the sample ("sample") and the maximum ("max")."""
+    out = {}
+    for e in ("sample", "max"):
+        tree = build if e == "sample" else trees["max"]
+        edition = editions[e]
+        kvmr_presses = [("-", F2, 1), ("ITEM F3", F3, MOVES)]
+        out[("kvmr", e)] = Peer("kvmr", [os.path.join(tree, "kvmr"), "-C", edition], READY,
+                                kvmr_presses, [F10, F10], date=True)
+        book, first = books[e]
+        out[("abook", e)] = Peer(
+            "abook", ["/usr/bin/abook", "--config", "/dev/null", "--datafile", book], first[:20],
+            [("list down", DOWN, MOVES), ("-", "\r", 1), ("view next", "j", MOVES)], ["q", "q"],
+            fresh=book)
+        start, key = floor_bytes[e]
+        out[("floor", e)] = Peer("floor", [os.path.join(build, "bench", "kvmr-floor"), str(start),
+                                           str(key)], "READY", [("key", "x", MOVES)], ["q"])
+    return out
+
+
+def find_presses(settle):
+    """ITEM mode's find in any text, for a text that no item holds."""
+    return ([("-", F2, 1), ("-", "/", 1)] + [("-", c, 1) for c in FIND_TEXT]
+            + [("find", "\r", 1, settle)])
+
+
+def find_is_there(bench, kvmr):
+    """True when `/` in ITEM mode changes the screen: the find in any text is in the browser."""
+    r = kvmr.run(bench, presses=[("-", F2, 1), ("probe", "/", 1)], quit=["\r", F10, F10],
+                 timeout=2)
+    return r["groups"]["probe"][0]["changed"] == 1
+
+
+def side_by_side(bench, ps, rounds, find):
+    """ROUNDS rounds, each with every program once, in shuffled order."""
+    runs = {k: [] for k in ps}
+    finds = {e: [] for e in ("sample", "max")} if find else {}
+    jobs = list(ps) + [("find", e) for e in finds]
+    log("$ %d rounds of %s, shuffled in each round" % (rounds, ", ".join("%s on %s" % j for j in jobs)))
+    for n in range(rounds):
+        random.shuffle(jobs)
+        for job in jobs:
+            if job[0] == "find":
+                k = ps[("kvmr", job[1])]
+                finds[job[1]].append(k.run(bench, presses=find_presses(1.0), timeout=60))
+            else:
+                runs[job].append(ps[job].run(bench))
+        log("  round %d of %d done" % (n + 1, rounds))
+    return runs, finds
+
+
+def spread(values):
+    return {"median": statistics.median(values), "min": min(values), "max": max(values)}
+
+
+def per_run(runs, group, field="seconds"):
+    """Each run's median over its presses of GROUP."""
+    return [statistics.median(p[field] for p in r["groups"][group]) for r in runs]
+
+
+def write_counts(bench, peer):
+    """write(2) calls to the terminal per press of each group, from one run under strace: the
+    calls after a successful read of the terminal belong to the key that read brought."""
+    r = peer.run(bench, wrap=[shutil.which("strace"), "-o", "TMP/strace", "-e", "trace=read,write",
+                              "-s", "0"], settle=0.2, timeout=30, ready_settle=0.3)
+    segments = [0]
+    last_was_write = True
+    pattern = re.compile(r"^(read|write)\((\d+),.*\)\s+= (-?\d+)")
+    for line in r["extra"]["texts"][0].splitlines():
+        m = pattern.match(line)
+        if not m or int(m.group(2)) > 2 or int(m.group(3)) <= 0:
+            continue
+        if m.group(1) == "read":
+            if last_was_write:
+                segments.append(0)
+            last_was_write = False
+        else:
+            segments[-1] += 1
+            last_was_write = True
+    if len(segments) < len(r["order"]) + 1:
+        sys.exit("run_bench: strace of %s saw %d keys, %d were sent" % (
+            peer.name, len(segments) - 1, len(r["order"])))
+    counts = {}
+    for group, n in zip(r["order"], segments[1:]):
+        counts.setdefault(group, []).append(n)
+    return {g: statistics.mean(v) for g, v in counts.items()}
+
+
+def whole_instructions(bench, peer, setup, group, key, moves, quit=None):
+    """Instructions of the whole process under callgrind, the real program in a pseudo-
+    terminal: a run of SETUP alone, and per move a run of SETUP and MOVES keys less that run."""
+    totals = []
+    for n in (0, moves):
+        r = peer.run(bench, wrap=[shutil.which("valgrind"), "--tool=callgrind",
+                                  "--callgrind-out-file=TMP/callgrind.out"],
+                     presses=setup + ([(group, key, n)] if n else []), quit=quit, settle=0.2,
+                     timeout=180, ready_settle=1.0)
+        totals.append(sum(int(m.group(1)) for t in r["extra"]["texts"]
+                          for m in [re.search(r"^summary: (\d+)", t, re.M)] if m))
+    return {"none": totals[0], "per_move": (totals[1] - totals[0]) / moves}
 
 def spawn_timed(cmd):
     """Wall seconds and user+system seconds of one run, output thrown away."""
@@ -247,7 +455,9 @@ def machine():
     dirty = subprocess.run(["git", "-C", ROOT, "status", "--porcelain", "--untracked-files=no",
                             "--", ".", ":!BENCHMARKS.md"],
                            stdout=subprocess.PIPE, text=True).stdout.strip()
-    return {"nproc": os.cpu_count(), "model": model, "kernel": platform.release(),
+    abook = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "abook"], stdout=subprocess.PIPE,
+                           text=True).stdout.strip()
+    return {"nproc": os.cpu_count(), "model": model, "kernel": platform.release(), "abook": abook,
             "cxx": cxx.splitlines()[0] if cxx else "unknown",
             "commit": commit + (" with changes" if dirty else ""),
             "date": datetime.date.today().isoformat()}
@@ -261,7 +471,7 @@ def fmt(n, digits=0):
     return "{:,.{}f}".format(n, digits)
 
 
-def report(m, editions, terms, cg, build, max_build, short_build):
+def report(m, editions, terms, cg, build, max_build, short_build, feel):
     sample_t, max_t = (with_find(terms[e]["groups"]) for e in ("sample", "max"))
     lines = []
     add = lines.append
@@ -282,7 +492,19 @@ def report(m, editions, terms, cg, build, max_build, short_build):
     add("- Keys: 20 presses of F3 in each mode, from where the mode starts after opening; three"
         " NAME finds (F6, the text typed, Enter) of \"smith\", \"jones\" and \"wil\". The date is"
         " held at %s (no age notice)." % BENCH_DATE.split()[0])
+    add("- abook's books: bench/abook_book.py from `kvmr-edition dump DIR --format json`, one"
+        " entry per item in stored order: the name; the address block's first two lines as"
+        " address and address2, its \"CITY, ST ZIP\" line as city, state and zip, a country as"
+        " country and its other lines as notes; up to four telephone numbers as phone,"
+        " workphone, fax and mobile; the keywords as groups. The sample's book is %s bytes and"
+        " holds every line of every item; the maximum's is %s bytes, and abook keeps 80"
+        " characters of a field, so of each item's long text (in notes) it holds the first 80:"
+        " the book it writes back when it quits is %s bytes." % (
+            fmt(feel["book_sizes"]["sample"][0]), fmt(feel["book_sizes"]["max"][0]),
+            fmt(feel["book_sizes"]["max"][1])))
     add("")
+    feel_notes = report_feel(lines, m, feel["f"], feel["finds"], feel["writes"], feel["whole"],
+                             feel["find_there"], feel["peers"], feel["rounds"], cg)
 
     # Terminal bytes.
     add("### Bytes written to the terminal per key")
@@ -329,7 +551,7 @@ def report(m, editions, terms, cg, build, max_build, short_build):
     add("")
 
     # Instructions.
-    add("### Instructions per key")
+    add("### Instructions per key: the program's own logic")
     add("")
     add("`kvmr-bench keys` runs the browser's Program on a scripted console (no terminal"
         " output) under callgrind, collecting only from the wait that hands a key over to the"
@@ -345,15 +567,16 @@ def report(m, editions, terms, cg, build, max_build, short_build):
         " 0`, the maximum edition's %s items and tables (%s keywords, %s geo rows, %s name"
         " prefixes) with items of %s stored bytes on average (the sample's: %s, the"
         " maximum's: %s). It tells what the number of items and the size of the tables cost"
-        " from what the length of an item costs." % (
+        " from what the length of an item costs, so the growth goals are judged on it: on the"
+        " maximum edition a key shows an item five times as long." % (
             fmt(editions["short"]["items"]), editions["short"]["keywords"],
             editions["short"]["geo"], editions["short"]["prefixes"],
             fmt(editions["short"]["data"] / editions["short"]["items"]),
             fmt(editions["sample"]["data"] / editions["sample"]["items"]),
             fmt(editions["max"]["data"] / editions["max"]["items"])))
     add("")
-    add("| Key | Sample | Maximum | Maximum / sample | Goal | | Short items | Short / sample |")
-    add("|---|---:|---:|---:|---:|---|---:|---:|")
+    add("| Key | Sample | Maximum | Maximum / sample | Short items | Short / sample | Goal | |")
+    add("|---|---:|---:|---:|---:|---:|---:|---|")
     instr_ok = {}
     rows = [("Start-up to the first main screen", ["start-up"], STARTUP_GOAL)]
     rows += [(k, [k], NAVIGATION_GOAL) for k in NAVIGATION]
@@ -366,25 +589,12 @@ def report(m, editions, terms, cg, build, max_build, short_build):
                 return sum(c["totals"][p] for p in parts) / c["presses"]["NAME find Enter"]
             return c["per_key"][parts[0]]
         s, x, short = per("sample"), per("max"), per("short")
-        ratio = x / s
+        ratio = short / s
         if goal is not None:
             instr_ok[label] = ratio <= goal
-        add("| %s | %s | %s | %.2f | %s | %s | %s | %.2f |" % (
-            label, fmt(s), fmt(x), ratio, ("<= %.1f" % goal) if goal else "",
-            verdict(ratio <= goal) if goal else "", fmt(short), short / s))
-    rss_s = terms["sample"]["terminal"]["max_rss_kib"]
-    rss_x = terms["max"]["terminal"]["max_rss_kib"]
-    rss_ok = rss_x / rss_s <= MEMORY_GOAL
-    add("| Largest resident set of the real browser (KiB) | %s | %s | %.3f | <= %.2f | %s | | |" % (
-        fmt(rss_s), fmt(rss_x), rss_x / rss_s, MEMORY_GOAL, verdict(rss_ok)))
-    add("")
-    add("The resident sets are the operating system's own accounting (`ru_maxrss` of the"
-        " browser reaped by `kvmr-bench terminal`, the runs above), medians of %d runs of each"
-        " (sample %s to %s KiB, maximum %s to %s)." % (
-            TERMINAL_RUNS, fmt(terms["sample"]["terminal"]["rss_range"][0]),
-            fmt(terms["sample"]["terminal"]["rss_range"][1]),
-            fmt(terms["max"]["terminal"]["rss_range"][0]),
-            fmt(terms["max"]["terminal"]["rss_range"][1])))
+        add("| %s | %s | %s | %.2f | %s | %.2f | %s | %s |" % (
+            label, fmt(s), fmt(x), x / s, fmt(short), ratio, ("<= %.1f" % goal) if goal else "",
+            verdict(ratio <= goal) if goal else ""))
     add("")
 
     # Reads.
@@ -446,7 +656,7 @@ def report(m, editions, terms, cg, build, max_build, short_build):
     def stored(groups, key):
         return per(groups, key, "stored_bytes")
 
-    notes = []
+    notes = list(feel_notes)
     if not bytes_ok:
         worse = [k for k in NAVIGATION + [FIND]
                  for g in (sample_t, max_t)
@@ -520,8 +730,6 @@ def report(m, editions, terms, cg, build, max_build, short_build):
                 editions["sample"]["prefixes"], short_ratio("start-up"),
                 fmt(terms["max"]["startup"]["stored_bytes"]),
                 fmt(terms["sample"]["startup"]["stored_bytes"])))
-    if not rss_ok:
-        notes.append("Resident memory: %.0f%% above the sample's." % (100 * (rss_x / rss_s - 1)))
     if not reads_ok.get("NAME F3", True):
         notes.append(
             "Reads, NAME F3: showing a name reads its item twice, by `readItemAtNamePosition`"
@@ -550,6 +758,277 @@ def report(m, editions, terms, cg, build, max_build, short_build):
     return "\n".join(lines)
 
 
+# --- Side by side: the tables -------------------------------------------------------------
+
+KEY_GROUPS = {"kvmr": "ITEM F3", "floor": "key"}
+PEER_KEYS = [("list down", "abook's list, down arrow"), ("view next", "abook's entry view, next (j)")]
+EDITION_NAMES = {"sample": "sample (539)", "max": "maximum (32,767)"}
+
+
+def ms(v):
+    return "%.2f" % (v * 1000) if v < 0.1 else "%.0f" % (v * 1000)
+
+
+def spread_text(values, show=ms):
+    sp = spread(values)
+    return "%s (%s to %s)" % (show(sp["median"]), show(sp["min"]), show(sp["max"]))
+
+
+def ratio_text(a, b):
+    """The median of round-by-round ratios, and their range."""
+    rs = [x / y for x, y in zip(a, b)]
+    sp = spread(rs)
+    return "%.2f (%.2f to %.2f)" % (sp["median"], sp["min"], sp["max"]), sp["median"]
+
+
+def side_by_side_figures(runs):
+    """Per program and edition, one value per round of each figure."""
+    f = {}
+    for (name, e), rs in runs.items():
+        g = {"startup": [r["startup"]["seconds"] for r in rs],
+             "startup bytes": [r["startup"]["bytes"] for r in rs],
+             "memory": [r["memory"]["vmhwm_kib"] for r in rs],
+             "anon": [r["memory"]["rss_anon_kib"] for r in rs],
+             "file": [r["memory"]["rss_file_kib"] for r in rs]}
+        groups = [KEY_GROUPS[name]] if name in KEY_GROUPS else [k for k, _ in PEER_KEYS]
+        for group in groups:
+            g[group] = per_run(rs, group)
+            g[group + " bytes"] = per_run(rs, group, "bytes")
+        f[(name, e)] = g
+    return f
+
+
+def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
+    add = lines.append
+    notes = []
+    add("### Side by side with abook: what a user feels")
+    add("")
+    add("kvmr and Debian's abook %s (installed by `make bench`) on the same entries, and the"
+        " floor beside them, each in a pseudo-terminal of 80x25 through the tests' terminal"
+        " driver (tests/support/pty_terminal.cpp: forkpty, libvterm), TERM=xterm-256color,"
+        " LC_ALL=C.UTF-8. %d rounds; in each round every program runs once on each edition, in"
+        " shuffled order. Each figure is the median over the rounds of each run's figure (for a"
+        " key: the run's median over its %d presses), with the least and the largest round in"
+        " brackets; a ratio is the median of the round-by-round ratios of the two programs,"
+        " which ran in the same round." % (m["abook"], rounds, MOVES))
+    add("")
+    add("- *Start-up*: from just before the terminal is opened and the program forked to the last"
+        " byte of its first complete screen (kvmr: the main menu; abook: its list), the program"
+        " then quiet for 0.1 s. *Key-to-screen*: from writing the key to the last byte of the"
+        " update, the program then quiet for 0.05 s (the quiet spell is not counted).")
+    add("- Moves: kvmr's F3 in ITEM mode (entered with F2) against abook's down arrow in its"
+        " list and `j` (next) in its entry view (entered with Enter); abook runs with"
+        " `--config /dev/null` (its defaults) and `--datafile` a fresh copy of its book in a"
+        " fresh HOME, since it rewrites the book when it quits.")
+    add("- *Floor*: bench/kvmr-floor, which only starts and draws as many bytes as kvmr's"
+        " start-up in one write, then answers each key with as many bytes in one write as kvmr's"
+        " average F3 on that edition; it reads no file.")
+    add("- *Peak memory*: VmHWM of /proc/PID/status, read after the last move, before the program"
+        " is asked to end. *Bytes per move*: all the bytes read from the terminal for the move;"
+        " *least* is the least update from the screens, as in the table of bytes below."
+        " *Writes per move*: one run of each under `strace -e trace=read,write`; the write(2)"
+        " calls to the terminal after the read that brought the key, until the next key's.")
+    add("")
+    add("Commands: `%s` and the same with build-bench-max's kvmr and edition; `%s`; `%s`; each"
+        " as `build-bench/bench/kvmr-bench feel --ready TEXT [--date] --press GROUP KEYS COUNT..."
+        " --quit KEYS... -- COMMAND` (bench/run_bench.py builds the lists)." % (
+            ps[("kvmr", "sample")].shown_command(), ps[("abook", "sample")].shown_command()
+            .replace(ps[("abook", "sample")].fresh, "COPY"),
+            ps[("floor", "sample")].shown_command()))
+    add("")
+    add("| Figure | Entries | kvmr | abook | kvmr / abook | Floor | kvmr / floor | Goal | |")
+    add("|---|---|---:|---:|---:|---:|---:|---|---|")
+    verdicts = {}
+
+    def row(label, e, k, a, goal_text, ok, floor=None, kf=None):
+        add("| %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+            label, EDITION_NAMES[e], k, a[0] if a else "", a[1] if a else "", floor or "",
+            kf or "", goal_text, verdict(ok) if ok is not None else ""))
+
+    for e in ("sample", "max"):
+        k, a, fl = f[("kvmr", e)], f[("abook", e)], f[("floor", e)]
+        rt, r = ratio_text(k["startup"], a["startup"])
+        goal = STARTUP_PEER_GOALS[e]
+        verdicts[("startup", e)] = (r, goal)
+        row("Start-up to the first complete screen (ms)", e, spread_text(k["startup"]),
+            (spread_text(a["startup"]), rt), "<= %.2f of abook's" % goal, r <= goal,
+            spread_text(fl["startup"]), ratio_text(k["startup"], fl["startup"])[0])
+    for group, label in PEER_KEYS:
+        for e in ("sample", "max"):
+            k, a, fl = f[("kvmr", e)], f[("abook", e)], f[("floor", e)]
+            rt, r = ratio_text(k["ITEM F3"], a[group])
+            ft, fr = ratio_text(k["ITEM F3"], fl["key"])
+            verdicts[("key", group, e)] = (r, fr)
+            row("Key-to-screen per move (ms), against %s" % label, e, spread_text(k["ITEM F3"]),
+                (spread_text(a[group]), rt), "<= %.1f of abook's, <= %.1f of the floor's" % (
+                    PEER_KEY_GOAL, FLOOR_GOAL), r <= PEER_KEY_GOAL and fr <= FLOOR_GOAL,
+                spread_text(fl["key"]), ft)
+    for e in ("sample", "max"):
+        k, a = f[("kvmr", e)], f[("abook", e)]
+        rt, r = ratio_text(k["memory"], a["memory"])
+        verdicts[("memory", e)] = r
+        ok = r <= MEMORY_PEER_GOAL if e == "sample" else None
+        row("Peak resident memory (KiB)", e, spread_text(k["memory"], fmt),
+            (spread_text(a["memory"], fmt), rt),
+            "<= %.1f of abook's" % MEMORY_PEER_GOAL if e == "sample" else "", ok,
+            spread_text(f[("floor", e)]["memory"], fmt))
+    for group, label in PEER_KEYS:
+        for e in ("sample", "max"):
+            k, a = f[("kvmr", e)], f[("abook", e)]
+            least = m["least"][e]
+            row("Bytes per move, against %s" % label, e, fmt(statistics.median(k["ITEM F3 bytes"]), 1),
+                (fmt(statistics.median(a[group + " bytes"]), 1),
+                 "%.2f" % (statistics.median(k["ITEM F3 bytes"]) / statistics.median(a[group + " bytes"]))),
+                "", None, "least %s" % fmt(least, 1),
+                "%.2f" % (statistics.median(k["ITEM F3 bytes"]) / least))
+    for group, label in PEER_KEYS:
+        for e in ("sample", "max"):
+            kw, aw, fw = writes[("kvmr", e)]["ITEM F3"], writes[("abook", e)][group], writes[("floor", e)]["key"]
+            verdicts[("writes", e)] = kw
+            row("write(2) calls per move, against %s" % label, e, "%.1f" % kw,
+                ("%.1f" % aw, "%.2f" % (kw / aw)), "%d per key" % WRITES_GOAL, kw <= WRITES_GOAL,
+                "%.1f" % fw, "%.1f" % (kw / fw))
+    if find_there:
+        for e in ("sample", "max"):
+            t = [r["groups"]["find"][0]["seconds"] for r in finds[e]]
+            row("Find in any text through all items, `/` then a text no item holds, from Enter"
+                " (ms)", e, spread_text(t), None, "", None)
+    else:
+        add("| Find in any text through all items (`/`, a text no item holds, Enter) | both |"
+            " not in this build: `/` in ITEM mode changes nothing | | | | | | |")
+    add("")
+
+    # Growth.
+    add("How each grows from 539 to 32,767 entries, the medians above (maximum / sample):")
+    add("")
+    add("| Figure | kvmr | abook | Goal | |")
+    add("|---|---:|---:|---|---|")
+
+    def growth(name, key):
+        return statistics.median(f[(name, "max")][key]) / statistics.median(f[(name, "sample")][key])
+
+    add("| Start-up | %.2f | %.2f | | |" % (growth("kvmr", "startup"), growth("abook", "startup")))
+    for group, label in PEER_KEYS:
+        add("| Key-to-screen, abook's %s | %.2f | %.2f | | |" % (
+            label.split(", ", 1)[1], growth("kvmr", "ITEM F3"), growth("abook", group)))
+    mem_growth = growth("kvmr", "memory")
+    verdicts["memory growth"] = mem_growth
+    add("| Peak memory | %.3f | %.2f | <= %.2f (flat) | %s |" % (
+        mem_growth, growth("abook", "memory"), MEMORY_GOAL, verdict(mem_growth <= MEMORY_GOAL)))
+    add("| Bytes per move (abook: list) | %.2f | %.2f | | |" % (
+        growth("kvmr", "ITEM F3 bytes"), growth("abook", "list down bytes")))
+    add("")
+
+    # Whole process.
+    add("### Instructions of the whole process per move")
+    add("")
+    add("The real programs in the same pseudo-terminal under `valgrind --tool=callgrind`"
+        " (collecting from the first instruction): a run of %d moves less a run of none, per"
+        " move; *none* is the run without them: start-up, kvmr's F2, and the end (F10, F10;"
+        " abook: q). One run of each; these counts do not depend on the machine's load. Growth"
+        " is judged on the short-items edition (see the program's own logic below), where an"
+        " item is as long as on the sample."
+        % MOVES)
+    add("")
+    add("| | kvmr sample | kvmr maximum | maximum / sample | kvmr short items | short / sample"
+        " (goal <= %.1f) | | abook sample | abook maximum | kvmr / abook, sample |" % NAVIGATION_GOAL)
+    add("|---|---:|---:|---:|---:|---:|---|---:|---:|---:|")
+    for label, key, goal in (("Per move (kvmr F3, abook down arrow)", "per_move", NAVIGATION_GOAL),
+                             ("Run of none", "none", STARTUP_GOAL)):
+        ks, kx, kh = (whole[("kvmr", e)][key] for e in ("sample", "max", "short"))
+        as_, ax = whole[("abook", "sample")][key], whole[("abook", "max")][key]
+        verdicts[("whole", key)] = kh / ks
+        add("| %s | %s | %s | %.2f | %s | %.2f | %s | %s | %s | %.2f |" % (
+            label, fmt(ks), fmt(kx), kx / ks, fmt(kh), kh / ks, verdict(kh / ks <= goal),
+            fmt(as_), fmt(ax), ks / as_))
+    add("")
+
+    # Why a goal is missed, from the figures of the same run.
+    def med(name, e, key):
+        return statistics.median(f[(name, e)][key])
+
+    for e in ("sample", "max"):
+        r, goal = verdicts[("startup", e)]
+        if r > goal:
+            notes.append(
+                "Start-up on the %s: kvmr takes %s ms to abook's %s (%.2f, goal %.2f). The whole"
+                " process of kvmr's run of none runs %s instructions against abook's %s, and kvmr"
+                " draws two screens (the title, then the main menu: %s bytes) where abook draws"
+                " its list (%s bytes); the floor, drawing kvmr's bytes in one write, starts in"
+                " %s ms." % (
+                    EDITION_NAMES[e], ms(med("kvmr", e, "startup")), ms(med("abook", e, "startup")),
+                    r, goal, fmt(whole[("kvmr", e)]["none"]), fmt(whole[("abook", e)]["none"]),
+                    fmt(med("kvmr", e, "startup bytes")), fmt(med("abook", e, "startup bytes")),
+                    ms(med("floor", e, "startup"))))
+    for e in ("sample", "max"):
+        peer_missed = [label for group, label in PEER_KEYS
+                       if verdicts[("key", group, e)][0] > PEER_KEY_GOAL]
+        floor_r = verdicts[("key", PEER_KEYS[0][0], e)][1]
+        if floor_r > FLOOR_GOAL or peer_missed:
+            logic = cg[e]["per_key"]["ITEM F3"] if e in cg else None
+            notes.append(
+                "Key-to-screen on the %s: kvmr's F3 takes %s ms, the floor's key %s ms (%.2f of it,"
+                " goal %.1f)%s. The floor answers in one write; kvmr makes %.1f writes per move,"
+                " and its whole process runs %s instructions per move, of which the program's own"
+                " logic is %s (the table of instructions below): the rest is the screen compare,"
+                " curses and terminfo. abook's moves write %.1f and %.1f times, %s and %s bytes." % (
+                    EDITION_NAMES[e], ms(med("kvmr", e, "ITEM F3")), ms(med("floor", e, "key")),
+                    floor_r, FLOOR_GOAL,
+                    "; against %s it is %s of abook's (goal %.1f)" % (
+                        " and ".join(peer_missed), " and ".join(
+                            "%.2f" % verdicts[("key", g, e)][0] for g, l in PEER_KEYS
+                            if l in peer_missed), PEER_KEY_GOAL) if peer_missed else "",
+                    writes[("kvmr", e)]["ITEM F3"],
+                    fmt(whole[("kvmr", e)]["per_move"]), fmt(logic) if logic else "not counted",
+                    writes[("abook", e)]["list down"], writes[("abook", e)]["view next"],
+                    fmt(med("abook", e, "list down bytes"), 1), fmt(med("abook", e, "view next bytes"), 1)))
+    if verdicts[("whole", "per_move")] > NAVIGATION_GOAL and "short" in cg:
+        rest = {e: whole[("kvmr", e)]["per_move"] - cg[e]["per_key"]["ITEM F3"]
+                for e in ("sample", "short")}
+        notes.append(
+            "Whole process per move, short items against the sample: %.2f (goal %.1f). The"
+            " program's own logic grows %.2f times (%s to %s instructions); the rest, the screen"
+            " compare, curses and terminfo, %s to %s, %.2f times: it follows what a move"
+            " changes on the screen, and a short item holds %s stored bytes on average against"
+            " the sample's %s." % (
+                verdicts[("whole", "per_move")], NAVIGATION_GOAL,
+                cg["short"]["per_key"]["ITEM F3"] / cg["sample"]["per_key"]["ITEM F3"],
+                fmt(cg["sample"]["per_key"]["ITEM F3"]), fmt(cg["short"]["per_key"]["ITEM F3"]),
+                fmt(rest["sample"]), fmt(rest["short"]), rest["short"] / rest["sample"],
+                fmt(m["stored"]["short"]), fmt(m["stored"]["sample"])))
+    if verdicts[("whole", "none")] > STARTUP_GOAL:
+        notes.append("Whole process, run of none, short items against the sample: %.2f (goal"
+                     " %.1f); the program's own start-up grows %.2f times (below)." % (
+                         verdicts[("whole", "none")], STARTUP_GOAL,
+                         cg["short"]["per_key"]["start-up"] / cg["sample"]["per_key"]["start-up"]))
+    if any(verdicts[("writes", e)] > WRITES_GOAL for e in ("sample", "max")):
+        notes.append(
+            "Writes per move: %.1f on the sample and %.1f on the maximum, %s and %s bytes each on"
+            " average. The console asks curses for one refresh per key (`draw` in"
+            " src/console/curses_console.cpp calls `wrefresh` once), so the update is cut into"
+            " writes inside curses; each write is a separate wake-up of the terminal's reader." % (
+                writes[("kvmr", "sample")]["ITEM F3"], writes[("kvmr", "max")]["ITEM F3"],
+                fmt(med("kvmr", "sample", "ITEM F3 bytes") / writes[("kvmr", "sample")]["ITEM F3"]),
+                fmt(med("kvmr", "max", "ITEM F3 bytes") / writes[("kvmr", "max")]["ITEM F3"])))
+    if verdicts[("memory", "sample")] > MEMORY_PEER_GOAL:
+        notes.append(
+            "Peak memory on the sample: kvmr %s KiB against abook's %s (%.2f, goal %.1f). Resident"
+            " after the moves, kvmr's own memory is %s KiB and its mapped files (the program, the"
+            " C++ and curses libraries, the locale) %s KiB; abook's %s and %s KiB. The floor,"
+            " a C++ program that maps no curses, peaks at %s KiB." % (
+                fmt(med("kvmr", "sample", "memory")), fmt(med("abook", "sample", "memory")),
+                verdicts[("memory", "sample")], MEMORY_PEER_GOAL,
+                fmt(med("kvmr", "sample", "anon")), fmt(med("kvmr", "sample", "file")),
+                fmt(med("abook", "sample", "anon")), fmt(med("abook", "sample", "file")),
+                fmt(med("floor", "sample", "memory"))))
+    if verdicts["memory growth"] > MEMORY_GOAL:
+        notes.append("Peak memory grows %.2f times from the sample to the maximum: own memory %s"
+                     " KiB against %s." % (verdicts["memory growth"],
+                                           fmt(med("kvmr", "max", "anon")),
+                                           fmt(med("kvmr", "sample", "anon"))))
+    return notes
+
+
 def write_section(section):
     path = os.path.join(ROOT, "BENCHMARKS.md")
     text = open(path).read() if os.path.exists(path) else ""
@@ -565,42 +1044,92 @@ def write_section(section):
     log("wrote the Performance section of " + path)
 
 
+def measure(args, build, trees, sample, max_edition, max_items, short_edition):
+    """Every run of the bench: what the report is written from."""
+    bench = os.path.join(build, "bench", "kvmr-bench")
+    book_dirs = {"sample": os.path.join(build, "abook"), "max": os.path.join(trees["max"], "abook")}
+    books = {"sample": abook_book(build, sample, os.path.join(ROOT, "data"), book_dirs["sample"]),
+             "max": abook_book(build, max_edition, max_edition, book_dirs["max"])}
+    terms = {"sample": terminal_run(build, sample), "max": terminal_run(trees["max"], max_edition)}
+
+    def per_f3(e, field):
+        g = terms[e]["groups"]["ITEM F3"]
+        return g[field] / g["presses"]
+
+    floor_bytes = {e: (terms[e]["terminal"]["startup_bytes"], round(per_f3(e, "terminal_bytes")))
+                   for e in terms}
+    ps = peers(build, trees, {"sample": sample, "max": max_edition}, books, floor_bytes)
+    find_there = find_is_there(bench, ps[("kvmr", "sample")])
+    runs, finds = side_by_side(bench, ps, args.rounds, find_there)
+    writes = {k: write_counts(bench, p) for k, p in ps.items()}
+    short_kvmr = Peer("kvmr", [os.path.join(trees["short"], "kvmr"), "-C", short_edition], READY,
+                      [], [F10, F10], date=True)
+    whole = {}
+    for e, peer in (("sample", ps[("kvmr", "sample")]), ("max", ps[("kvmr", "max")]),
+                    ("short", short_kvmr)):
+        whole[("kvmr", e)] = whole_instructions(bench, peer, [("-", F2, 1)], "ITEM F3", F3, MOVES)
+    for e in ("sample", "max"):
+        whole[("abook", e)] = whole_instructions(bench, ps[("abook", e)], [], "list down", DOWN,
+                                                 MOVES, quit=["q"])
+    # What abook makes of the maximum's book: the book it writes back when it quits.
+    rewritten = ps[("abook", "max")].run(bench, presses=[], quit=["q"])
+    book_sizes = {e: (os.path.getsize(books[e][0]),) for e in books}
+    book_sizes["max"] += (rewritten["extra"].get("rewritten", 0),)
+    feel = {"f": side_by_side_figures(runs), "finds": finds, "writes": writes, "whole": whole,
+            "find_there": find_there, "peers": ps,
+            "rounds": args.rounds,
+            "book_sizes": book_sizes}
+    cg = {"sample": callgrind_run(build, sample),
+          "max": callgrind_run(trees["max"], max_edition),
+          "short": callgrind_run(trees["short"], short_edition)}
+    cg["build"] = build_against_cat(build, max_items)
+
+    return {"terms": terms, "feel": feel, "cg": cg}
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--build", required=True, help="the sample's tree, with KVMR_BENCH=ON")
     ap.add_argument("--max-build", required=True, help="tree for the maximum edition")
     ap.add_argument("--short-build", required=True,
                     help="tree for an edition of 32,767 items of about the sample's length")
+    ap.add_argument("--rounds", type=int, default=ROUNDS,
+                    help="rounds of the side-by-side runs (default %d)" % ROUNDS)
     ap.add_argument("--write", action="store_true", help="rewrite BENCHMARKS.md's section")
+    ap.add_argument("--reuse", metavar="FILE",
+                    help="keep the measurements in FILE; when it exists, report from it without"
+                    " measuring (to rework the report)")
     args = ap.parse_args()
     build = os.path.abspath(args.build)
     trees = {"max": os.path.abspath(args.max_build), "short": os.path.abspath(args.short_build)}
     sample = os.path.join(ROOT, "editions", "sample")
 
+    if not os.path.exists("/usr/bin/abook"):
+        sys.exit("run_bench: abook is needed (make bench installs it)")
     max_edition, max_items = prepare_generated_edition(build, trees["max"], [])
     short_edition, _ = prepare_generated_edition(build, trees["short"], ["--text-bytes", "0"])
     editions = {"sample": edition_facts(sample, os.path.join(ROOT, "data")),
                 "max": edition_facts(max_edition, max_edition),
                 "short": edition_facts(short_edition, short_edition)}
-    # The resident set varies by a few pages from run to run: the median of three runs, the
-    # editions in turn. The bytes and reads are the same in every run.
-    runs = {"sample": [], "max": []}
-    for _ in range(TERMINAL_RUNS):
-        runs["sample"].append(terminal_run(build, sample))
-        runs["max"].append(terminal_run(trees["max"], max_edition))
-    terms = {}
-    for e, rs in runs.items():
-        terms[e] = rs[0]
-        rss = [r["terminal"]["max_rss_kib"] for r in rs]
-        terms[e]["terminal"]["max_rss_kib"] = statistics.median(rss)
-        terms[e]["terminal"]["rss_range"] = (min(rss), max(rss))
-    cg = {"sample": callgrind_run(build, sample),
-          "max": callgrind_run(trees["max"], max_edition),
-          "short": callgrind_run(trees["short"], short_edition)}
-    cg["build"] = build_against_cat(build, max_items)
+    if args.reuse and os.path.exists(args.reuse):
+        with open(args.reuse, "rb") as f:
+            got = pickle.load(f)
+    else:
+        got = measure(args, build, trees, sample, max_edition, max_items, short_edition)
+        if args.reuse:
+            with open(args.reuse, "wb") as f:
+                pickle.dump(got, f)
+    terms, feel, cg = got["terms"], got["feel"], got["cg"]
 
-    section = report(machine(), editions, terms, cg, rel(build), rel(trees["max"]),
-                     rel(trees["short"]))
+    def per_f3(e, field):
+        g = terms[e]["groups"]["ITEM F3"]
+        return g[field] / g["presses"]
+
+    m = machine()
+    m["least"] = {e: per_f3(e, "least_bytes") for e in terms}
+    m["stored"] = {e: editions[e]["data"] / editions[e]["items"] for e in editions}
+    section = report(m, editions, terms, cg, rel(build), rel(trees["max"]), rel(trees["short"]),
+                     feel)
     print(section)
     if args.write:
         write_section(section)
