@@ -5,16 +5,18 @@
 
 namespace kvmr {
 
-void openStore(Store& store, const std::string& directory, const std::string& baseName) {
+void openStore(Store& store, const std::string& directory, const std::string& baseName,
+               DataLimit dataLimit) {
   store.files.open(directory, baseName);
   store.dataFileLength = store.files.dataFileLength();
-  if (store.dataFileLength > kMaxDataFileLength)
+  if (dataLimit == DataLimit::kEnforced && store.dataFileLength > kMaxDataFileLength)
     throw RuntimeError(kIllegalFunctionCall, kAtOpenDatabase,
                        "the data file is longer than 16,777,216 bytes");
   const long rpLength = store.files.recordPointerFileLength();
   if (rpLength / 4 > kMaxItems)
     throw RuntimeError(kIllegalFunctionCall, kAtOpenDatabase,
-                       "the record pointer file holds more than 32,767 items");
+                       "the record pointer file " + baseName + ".RP holds " +
+                           std::to_string(rpLength / 4) + " records: more than 32,767 items");
   store.itemCount = static_cast<int>(rpLength / 4);
 }
 
