@@ -305,9 +305,9 @@ BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Prob
     const std::string& t = texts.back();
     const long lines =
         1 + std::count(t.begin(), t.end(), '*') + 2 * std::count(t.begin(), t.end(), ':');
-    if (lines > kMaxItemLines)
+    if (lines > kItemLinesCapacity)
       problems.push_back({it.line, "the item shows " + number(lines) + " lines; at most " +
-                                       number(kMaxItemLines) + " can be kept"});
+                                       number(kItemLinesCapacity) + " can be kept"});
     e.expandedBytes += static_cast<long>(t.size());
   }
 
@@ -323,10 +323,10 @@ BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Prob
     for (const auto& k : items[static_cast<size_t>(n - 1)].keywords) {
       auto& list = lists[k];
       list.push_back(n);
-      if (static_cast<int>(list.size()) == kMaxItemsPerKeyword + 1)
+      if (static_cast<int>(list.size()) == kKeywordItemsCapacity + 1)
         problems.push_back(
             {items[static_cast<size_t>(n - 1)].line,
-             "keyword " + k + " names more than " + grouped(kMaxItemsPerKeyword) + " items"});
+             "keyword " + k + " names more than " + grouped(kKeywordItemsCapacity) + " items"});
     }
   }
   if (static_cast<int>(lists.size()) > kKeywordCapacity)
@@ -420,9 +420,15 @@ bool writeEdition(const BuiltEdition& e, const std::string& dir, std::string& wh
   const std::pair<const char*, const std::string*> files[] = {
       {"KVMR.CDB", &e.cdb},     {"KVMR.RP", &e.rp},        {"KVMR.KP", &e.kp},
       {"KVMR.NP", &e.np},       {"tables.txt", &e.tables}, {"pairs.bin", &e.pairs},
-      {"counts.txt", &e.counts}};
+      {"counts.txt", &e.counts}, {"date.txt", &e.date}};
   for (const auto& [name, bytes] : files) {
     const fs::path path = fs::path(dir) / name;
+    // An edition without a recorded date reads as the first edition's; an old date must
+    // not stay behind for it.
+    if (bytes == &e.date && e.date.empty()) {
+      fs::remove(path, ec);
+      continue;
+    }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
     out.close();

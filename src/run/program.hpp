@@ -7,14 +7,11 @@
 #include "console/console.hpp"
 #include "screen/layout.hpp"
 #include "screen/screen.hpp"
-#include "store/database.hpp"
+#include "store/carried_folder.hpp"
 #include "store/edition.hpp"
-#include "store/tables.hpp"
+#include "store/store.hpp"
 
 namespace kvmr {
-
-inline constexpr int kKeywordItemsCapacity = 2250;
-inline constexpr int kItemLinesCapacity = 99;
 
 // The cursors, texts and counts every loop and screen shares. Never reset during a run.
 struct BrowseState {
@@ -35,6 +32,10 @@ struct BrowseState {
   std::string today;
   std::string databaseName = kDatabaseName;
   std::string creationDateText = "October 31, 1992";
+  // Compared as texts with today's YYYYMMDD.
+  std::string sixMonthThreshold = "19930431";
+  std::string oneYearThreshold = "19931031";
+  std::string twoYearThreshold = "19941031";
   std::array<std::string, 10> functionKeyCodes{};  // F1..F10 as entries 0..9
 };
 
@@ -50,13 +51,11 @@ struct Program {
   Screen screen{};
   BrowseState state{};
   ScreenLayout layout{};
-  Tables tables{};
-  PairTable pairs{};
-  DatabaseFiles files{};
+  Store store{};  // the open edition: files, tables, pair table
   ItemLines itemLines{};
-  long dataFileLength = 0;
   std::string databaseDirectory = ".";  // where the four files are
   const CarriedEdition* edition = &embeddedEdition();
+  CarriedFolder carriedFolder{};  // the tables of an edition folder that carries its own
 };
 
 // True when lastKey is function key n (1..10) pressed alone.
