@@ -39,11 +39,11 @@
 #include <utility>
 #include <vector>
 
-#include "screen/cp437.hpp"
 #include "console/scripted_console.hpp"
-#include "store/errors.hpp"
 #include "run/program.hpp"
+#include "screen/cp437.hpp"
 #include "shell/shell.hpp"
+#include "store/errors.hpp"
 #include "support/pty_terminal.hpp"
 
 namespace kvmr::bench {
@@ -315,7 +315,8 @@ class RecordingConsole : public ScriptedConsole {
 
  private:
   void finishStep(const Screen& screen) {
-    StepRecord record{screen, minus(program->store.files.counts, before_), program->state.currentItem};
+    StepRecord record{screen, minus(program->store.files.counts, before_),
+                      program->state.currentItem};
     if (inFlight_ < 0) {
       CALLGRIND_TOGGLE_COLLECT;
       CALLGRIND_DUMP_STATS_AT("start-up");
