@@ -94,7 +94,8 @@ std::vector<Step> keyScript() {
   return s;
 }
 
-const LocalTime kBenchDate{1992, 11, 1, 12, 0, 0};  // before any age notice is due
+const LocalTime kBenchDate{1992, 11, 1, 12, 0, 0};                   // before any age notice is due
+const char* const kBenchFakeTime = "FAKETIME=@1992-11-01 12:00:00";  // the same, for libfaketime
 
 // --- The least update of a screen -------------------------------------------------------
 //
@@ -539,7 +540,7 @@ long attributeBytes(const std::string& out) {
 test::PtyOptions browserOptions(const std::vector<std::string>& args) {
   test::PtyOptions options;
   options.args = args;
-  options.env = {"FAKETIME=@1992-11-01 12:00:00"};
+  options.env = {kBenchFakeTime};
   return options;
 }
 
@@ -616,6 +617,7 @@ struct Press {
   std::string keys;   // sent in one write, as a terminal sends one key
   int count = 1;
   double settle = kSettleSeconds;
+  bool bell = false;  // the update ends with a bell: a search that finds nothing
 };
 
 struct FeelScript {
@@ -648,11 +650,32 @@ Resident residentKib(pid_t pid) {
   return r;
 }
 
+// Resident KiB of each mapped file of a process (its binary, each library), from
+// /proc/PID/smaps; the process's own memory is under "".
+std::map<std::string, long> residentByFile(pid_t pid) {
+  std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+  std::map<std::string, long> out;
+  std::string line, file;
+  while (std::getline(smaps, line)) {
+    if (line.rfind("Rss:", 0) == 0) {
+      out[file] += std::atol(line.c_str() + 4);
+    } else if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+               line.find('-') < line.find(' ')) {
+      // address perms offset device inode [path]
+      size_t at = 0;
+      for (int field = 0; field < 5 && at != std::string::npos; ++field)
+        at = line.find_first_not_of(' ', line.find(' ', at));
+      file = at == std::string::npos || line[at] != '/' ? "" : line.substr(at);
+    }
+  }
+  return out;
+}
+
 int runFeel(const FeelScript& s) {
   test::PtyOptions options;
   options.args.assign(s.command.begin() + 1, s.command.end());
   options.fakeDate = s.pinDate;
-  if (s.pinDate) options.env = {"FAKETIME=@1992-11-01 12:00:00"};
+  if (s.pinDate) options.env = {kBenchFakeTime};
   const auto spawned = Clock::now();
   test::PtyTerminal term(s.command[0], options);
   if (!term.waitUntil(
@@ -668,20 +691,25 @@ int runFeel(const FeelScript& s) {
   }
   std::printf("startup\tseconds=%.6f\tbytes=%zu\n", Seconds(term.lastOutputAt() - spawned).count(),
               term.output().size());
-  auto press = [&](const std::string& keys, double settle) {
+  auto press = [&](const std::string& keys, double settle, bool bell) {
     const size_t before = term.output().size();
+    const int bells = term.events().bells;
     const std::string screenBefore = term.screenText();
     const auto sent = Clock::now();
     term.send(keys);
     const bool answered = term.waitUntil(
-        [&] { return term.output().size() > before && quietFor(term, settle); }, s.timeout);
+        [&] {
+          return term.output().size() > before && (!bell || term.events().bells > bells) &&
+                 quietFor(term, settle);
+        },
+        s.timeout);
     const double seconds = answered ? Seconds(term.lastOutputAt() - sent).count() : -1;
     return std::tuple(answered, seconds, term.output().size() - before,
                       term.screenText() != screenBefore);
   };
   for (const Press& p : s.presses) {
     for (int i = 0; i < p.count; ++i) {
-      const auto [answered, seconds, bytes, changed] = press(p.keys, p.settle);
+      const auto [answered, seconds, bytes, changed] = press(p.keys, p.settle, p.bell);
       std::printf("press\tgroup=%s\tseconds=%.6f\tbytes=%zu\tanswered=%d\tchanged=%d\n",
                   p.group.c_str(), seconds, bytes, answered ? 1 : 0, changed ? 1 : 0);
     }
@@ -689,9 +717,11 @@ int runFeel(const FeelScript& s) {
   const Resident resident = residentKib(term.pid());
   std::printf("memory\tvmhwm_kib=%ld\trss_anon_kib=%ld\trss_file_kib=%ld\n", resident.peak,
               resident.anonymous, resident.files);
+  for (const auto& [file, kib] : residentByFile(term.pid()))
+    if (!file.empty()) std::printf("mapped\tfile=%s\trss_kib=%ld\n", file.c_str(), kib);
   for (const auto& keys : s.quit) {
     if (term.waitExit(0) >= 0) break;  // ended sooner than the script expected
-    press(keys, kSettleSeconds);
+    press(keys, kSettleSeconds, false);
   }
   const int status = term.waitExit(s.timeout);
   std::printf("exit\tstatus=%d\n", status);
@@ -699,9 +729,11 @@ int runFeel(const FeelScript& s) {
 }
 
 // kvmr-bench feel [--ready TEXT] [--ready-settle S] [--timeout S] [--date] [--settle S]
-//                 [--press GROUP KEYS COUNT]... [--quit KEYS]... -- COMMAND [ARG...]
+//                 [--bell] [--press GROUP KEYS COUNT]... [--quit KEYS]... -- COMMAND [ARG...]
+// --settle and --bell hold for the presses after them.
 bool parseFeel(int argc, char** argv, FeelScript& s) {
   double settle = kSettleSeconds;
+  bool bell = false;
   int i = 2;
   auto arg = [&](int k) -> const char* { return i + k < argc ? argv[i + k] : nullptr; };
   for (; i < argc; ++i) {
@@ -712,8 +744,10 @@ bool parseFeel(int argc, char** argv, FeelScript& s) {
     }
     if (a == "--date") {
       s.pinDate = true;
+    } else if (a == "--bell") {
+      bell = true;
     } else if (a == "--press" && arg(3)) {
-      s.presses.push_back({arg(1), arg(2), std::atoi(arg(3)), settle});
+      s.presses.push_back({arg(1), arg(2), std::atoi(arg(3)), settle, bell});
       i += 3;
     } else if (a == "--quit" && arg(1)) {
       s.quit.push_back(arg(1));
@@ -746,7 +780,7 @@ int usage() {
       "usage: kvmr-bench keys EDITION_DIR\n"
       "       kvmr-bench terminal EDITION_DIR -- COMMAND [ARG...]\n"
       "       kvmr-bench feel --ready TEXT [--ready-settle S] [--timeout S] [--date]\n"
-      "                  [--settle S] [--press GROUP KEYS COUNT]... [--quit KEYS]...\n"
+      "                  [--settle S] [--bell] [--press GROUP KEYS COUNT]... [--quit KEYS]...\n"
       "                  -- COMMAND [ARG...]\n",
       stderr);
   return 2;

@@ -241,6 +241,8 @@ class Peer:
             wait = p[3] if len(p) > 3 else settle
             if wait:
                 args += ["--settle", str(wait)]
+            if len(p) > 4 and p[4]:
+                args.append("--bell")  # holds for the presses after it
             args += ["--press", group, keys, str(count)]
         for k in self.quit if quit is None else quit:
             args += ["--quit", k]
@@ -272,6 +274,8 @@ class Peer:
                         {k: num(v) for k, v in r.items() if k not in ("kind", "group")})
                 elif r["kind"] == "memory":
                     result["memory"] = {k: num(v) for k, v in r.items() if k != "kind"}
+                elif r["kind"] == "mapped" and not r["file"].startswith("/dev/"):
+                    result.setdefault("mapped", {})[r["file"]] = num(r["rss_kib"])
             if self.fresh:
                 result["extra"]["rewritten"] = os.path.getsize(copy)
             for w in wrap:
@@ -299,17 +303,18 @@ def peers(build, trees, editions, books, floor_bytes):
         out[("abook", e)] = Peer(
             "abook", ["/usr/bin/abook", "--config", "/dev/null", "--datafile", book], first[:20],
             [("list down", DOWN, MOVES), ("-", "\r", 1), ("view next", "j", MOVES)], ["q", "q"],
-            fresh=book)
+            date=True, fresh=book)
         start, key = floor_bytes[e]
         out[("floor", e)] = Peer("floor", [os.path.join(build, "bench", "kvmr-floor"), str(start),
-                                           str(key)], "READY", [("key", "x", MOVES)], ["q"])
+                                           str(key)], "READY", [("key", "x", MOVES)], ["q"],
+                                date=True)
     return out
 
 
-def find_presses(settle):
-    """ITEM mode's find in any text, for a text that no item holds."""
+def find_presses():
+    """ITEM mode's find in any text, for a text that no item holds: it ends with a beep."""
     return ([("-", F2, 1), ("-", "/", 1)] + [("-", c, 1) for c in FIND_TEXT]
-            + [("find", "\r", 1, settle)])
+            + [("find", "\r", 1, None, True)])
 
 
 def find_is_there(bench, kvmr):
@@ -330,7 +335,7 @@ def side_by_side(bench, ps, rounds, find):
         for job in jobs:
             if job[0] == "find":
                 k = ps[("kvmr", job[1])]
-                finds[job[1]].append(k.run(bench, presses=find_presses(1.0), timeout=60))
+                finds[job[1]].append(k.run(bench, presses=find_presses(), timeout=60))
             else:
                 runs[job].append(ps[job].run(bench))
         log("  round %d of %d done" % (n + 1, rounds))
@@ -347,31 +352,76 @@ def per_run(runs, group, field="seconds"):
 
 
 def write_counts(bench, peer):
-    """write(2) calls to the terminal per press of each group, from one run under strace: the
-    calls after a successful read of the terminal belong to the key that read brought."""
-    r = peer.run(bench, wrap=[shutil.which("strace"), "-o", "TMP/strace", "-e", "trace=read,write",
-                              "-s", "0"], settle=0.2, timeout=30, ready_settle=0.3)
-    segments = [0]
+    """write(2) calls to the terminal, and system calls of any kind, per press of each group
+    and before the first key ("start-up"), from one run under strace: the calls after a
+    successful read of the terminal belong to the key that read brought, until the program
+    has written and reads again."""
+    r = peer.run(bench, wrap=[shutil.which("strace"), "-o", "TMP/strace", "-s", "0"],
+                 settle=0.2, timeout=30, ready_settle=0.3)
+    segments = [[0, 0]]  # writes, system calls
     last_was_write = True
-    pattern = re.compile(r"^(read|write)\((\d+),.*\)\s+= (-?\d+)")
+    call = re.compile(r"^(\w+)\((\d+)?.*\)\s+= (-?\d+)")
     for line in r["extra"]["texts"][0].splitlines():
-        m = pattern.match(line)
-        if not m or int(m.group(2)) > 2 or int(m.group(3)) <= 0:
+        m = call.match(line)
+        if not m:
             continue
-        if m.group(1) == "read":
+        name, fd, result = m.group(1), int(m.group(2) or -1), int(m.group(3))
+        terminal = 0 <= fd <= 2 and result > 0
+        if name == "read" and terminal:
             if last_was_write:
-                segments.append(0)
+                segments.append([0, 0])
             last_was_write = False
-        else:
-            segments[-1] += 1
+        elif name == "write" and terminal:
+            segments[-1][0] += 1
             last_was_write = True
+        segments[-1][1] += 1
     if len(segments) < len(r["order"]) + 1:
         sys.exit("run_bench: strace of %s saw %d keys, %d were sent" % (
             peer.name, len(segments) - 1, len(r["order"])))
-    counts = {}
+    counts = {"start-up": [segments[0]]}
     for group, n in zip(r["order"], segments[1:]):
         counts.setdefault(group, []).append(n)
-    return {g: statistics.mean(v) for g, v in counts.items()}
+    return {g: statistics.mean(n[0] for n in v) for g, v in counts.items()} | {
+        g + " calls": statistics.mean(n[1] for n in v) for g, v in counts.items()}
+
+
+PARTS = [("the program's binary", None), ("curses and terminfo", ("libncurses", "libtinfo")),
+         ("the C library", ("libc.so", "libm.so")), ("the C++ library", ("libstdc++", "libgcc_s")),
+         ("the loader and the rest", ())]
+
+
+def part_of(obj, program):
+    if os.path.basename(obj) == os.path.basename(program):
+        return PARTS[0][0]
+    for name, prefixes in PARTS[1:-1]:
+        if os.path.basename(obj).startswith(prefixes):
+            return name
+    return PARTS[-1][0]
+
+
+def self_cost_by_part(text, program):
+    """A callgrind dump's instructions spent in each part of the process (self cost by object)."""
+    names = {}
+    current = None
+    skip_next = False
+    out = {}
+    for line in text.splitlines():
+        if skip_next:
+            skip_next = False
+            continue
+        if line.startswith(("ob=", "cob=")):  # a name is given once, in either
+            m = re.match(r"c?ob=(?:\((\d+)\))?\s*(.*)", line)
+            if m.group(2):
+                names[m.group(1)] = m.group(2)
+            if line.startswith("ob="):
+                current = part_of(m.group(2) or names.get(m.group(1), ""), program)
+        elif line.startswith("calls="):
+            skip_next = True  # the call's inclusive cost, counted where it was spent
+        elif line[:1].isdigit() or line[:1] in "+-*":
+            fields = line.split()
+            if len(fields) >= 2 and current is not None:
+                out[current] = out.get(current, 0) + int(fields[1])
+    return out
 
 
 def whole_instructions(bench, peer, setup, group, key, moves, quit=None):
@@ -383,9 +433,17 @@ def whole_instructions(bench, peer, setup, group, key, moves, quit=None):
                                   "--callgrind-out-file=TMP/callgrind.out"],
                      presses=setup + ([(group, key, n)] if n else []), quit=quit, settle=0.2,
                      timeout=180, ready_settle=1.0)
-        totals.append(sum(int(m.group(1)) for t in r["extra"]["texts"]
-                          for m in [re.search(r"^summary: (\d+)", t, re.M)] if m))
-    return {"none": totals[0], "per_move": (totals[1] - totals[0]) / moves}
+        parts = {}
+        for t in r["extra"]["texts"]:
+            for k, v in self_cost_by_part(t, peer.command[0]).items():
+                parts[k] = parts.get(k, 0) + v
+        totals.append((sum(int(m.group(1)) for t in r["extra"]["texts"]
+                           for m in [re.search(r"^summary: (\d+)", t, re.M)] if m), parts))
+    (none, none_parts), (some, some_parts) = totals
+    return {"none": none, "per_move": (some - none) / moves,
+            "parts_per_move": {k: (some_parts.get(k, 0) - none_parts.get(k, 0)) / moves
+                               for k, _ in PARTS},
+            "parts_none": {k: none_parts.get(k, 0) for k, _ in PARTS}}
 
 def spawn_timed(cmd):
     """Wall seconds and user+system seconds of one run, output thrown away."""
@@ -789,7 +847,8 @@ def side_by_side_figures(runs):
              "startup bytes": [r["startup"]["bytes"] for r in rs],
              "memory": [r["memory"]["vmhwm_kib"] for r in rs],
              "anon": [r["memory"]["rss_anon_kib"] for r in rs],
-             "file": [r["memory"]["rss_file_kib"] for r in rs]}
+             "file": [r["memory"]["rss_file_kib"] for r in rs],
+             "mapped": rs[0].get("mapped", {})}
         groups = [KEY_GROUPS[name]] if name in KEY_GROUPS else [k for k, _ in PEER_KEYS]
         for group in groups:
             g[group] = per_run(rs, group)
@@ -806,11 +865,12 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
     add("kvmr and Debian's abook %s (installed by `make bench`) on the same entries, and the"
         " floor beside them, each in a pseudo-terminal of 80x25 through the tests' terminal"
         " driver (tests/support/pty_terminal.cpp: forkpty, libvterm), TERM=xterm-256color,"
-        " LC_ALL=C.UTF-8. %d rounds; in each round every program runs once on each edition, in"
+        " LC_ALL=C.UTF-8, and each with libfaketime preloaded and the clock at %s, which kvmr"
+        " needs to show no age notice (so that each pays the same for it). %d rounds; in each round every program runs once on each edition, in"
         " shuffled order. Each figure is the median over the rounds of each run's figure (for a"
         " key: the run's median over its %d presses), with the least and the largest round in"
         " brackets; a ratio is the median of the round-by-round ratios of the two programs,"
-        " which ran in the same round." % (m["abook"], rounds, MOVES))
+        " which ran in the same round." % (m["abook"], BENCH_DATE.split()[0], rounds, MOVES))
     add("")
     add("- *Start-up*: from just before the terminal is opened and the program forked to the last"
         " byte of its first complete screen (kvmr: the main menu; abook: its list), the program"
@@ -826,8 +886,10 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
     add("- *Peak memory*: VmHWM of /proc/PID/status, read after the last move, before the program"
         " is asked to end. *Bytes per move*: all the bytes read from the terminal for the move;"
         " *least* is the least update from the screens, as in the table of bytes below."
-        " *Writes per move*: one run of each under `strace -e trace=read,write`; the write(2)"
-        " calls to the terminal after the read that brought the key, until the next key's.")
+        " *Writes per move*: one run of each under strace (`kvmr-bench feel ... -- strace -o"
+        " OUT -e trace=read,write -s 0 COMMAND`), counting the write(2) calls to the terminal"
+        " after the read that brought the key, until the next key's read; the floor's 1.0"
+        " checks the count.")
     add("")
     add("Commands: `%s` and the same with build-bench-max's kvmr and edition; `%s`; `%s`; each"
         " as `build-bench/bench/kvmr-bench feel --ready TEXT [--date] --press GROUP KEYS COUNT..."
@@ -888,9 +950,27 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
             row("write(2) calls per move, against %s" % label, e, "%.1f" % kw,
                 ("%.1f" % aw, "%.2f" % (kw / aw)), "%d per key" % WRITES_GOAL, kw <= WRITES_GOAL,
                 "%.1f" % fw, "%.1f" % (kw / fw))
+    for e in ("sample", "max"):
+        kc, ac, fc = (writes[(n, e)]["start-up calls"] for n in ("kvmr", "abook", "floor"))
+        row("System calls up to the first key (of which writes)", e,
+            "%s (%s)" % (fmt(kc), fmt(writes[("kvmr", e)]["start-up"])),
+            ("%s (%s)" % (fmt(ac), fmt(writes[("abook", e)]["start-up"])), "%.2f" % (kc / ac)),
+            "", None, "%s (%s)" % (fmt(fc), fmt(writes[("floor", e)]["start-up"])),
+            "%.2f" % (kc / fc))
+    for group, label in PEER_KEYS:
+        for e in ("sample", "max"):
+            kc, ac = writes[("kvmr", e)]["ITEM F3 calls"], writes[("abook", e)][group + " calls"]
+            fc = writes[("floor", e)]["key calls"]
+            row("System calls per move, against %s" % label, e, "%.1f" % kc,
+                ("%.1f" % ac, "%.2f" % (kc / ac)), "", None, "%.1f" % fc, "%.1f" % (kc / fc))
     if find_there:
         for e in ("sample", "max"):
             t = [r["groups"]["find"][0]["seconds"] for r in finds[e]]
+            if min(t) < 0:
+                row("Find in any text through all items (`/`, a text no item holds, Enter)", e,
+                    "no beep within 60 s in %d of %d rounds" % (sum(x < 0 for x in t), len(t)),
+                    None, "", None)
+                continue
             row("Find in any text through all items, `/` then a text no item holds, from Enter"
                 " (ms)", e, spread_text(t), None, "", None)
     else:
@@ -922,8 +1002,9 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
     # Whole process.
     add("### Instructions of the whole process per move")
     add("")
-    add("The real programs in the same pseudo-terminal under `valgrind --tool=callgrind`"
-        " (collecting from the first instruction): a run of %d moves less a run of none, per"
+    add("The real programs in the same pseudo-terminal under callgrind (`kvmr-bench feel ... --"
+        " valgrind --tool=callgrind --callgrind-out-file=OUT COMMAND`, the commands above,"
+        " collecting from the first instruction; the summary line of OUT): a run of %d moves less a run of none, per"
         " move; *none* is the run without them: start-up, kvmr's F2, and the end (F10, F10;"
         " abook: q). One run of each; these counts do not depend on the machine's load. Growth"
         " is judged on the short-items edition (see the program's own logic below), where an"
@@ -941,6 +1022,21 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
         add("| %s | %s | %s | %.2f | %s | %.2f | %s | %s | %s | %.2f |" % (
             label, fmt(ks), fmt(kx), kx / ks, fmt(kh), kh / ks, verdict(kh / ks <= goal),
             fmt(as_), fmt(ax), ks / as_))
+        for part, _ in PARTS:
+            pk = "parts_per_move" if key == "per_move" else "parts_none"
+            ks, kx, kh = (whole[("kvmr", e)][pk][part] for e in ("sample", "max", "short"))
+            as_, ax = whole[("abook", "sample")][pk][part], whole[("abook", "max")][pk][part]
+
+            def r(a, b):
+                return "%.2f" % (a / b) if b else ""
+
+            add("| &nbsp;&nbsp;in %s | %s | %s | %s | %s | %s | | %s | %s | %s |" % (
+                part, fmt(ks), fmt(kx), r(kx, ks), fmt(kh), r(kh, ks), fmt(as_), fmt(ax),
+                r(ks, as_)))
+    add("")
+    add("The parts are callgrind's self cost by object: the instructions run inside each; the"
+        " program's binary holds the program's own logic and, for kvmr, the console that compares"
+        " the screen with the one shown and hands the changed cells to curses.")
     add("")
 
     # Why a goal is missed, from the figures of the same run.
@@ -951,13 +1047,20 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
         r, goal = verdicts[("startup", e)]
         if r > goal:
             notes.append(
-                "Start-up on the %s: kvmr takes %s ms to abook's %s (%.2f, goal %.2f). The whole"
-                " process of kvmr's run of none runs %s instructions against abook's %s, and kvmr"
+                "Start-up on the %s: kvmr takes %s ms to abook's %s (%.2f, goal %.2f). %s: the"
+                " whole process of kvmr's run of none runs %s instructions against abook's %s."
+                " Up to the first key kvmr makes %s system calls,"
+                " %s of them writes, against abook's %s and %s (the floor: %s and %s), and it"
                 " draws two screens (the title, then the main menu: %s bytes) where abook draws"
                 " its list (%s bytes); the floor, drawing kvmr's bytes in one write, starts in"
                 " %s ms." % (
                     EDITION_NAMES[e], ms(med("kvmr", e, "startup")), ms(med("abook", e, "startup")),
-                    r, goal, fmt(whole[("kvmr", e)]["none"]), fmt(whole[("abook", e)]["none"]),
+                    r, goal, "It is not the work" if whole[("kvmr", e)]["none"] <
+                    whole[("abook", e)]["none"] else "It does more work",
+                    fmt(whole[("kvmr", e)]["none"]), fmt(whole[("abook", e)]["none"]),
+                    fmt(writes[("kvmr", e)]["start-up calls"]), fmt(writes[("kvmr", e)]["start-up"]),
+                    fmt(writes[("abook", e)]["start-up calls"]), fmt(writes[("abook", e)]["start-up"]),
+                    fmt(writes[("floor", e)]["start-up calls"]), fmt(writes[("floor", e)]["start-up"]),
                     fmt(med("kvmr", e, "startup bytes")), fmt(med("abook", e, "startup bytes")),
                     ms(med("floor", e, "startup"))))
     for e in ("sample", "max"):
@@ -969,9 +1072,10 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
             notes.append(
                 "Key-to-screen on the %s: kvmr's F3 takes %s ms, the floor's key %s ms (%.2f of it,"
                 " goal %.1f)%s. The floor answers in one write; kvmr makes %.1f writes per move,"
-                " and its whole process runs %s instructions per move, of which the program's own"
-                " logic is %s (the table of instructions below): the rest is the screen compare,"
-                " curses and terminfo. abook's moves write %.1f and %.1f times, %s and %s bytes." % (
+                " and its whole process runs %s instructions per move: %s in its own binary (the"
+                " program's logic, %s by the table of instructions below, and the console's"
+                " screen compare), %s in curses and terminfo, %s in the C library. abook's moves"
+                " write %.1f and %.1f times, %s and %s bytes." % (
                     EDITION_NAMES[e], ms(med("kvmr", e, "ITEM F3")), ms(med("floor", e, "key")),
                     floor_r, FLOOR_GOAL,
                     "; against %s it is %s of abook's (goal %.1f)" % (
@@ -979,7 +1083,11 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
                             "%.2f" % verdicts[("key", g, e)][0] for g, l in PEER_KEYS
                             if l in peer_missed), PEER_KEY_GOAL) if peer_missed else "",
                     writes[("kvmr", e)]["ITEM F3"],
-                    fmt(whole[("kvmr", e)]["per_move"]), fmt(logic) if logic else "not counted",
+                    fmt(whole[("kvmr", e)]["per_move"]),
+                    fmt(whole[("kvmr", e)]["parts_per_move"][PARTS[0][0]]),
+                    fmt(logic) if logic else "not counted",
+                    fmt(whole[("kvmr", e)]["parts_per_move"][PARTS[1][0]]),
+                    fmt(whole[("kvmr", e)]["parts_per_move"][PARTS[2][0]]),
                     writes[("abook", e)]["list down"], writes[("abook", e)]["view next"],
                     fmt(med("abook", e, "list down bytes"), 1), fmt(med("abook", e, "view next bytes"), 1)))
     if verdicts[("whole", "per_move")] > NAVIGATION_GOAL and "short" in cg:
@@ -987,14 +1095,16 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
                 for e in ("sample", "short")}
         notes.append(
             "Whole process per move, short items against the sample: %.2f (goal %.1f). The"
-            " program's own logic grows %.2f times (%s to %s instructions); the rest, the screen"
-            " compare, curses and terminfo, %s to %s, %.2f times: it follows what a move"
-            " changes on the screen, and a short item holds %s stored bytes on average against"
-            " the sample's %s." % (
+            " program's own logic grows %.2f times (%s to %s instructions); the rest %s to %s,"
+            " %.2f times, of which curses and terminfo %s to %s: it follows what a move changes"
+            " on the screen, and a short item holds %s stored bytes on average against the"
+            " sample's %s." % (
                 verdicts[("whole", "per_move")], NAVIGATION_GOAL,
                 cg["short"]["per_key"]["ITEM F3"] / cg["sample"]["per_key"]["ITEM F3"],
                 fmt(cg["sample"]["per_key"]["ITEM F3"]), fmt(cg["short"]["per_key"]["ITEM F3"]),
                 fmt(rest["sample"]), fmt(rest["short"]), rest["short"] / rest["sample"],
+                fmt(whole[("kvmr", "sample")]["parts_per_move"][PARTS[1][0]]),
+                fmt(whole[("kvmr", "short")]["parts_per_move"][PARTS[1][0]]),
                 fmt(m["stored"]["short"]), fmt(m["stored"]["sample"])))
     if verdicts[("whole", "none")] > STARTUP_GOAL:
         notes.append("Whole process, run of none, short items against the sample: %.2f (goal"
@@ -1011,6 +1121,23 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
                 fmt(med("kvmr", "sample", "ITEM F3 bytes") / writes[("kvmr", "sample")]["ITEM F3"]),
                 fmt(med("kvmr", "max", "ITEM F3 bytes") / writes[("kvmr", "max")]["ITEM F3"])))
     if verdicts[("memory", "sample")] > MEMORY_PEER_GOAL:
+        def by_name(mapped, program):
+            return {(os.path.basename(k) if k != program else "the program"): v
+                    for k, v in mapped.items()}
+        km = by_name(f[("kvmr", "sample")]["mapped"], ps[("kvmr", "sample")].command[0])
+        am = by_name(f[("abook", "sample")]["mapped"], ps[("abook", "sample")].command[0])
+        only = sorted(((v, k) for k, v in km.items() if k not in am and k != "the program"),
+                      reverse=True)
+        mapped_note = (
+            "Peak memory on the sample, what only kvmr maps: %s, %s KiB in all, resident; the"
+            " program itself %s KiB against abook's %s. Less the files abook does not map, kvmr's"
+            " peak would be %s KiB, %.2f of abook's." % (
+                ", ".join("%s %s" % (k, fmt(v)) for v, k in only[:4]) or "nothing",
+                fmt(sum(v for v, _ in only)), fmt(km.get("the program", 0)),
+                fmt(am.get("the program", 0)),
+                fmt(med("kvmr", "sample", "memory") - sum(v for v, _ in only)),
+                (med("kvmr", "sample", "memory") - sum(v for v, _ in only))
+                / med("abook", "sample", "memory")))
         notes.append(
             "Peak memory on the sample: kvmr %s KiB against abook's %s (%.2f, goal %.1f). Resident"
             " after the moves, kvmr's own memory is %s KiB and its mapped files (the program, the"
@@ -1021,6 +1148,7 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
                 fmt(med("kvmr", "sample", "anon")), fmt(med("kvmr", "sample", "file")),
                 fmt(med("abook", "sample", "anon")), fmt(med("abook", "sample", "file")),
                 fmt(med("floor", "sample", "memory"))))
+        notes.append(mapped_note)
     if verdicts["memory growth"] > MEMORY_GOAL:
         notes.append("Peak memory grows %.2f times from the sample to the maximum: own memory %s"
                      " KiB against %s." % (verdicts["memory growth"],
