@@ -887,9 +887,9 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
         " is asked to end. *Bytes per move*: all the bytes read from the terminal for the move;"
         " *least* is the least update from the screens, as in the table of bytes below."
         " *Writes per move*: one run of each under strace (`kvmr-bench feel ... -- strace -o"
-        " OUT -e trace=read,write -s 0 COMMAND`), counting the write(2) calls to the terminal"
-        " after the read that brought the key, until the next key's read; the floor's 1.0"
-        " checks the count.")
+        " OUT -s 0 COMMAND`), counting the write(2) calls to the terminal after the read that"
+        " brought the key, until the next key's read, and the system calls of any kind in"
+        " between; the floor's one write per key checks the count.")
     add("")
     add("Commands: `%s` and the same with build-bench-max's kvmr and edition; `%s`; `%s`; each"
         " as `build-bench/bench/kvmr-bench feel --ready TEXT [--date] --press GROUP KEYS COUNT..."
