@@ -305,7 +305,7 @@ TEST(HostileBytes, TypedFindTextEchoesAsGlyphs) {
 }
 
 // Bytes typed that are no character: controls (but those the terminal turns into signals,
-// Ctrl-C, Ctrl-\ and Ctrl-Z, and the keys Enter, Backspace and Esc), broken UTF-8, and UTF-8
+// Ctrl-C, Ctrl-\ and Ctrl-Z, the keys Enter, Backspace and Esc, and Tab, which is text), broken UTF-8, and UTF-8
 // characters code page 437 lacks, the C1 controls among them. None of them echoes, moves the cursor
 // or reaches the terminal.
 TEST(HostileBytes, TypedControlsAndForeignCharactersEchoNothing) {
@@ -316,7 +316,7 @@ TEST(HostileBytes, TypedControlsAndForeignCharactersEchoNothing) {
   ASSERT_SAME(session.press(functionKey(3)));
   ASSERT_SAME(session.press(functionKey(6)));
   ASSERT_SAME(session.press(typed({'A'})));
-  const std::string takenElsewhere = "\x03\x1c\x1a\r\n\b\x1b";
+  const std::string takenElsewhere = "\x03\x1c\x1a\r\n\b\x1b\t";
   std::string controls;
   for (int b = 0; b < 32; ++b)
     if (takenElsewhere.find(static_cast<char>(b)) == std::string::npos)

@@ -53,6 +53,7 @@ void mainLoop(Program& p) {
   for (;;) {
     s.lastKey.clear();
     readKey(p);
+    applyKeyAliases(p, AliasScope::kMainLoop);
     // Ten separate tests: whatever ran leaves lastKey empty, so the later ones fail.
     if (isFunctionKey(p, 1)) {
       runHelpMenu(p);
