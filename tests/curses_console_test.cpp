@@ -12,8 +12,8 @@
 #include <csignal>
 #include <set>
 
-#include "screen/cp437.hpp"
 #include "console/scripted_console.hpp"
+#include "screen/cp437.hpp"
 #include "shell/shell.hpp"
 #include "support/fixtures.hpp"
 #include "support/pty_terminal.hpp"
@@ -305,9 +305,9 @@ TEST(HostileBytes, TypedFindTextEchoesAsGlyphs) {
 }
 
 // Bytes typed that are no character: controls (but those the terminal turns into signals,
-// Ctrl-C, Ctrl-\ and Ctrl-Z, the keys Enter, Backspace and Esc, and Tab, which is text), broken UTF-8, and UTF-8
-// characters code page 437 lacks, the C1 controls among them. None of them echoes, moves the cursor
-// or reaches the terminal.
+// Ctrl-C, Ctrl-\ and Ctrl-Z, the keys Enter, Backspace and Esc, and Tab, which is text), broken
+// UTF-8, and UTF-8 characters code page 437 lacks, the C1 controls among them. None of them echoes,
+// moves the cursor or reaches the terminal.
 TEST(HostileBytes, TypedControlsAndForeignCharactersEchoNothing) {
   HostileEdition edition;
   Session session(edition.str());

@@ -5,8 +5,8 @@
 
 #include "console/console.hpp"
 #include "modes/modes.hpp"
-#include "screen/primitives.hpp"
 #include "run/program.hpp"
+#include "screen/primitives.hpp"
 
 namespace kvmr {
 
@@ -125,9 +125,9 @@ void showFindPrompt(Program& p, int kind) {
   const std::array<std::string_view, 3> modeLines = {first, "few characters) you want to find,",
                                                      "then PRESS the Enter<-- key!"};
   // A find in any text looks for the text anywhere, not for the start of an entry.
-  const std::array<std::string_view, 3> itemLines = {
-      "Enter the text you want to find in", "the items after this one, then",
-      "PRESS the Enter<-- key!"};
+  const std::array<std::string_view, 3> itemLines = {"Enter the text you want to find in",
+                                                     "the items after this one, then",
+                                                     "PRESS the Enter<-- key!"};
   const auto& lines = kind == kFindInItems ? itemLines : modeLines;
   for (size_t i = 0; i < lines.size(); ++i) {
     s.locate(l.itemBoxRow + 4 + static_cast<int>(i), l.boxTextColumn + 2);

@@ -2,9 +2,9 @@
 #include "info/info.hpp"
 #include "modes/mode_support.hpp"
 #include "modes/modes.hpp"
-#include "screen/primitives.hpp"
 #include "run/program.hpp"
 #include "run/waits.hpp"
+#include "screen/primitives.hpp"
 #include "store/tables.hpp"
 
 namespace kvmr {
@@ -92,12 +92,14 @@ int nextCountry(const Program& p, int cursor, int) {
   return nextRowAfter(p.store.tables, cursor, isCountry);
 }
 
-void showFirstNonAddressItem(Program& p) {
-  showItemNumber(p, p.store.tables.firstNonAddressItem);
-}
+void showFirstNonAddressItem(Program& p) { showItemNumber(p, p.store.tables.firstNonAddressItem); }
 
-const Move kGeoMoves[] = {kFirstMove, kNextMove, kPreviousMove, kLastMove,
-                          {7, twoRowsFollow, nextState}, {8, aRowFollows, nextCountry}};
+const Move kGeoMoves[] = {kFirstMove,
+                          kNextMove,
+                          kPreviousMove,
+                          kLastMove,
+                          {7, twoRowsFollow, nextState},
+                          {8, aRowFollows, nextCountry}};
 const KeyAction kGeoActions[] = {{6, "", findGeoFromPrompt}, {9, "", showFirstNonAddressItem}};
 const ModeKeys kGeoKeys{&ScreenLayout::geoBoxRow,
                         showGeoHelp,

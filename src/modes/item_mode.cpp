@@ -45,9 +45,8 @@ void showItemKeysThenItemHelp(Program& p) {
 int itemCountOf(const Program& p) { return p.state.itemCount; }
 
 const Move kItemMoves[] = {kFirstMove, kNextMove,   kPreviousMove,
-                               kLastMove,  kSkip10Move, kSkip100Move};
-const KeyAction kItemActions[] = {{0, "/", findInItemsFromPrompt},
-                                      {0, "n", findInItemsAgain}};
+                           kLastMove,  kSkip10Move, kSkip100Move};
+const KeyAction kItemActions[] = {{0, "/", findInItemsFromPrompt}, {0, "n", findInItemsAgain}};
 const ModeKeys kItemKeys{&ScreenLayout::itemBoxRow,
                          showItemKeysThenItemHelp,
                          drawItemLegend,

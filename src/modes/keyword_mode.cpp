@@ -4,10 +4,10 @@
 #include "info/info.hpp"
 #include "modes/mode_support.hpp"
 #include "modes/modes.hpp"
-#include "store/errors.hpp"
+#include "run/layout.hpp"
 #include "run/program.hpp"
 #include "run/waits.hpp"
-#include "run/layout.hpp"
+#include "store/errors.hpp"
 #include "store/tables.hpp"
 
 namespace kvmr {
@@ -100,11 +100,9 @@ void readKeywordPointers(Program& p, int startRecord) {
   if (group.end != KeywordListEnd::kMarked)
     throw RuntimeError(kSubscriptOutOfRange, kAtReadKeywordPointers,
                        "the keyword pointer run from record " + std::to_string(startRecord) +
-                           " holds more than " + std::to_string(kKeywordItemsCapacity) +
-                           " items");
+                           " holds more than " + std::to_string(kKeywordItemsCapacity) + " items");
   s.keywordListCount = 1;
-  for (int item : group.items)
-    s.keywordItems[static_cast<size_t>(++s.keywordListCount)] = item;
+  for (int item : group.items) s.keywordItems[static_cast<size_t>(++s.keywordListCount)] = item;
 }
 
 void findKeyword(Program& p, const std::string& keywordSearchText) {

@@ -54,7 +54,7 @@ bool findGeo(Program& p, const std::string& geoSearchText);
 // instruction at all, and any kind without a word of its own (3, say) leaves the word out.
 inline constexpr int kFindKeyword = 1;
 inline constexpr int kFindName = 2;
-inline constexpr int kFindGeo = 4;  // 3 stays the wordless instruction
+inline constexpr int kFindGeo = 4;      // 3 stays the wordless instruction
 inline constexpr int kFindInItems = 5;  // ITEM mode's find in any text: an instruction of its own
 inline constexpr int kFindTextLimit = 255;
 void showFindPrompt(Program& p, int kind);

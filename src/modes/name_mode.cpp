@@ -2,11 +2,11 @@
 #include "info/info.hpp"
 #include "modes/mode_support.hpp"
 #include "modes/modes.hpp"
-#include "screen/primitives.hpp"
-#include "run/program.hpp"
-#include "run/waits.hpp"
 #include "run/layout.hpp"
+#include "run/program.hpp"
 #include "run/reader.hpp"
+#include "run/waits.hpp"
+#include "screen/primitives.hpp"
 #include "store/tables.hpp"
 
 namespace kvmr {

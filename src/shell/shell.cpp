@@ -5,10 +5,10 @@
 
 #include "info/info.hpp"
 #include "modes/modes.hpp"
-#include "store/errors.hpp"
 #include "run/program.hpp"
-#include "run/waits.hpp"
 #include "run/reader.hpp"
+#include "run/waits.hpp"
+#include "store/errors.hpp"
 
 namespace kvmr {
 
@@ -29,8 +29,7 @@ void setDateThresholds(Program& p) { p.state.creationDateText = "October 31, 199
 void computeToday(Program& p) {
   const LocalTime t = p.console.now();
   char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", t.year % 10000, t.month % 100,
-                t.day % 100);
+  std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", t.year % 10000, t.month % 100, t.day % 100);
   p.state.today = buffer;
 }
 
@@ -117,27 +116,43 @@ void handleRuntimeError(Program& p, const RuntimeError& error) {
 namespace {
 const char* errorWords(int number) {
   switch (number) {
-    case kIllegalFunctionCall: return "illegal function call";
-    case kOverflow: return "overflow";
-    case kSubscriptOutOfRange: return "subscript out of range";
-    case kFileNotFound: return "file not found";
-    case kInputPastEnd: return "input past end";
-    case kBadRecordNumber: return "bad record number";
-    case kPermissionDenied: return "permission denied";
-    case kPathFileAccessError: return "path/file access error";
-    default: return nullptr;
+    case kIllegalFunctionCall:
+      return "illegal function call";
+    case kOverflow:
+      return "overflow";
+    case kSubscriptOutOfRange:
+      return "subscript out of range";
+    case kFileNotFound:
+      return "file not found";
+    case kInputPastEnd:
+      return "input past end";
+    case kBadRecordNumber:
+      return "bad record number";
+    case kPermissionDenied:
+      return "permission denied";
+    case kPathFileAccessError:
+      return "path/file access error";
+    default:
+      return nullptr;
   }
 }
 
 const char* locationWords(int location) {
   switch (location) {
-    case kAtOpenDatabase: return "opening the database";
-    case kAtLoadTables: return "loading the built-in tables";
-    case kAtReadItem: return "reading an item";
-    case kAtReadItemAtNamePosition: return "reading an item in name order";
-    case kAtReadKeywordPointers: return "reading a keyword's items";
-    case kAtTerminal: return "using the terminal";
-    default: return nullptr;
+    case kAtOpenDatabase:
+      return "opening the database";
+    case kAtLoadTables:
+      return "loading the built-in tables";
+    case kAtReadItem:
+      return "reading an item";
+    case kAtReadItemAtNamePosition:
+      return "reading an item in name order";
+    case kAtReadKeywordPointers:
+      return "reading a keyword's items";
+    case kAtTerminal:
+      return "using the terminal";
+    default:
+      return nullptr;
   }
 }
 
