@@ -31,6 +31,12 @@ class Damages {
     return out;
   }
   bool any() const { return !list_.empty(); }
+  int seen(const std::string& kind) const {
+    const auto it = seen_.find(kind);
+    return it == seen_.end() ? 0 : it->second;
+  }
+  // A finding that sums up others, told before them.
+  void addFirst(std::string text) { list_.insert(list_.begin(), std::move(text)); }
 
  private:
   static constexpr int kPerKind = 10;
@@ -88,6 +94,7 @@ class Checker {
       geo();
       namePrefixes();
     }
+    belongTogether();
     return d_.result();
   }
 
@@ -112,6 +119,20 @@ class Checker {
       }
     }
     return all;
+  }
+
+  // Tables that point past the files, or counts that do not fit the rows, are what files
+  // copied from two editions look like: say so in as many words, before the details.
+  void belongTogether() {
+    int outside = 0;
+    for (const char* kind : {"tables", "keyword item", "group", "group end", "geo range",
+                             "prefix range"})
+      outside += d_.seen(kind);
+    if (outside == 0) return;
+    d_.addFirst("the carried tables (tables.txt, pairs.bin, counts.txt) and the database files "
+                "cannot belong together: " +
+                str(outside) + " of the tables' counts or pointers do not fit the files " +
+                "(were files copied from two editions?)");
   }
 
   void lengths() {
@@ -336,18 +357,17 @@ class Checker {
         d_.add("geo order",
                who + " begins at item " + str(g.firstItem) + ", before the row above it");
       if (!codes.insert(g.code).second) d_.add("geo twice", who + " appears twice");
-      const size_t len = g.code.size();
-      if (len == 2) {
+      if (isStateCode(g.code)) {
         if (countries) d_.add("geo kinds", who + ": a state after the countries");
-        if (row == rows || t.geoRow(row + 1).code.size() != 3 ||
+        if (row == rows || !isScfCode(t.geoRow(row + 1).code) ||
             t.geoRow(row + 1).firstItem != g.firstItem)
           d_.add("geo state", who + " is not followed by an SCF row with the same first item");
         state = g.code;
-      } else if (len == 3) {
+      } else if (isScfCode(g.code)) {
         if (countries || state.empty()) d_.add("geo kinds", who + ": an SCF outside a state");
         if (!std::all_of(g.code.begin(), g.code.end(), isDigit))
           d_.add("geo code", who + " is an SCF code that is not 3 digits");
-      } else if (len > 3) {
+      } else if (isCountryCode(g.code)) {
         if (countries && row > 1 && !sortsBefore(t.geoRow(row - 1).code, g.code))
           d_.add("geo order", who + " does not sort after the country above it");
         countries = true;
@@ -373,20 +393,20 @@ class Checker {
       if (fna != 0 && i >= fna) break;
       while (row < rows && t.geoRow(row + 1).firstItem <= i) {
         ++row;
-        if (t.geoRow(row).code.size() == 2) rowState = t.geoRow(row).code;
+        if (isStateCode(t.geoRow(row).code)) rowState = t.geoRow(row).code;
       }
       if (row == 0 || !readable_[static_cast<size_t>(i)]) continue;
       const std::string& code = t.geoRow(row).code;
       const std::string& text = texts_[static_cast<size_t>(i)];
       const std::vector<std::string> lines = allDisplayLines(text.substr(0, text.find(':')));
       const std::string last = lines.empty() ? "" : lines.back();
-      if (code.size() == 3) {
+      if (isScfCode(code)) {
         std::string st, zip;
         if (!usLocation(last, st, zip) || st != rowState || zip.substr(0, 3) != code)
           d_.add("geo address", "item " + str(i) + " is filed under " +
                                     inQuotes(rowState + " " + code) + " but its address ends in " +
                                     inQuotes(last));
-      } else if (code.size() > 3 && last != code) {
+      } else if (isCountryCode(code) && last != code) {
         d_.add("geo address", "item " + str(i) + " is filed under " + inQuotes(code) +
                                   " but its address ends in " + inQuotes(last));
       }

@@ -126,14 +126,14 @@ bool dumpEdition(const std::string& dir, const CarriedEdition& carried, DumpForm
     // The geo row it is filed under: the last one that begins at or before it.
     while (row < t.geoEntryCount() && t.geoRow(row + 1).firstItem <= i) {
       ++row;
-      if (t.geoRow(row).code.size() == 2) state = t.geoRow(row).code;
+      if (isStateCode(t.geoRow(row).code)) state = t.geoRow(row).code;
     }
     const bool hasAddress = t.firstNonAddressItem == 0 || i < t.firstNonAddressItem;
     if (row > 0 && hasAddress) {
       const std::string& code = t.geoRow(row).code;
-      if (code.size() > 3) {
+      if (isCountryCode(code)) {
         it.country = utf8(code);
-      } else if (code.size() == 3) {
+      } else if (isScfCode(code)) {
         it.state = utf8(state);
         it.scf = utf8(code);
       }
