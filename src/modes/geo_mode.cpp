@@ -3,7 +3,6 @@
 #include "modes/mode_support.hpp"
 #include "modes/modes.hpp"
 #include "run/program.hpp"
-#include "run/waits.hpp"
 #include "screen/primitives.hpp"
 #include "store/tables.hpp"
 

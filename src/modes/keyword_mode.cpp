@@ -6,7 +6,6 @@
 #include "modes/modes.hpp"
 #include "run/layout.hpp"
 #include "run/program.hpp"
-#include "run/waits.hpp"
 #include "store/errors.hpp"
 #include "store/tables.hpp"
 

@@ -1,10 +1,8 @@
 #include "modes/mode_support.hpp"
 
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "info/info.hpp"
 #include "modes/modes.hpp"
 #include "run/layout.hpp"
 #include "run/program.hpp"

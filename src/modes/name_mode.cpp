@@ -5,7 +5,6 @@
 #include "run/layout.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"
-#include "run/waits.hpp"
 #include "screen/primitives.hpp"
 #include "store/tables.hpp"
 
