@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/edition.hpp"
+#include "tool/output.hpp"
 
 namespace kvmr::tool {
 
@@ -67,8 +68,13 @@ struct BuiltEdition {
 // Derives every table and file from the items; appends a problem for every order or
 // capacity the items break. The edition is only good when no problem was added.
 BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Problem>& problems);
-// Writes the seven files into `dir` (made if missing). False, with a reason, on failure.
-bool writeEdition(const BuiltEdition& edition, const std::string& dir, std::string& why);
+// The seven files of a built edition, by name.
+std::vector<OutputFile> editionFiles(const BuiltEdition& edition);
+// Writes the seven files into `dir` (made if missing) all at once, as writeOutputFolder
+// does; `inputs` are the files the edition was made from, which it must not replace.
+// Throws Failure, leaving the folder as it was.
+void writeEdition(const BuiltEdition& edition, const std::string& dir,
+                  const std::vector<std::string>& inputs = {});
 
 // Carried tables read from a folder's tables.txt, pairs.bin and counts.txt.
 struct CarriedFolder {

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "tool/edition_tool.hpp"
+#include "tool/input.hpp"
+#include "tool/output.hpp"
 
 namespace kvmr::tool {
 
@@ -79,14 +81,11 @@ int build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   if (a.positional.size() != 1) return usage(err, "build takes one SOURCE");
   if (!a.option("--out")) return usage(err, "build needs --out DIR");
   const std::string& sourcePath = a.positional[0];
-  std::ifstream in(sourcePath, std::ios::binary);
-  std::ostringstream bytes;
-  if (in) bytes << in.rdbuf();
-  if (!in || in.bad()) {
-    err << "kvmr-edition: cannot read " << sourcePath << "\n";
-    return kFailed;
-  }
-  Source source = parseSource(bytes.str());
+  const std::string& outDir = *a.option("--out");
+  std::vector<std::string> names;
+  for (const OutputFile& f : editionFiles(BuiltEdition{})) names.push_back(f.name);
+  refuseInputsAmongOutputs(outDir, names, {sourcePath});
+  Source source = parseSource(readInputFile(sourcePath, kMaxSourceBytes));
   std::vector<Problem> problems = source.problems;
   BuiltEdition edition;
   if (problems.empty()) edition = buildEdition(source.items, problems);
@@ -102,18 +101,14 @@ int build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
         << " in " << sourcePath << "; nothing written\n";
     return kFailed;
   }
-  std::string why;
-  if (!writeEdition(edition, *a.option("--out"), why)) {
-    err << "kvmr-edition: " << why << "\n";
-    return kFailed;
-  }
+  writeEdition(edition, outDir, {sourcePath});
   const double ratio = edition.expandedBytes > 0 ? static_cast<double>(edition.cdb.size()) /
                                                        static_cast<double>(edition.expandedBytes)
                                                  : 0.0;
-  out << "built " << source.items.size() << " items into " << *a.option("--out") << ": "
-      << edition.keywordRows << " keywords, " << edition.geoRows << " geo rows, "
-      << edition.namePrefixRows << " name prefixes; data file " << edition.cdb.size() << " bytes, "
-      << std::fixed << std::setprecision(3) << ratio << " of " << edition.expandedBytes << "\n";
+  out << "built " << source.items.size() << " items into " << outDir << ": " << edition.keywordRows
+      << " keywords, " << edition.geoRows << " geo rows, " << edition.namePrefixRows
+      << " name prefixes; data file " << edition.cdb.size() << " bytes, " << std::fixed
+      << std::setprecision(3) << ratio << " of " << edition.expandedBytes << "\n";
   return kOk;
 }
 
@@ -182,18 +177,21 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   try {
     if (args.empty()) return usage(err, "no command");
     const std::string& command = args[0];
-    if (command == "--help" || command == "-h" || command == "help") {
+    int status = kOk;
+    if (command == "--help" || command == "-h" || command == "help")
       out << kUsageText;
-      return kOk;
-    }
-    if (command == "--version") {
+    else if (command == "--version")
       out << "kvmr-edition 1.0.0\n";
-      return kOk;
-    }
-    if (command == "build") return build(args, out, err);
-    if (command == "check") return check(args, out, err);
-    if (command == "dump") return dump(args, out, err);
-    return usage(err, "unknown command " + command);
+    else if (command == "build")
+      status = build(args, out, err);
+    else if (command == "check")
+      status = check(args, out, err);
+    else if (command == "dump")
+      status = dump(args, out, err);
+    else
+      return usage(err, "unknown command " + command);
+    finishOutput(out, "the output");
+    return status;
   } catch (const std::exception& error) {
     err << "kvmr-edition: " << error.what() << "\n";
     return kFailed;
