@@ -231,6 +231,27 @@ TEST(EditionHarm, WhatIsNoRegularFileIsRefusedInWords) {
   }
 }
 
+TEST(EditionHarm, OutsideTextReachesTheTerminalEscaped) {
+  TempDir root;
+  const std::string hostile = "\x1b]0;PWNED\x07\x1b[2J";
+  test::writeFile(root.path() / "items.txt", "item\n" + hostile + "\nend\n");
+  const fs::path named = root.path() / ("items" + hostile + ".txt");
+  test::writeFile(named, kSmallSource);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"build", (root.path() / "items.txt").string(), "--out", root.str() + "/o"},
+           {"build", named.string(), "--out", root.str() + "/o" + hostile},
+           {"build", root.str() + "/none" + hostile, "--out", root.str() + "/o"},
+           {"check", root.str() + "/none" + hostile},
+           {"dump", root.str(), "--format", hostile},
+           {hostile}}) {
+    SCOPED_TRACE(args.back());
+    const ToolRun r = tool(args);
+    const std::string all = r.out + r.err;
+    EXPECT_TRUE(contains(all, "\\x1b]0;PWNED\\x07\\x1b[2J")) << all;
+    for (char c : all) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << all;
+  }
+}
+
 TEST(EditionHarm, TheSizeLimitIsExact) {
   TempDir root;
   test::writeFile(root.path() / "ten", "0123456789");

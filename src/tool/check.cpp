@@ -8,6 +8,7 @@
 #include <set>
 
 #include "screen/cp437.hpp"
+#include "store/errors.hpp"
 #include "store/reader.hpp"
 #include "tool/edition_tool.hpp"
 #include "tool/opened_edition.hpp"
@@ -69,10 +70,11 @@ class Checker {
 
   std::vector<std::string> run() {
     if (!filesPresent()) return d_.result();
-    std::string why;
     std::vector<std::string> tableProblems;
-    if (!openEdition(dir_, carried_, e_, why, tableProblems)) {
-      d_.add("open", why);
+    try {
+      openEdition(dir_, carried_, e_, tableProblems);
+    } catch (const RuntimeError& error) {
+      d_.add("open", error.what());
       return d_.result();
     }
     for (const auto& p : tableProblems) d_.add("tables", p);
@@ -190,16 +192,14 @@ class Checker {
     }
     for (int i = 1; i <= n_; ++i) {
       if (!readable_[static_cast<size_t>(i)]) continue;
-      std::string text, why;
-      if (!readItemText(e_, i, text, why)) {
-        d_.add("unreadable", "item " + str(i) + " cannot be read: " + why);
-        readable_[static_cast<size_t>(i)] = false;
-        continue;
-      }
-      std::string stored;
+      std::string text, stored;
       try {
         stored = readStoredText(e_.store, i);
-      } catch (...) {
+        text = readItemText(e_.store, i);
+      } catch (const RuntimeError& error) {
+        d_.add("unreadable", "item " + str(i) + " cannot be read: " + error.what());
+        readable_[static_cast<size_t>(i)] = false;
+        continue;
       }
       for (char ch : stored) {
         const auto c = static_cast<unsigned char>(ch);

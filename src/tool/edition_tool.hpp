@@ -34,8 +34,9 @@ struct Problem {
 };
 
 struct Source {
-  std::vector<SourceItem> items;
-  std::vector<Problem> problems;
+  std::vector<SourceItem> items;  // at most one more than an edition holds
+  std::vector<Problem> problems;  // the first ones, in the order of the source
+  long problemsNotKept = 0;       // those found after them
 };
 
 // Reads items.txt. Every problem is collected, not only the first.
@@ -78,16 +79,17 @@ struct CarriedFolder {
   std::string tables, pairs;
   CarriedEdition edition{};
 };
-bool readCarriedFolder(const std::string& dir, CarriedFolder& out, std::string& why);
+// Throws Failure when the folder or one of the three files cannot be read.
+void readCarriedFolder(const std::string& dir, CarriedFolder& out);
 
 // Every damage found in the edition in `dir` read with `tables`, in words; empty when sound.
 std::vector<std::string> checkEdition(const std::string& dir, const CarriedEdition& tables);
 
 enum class DumpFormat { kText, kCsv, kJson };
-// Writes every item of the edition. False when the edition could not be read whole; what
-// was wrong is in `why` (and what could be read has been written).
-bool dumpEdition(const std::string& dir, const CarriedEdition& tables, DumpFormat format,
-                 std::ostream& out, std::string& why);
+// Writes every item of the edition; returns what could not be read, in words (the rest has
+// been written). Throws when the edition cannot be opened at all.
+std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEdition& tables,
+                                     DumpFormat format, std::ostream& out);
 
 // The command line without the program name; returns the exit status
 // (0 done, 1 source errors / damage / failure, 2 bad usage).

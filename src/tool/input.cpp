@@ -63,4 +63,13 @@ std::string readInputFile(const std::string& path, size_t limit) {
   return bytes;
 }
 
+void requireFolder(const std::string& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) {
+    if (errno == ENOENT) throw Failure(dir + ": no such folder");
+    throw Failure("cannot read " + dir + ": " + std::strerror(errno));
+  }
+  if (!S_ISDIR(st.st_mode)) throw Failure(dir + ": not a folder");
+}
+
 }  // namespace kvmr::tool

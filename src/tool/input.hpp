@@ -17,4 +17,8 @@ inline constexpr size_t kMaxSourceBytes = size_t{64} << 20;
 // before any of it is read).
 std::string readInputFile(const std::string& path, size_t limit);
 
+// Throws Failure, in words, unless `dir` is a folder that exists: a folder that is missing
+// is told as missing, not as every file it should hold.
+void requireFolder(const std::string& dir);
+
 }  // namespace kvmr::tool

@@ -1,14 +1,14 @@
 // The command line of kvmr-edition.
 
 #include <algorithm>
-#include <fstream>
-#include <iomanip>
 #include <ostream>
-#include <sstream>
+#include <string_view>
 
+#include "screen/printable.hpp"
 #include "tool/edition_tool.hpp"
 #include "tool/input.hpp"
 #include "tool/output.hpp"
+#include "tool/words.hpp"
 
 namespace kvmr::tool {
 
@@ -30,14 +30,29 @@ const char* const kUsageText =
     "  dump   write every item of the edition in DIR\n"
     "\n"
     "  --tables DIR  read the carried tables from DIR instead of those built into\n"
-    "                this program\n";
+    "                this program\n"
+    "  An option's value may also follow it after '=': --out=DIR.\n";
+
+// Every line the tool writes about something goes through here: whatever from outside it
+// repeats (a path, an argument, a line of a source) reaches the terminal escaped.
+void say(std::ostream& stream, std::string_view text) {
+  size_t at = 0;
+  while (at <= text.size()) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    stream << printable(text.substr(at, end - at)) << "\n";
+    if (end == text.size()) break;
+    at = end + 1;
+  }
+}
 
 int usage(std::ostream& err, const std::string& why) {
-  err << "kvmr-edition: " << why << "\n" << kUsageText;
+  say(err, "kvmr-edition: " + why);
+  err << kUsageText;
   return kUsage;
 }
 
-// Positional arguments and --options with one value each.
+// Positional arguments and --options with one value each, as "--name VALUE" or
+// "--name=VALUE".
 struct Arguments {
   std::vector<std::string> positional;
   std::vector<std::pair<std::string, std::string>> options;
@@ -54,25 +69,31 @@ Arguments parseArguments(const std::vector<std::string>& args, size_t from,
   Arguments a;
   for (size_t i = from; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg.rfind("--", 0) == 0) {
-      if (std::find(allowed.begin(), allowed.end(), arg) == allowed.end()) {
-        a.error = "unknown option " + arg;
-        return a;
-      }
-      if (i + 1 >= args.size()) {
-        a.error = arg + " needs a value";
-        return a;
-      }
-      if (a.option(arg)) {
-        a.error = arg + " given twice";
-        return a;
-      }
-      a.options.emplace_back(arg, args[++i]);
-    } else {
+    if (arg.rfind("--", 0) != 0) {
       a.positional.push_back(arg);
+      continue;
     }
+    const size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
+      a.error = "unknown option " + name;
+      return a;
+    }
+    if (equals == std::string::npos && i + 1 >= args.size()) {
+      a.error = name + " needs a value";
+      return a;
+    }
+    if (a.option(name)) {
+      a.error = name + " given twice";
+      return a;
+    }
+    a.options.emplace_back(name, equals == std::string::npos ? args[++i] : arg.substr(equals + 1));
   }
   return a;
+}
+
+std::string plural(long n, const std::string& one, const std::string& many = "") {
+  return grouped(n) + " " + (n == 1 ? one : many.empty() ? one + "s" : many);
 }
 
 int build(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -92,56 +113,54 @@ int build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   if (!problems.empty()) {
     std::stable_sort(problems.begin(), problems.end(),
                      [](const Problem& x, const Problem& y) { return x.line < y.line; });
-    for (const auto& p : problems) {
-      err << sourcePath;
-      if (p.line > 0) err << ":" << p.line;
-      err << ": " << p.message << "\n";
-    }
-    err << "kvmr-edition: " << problems.size() << " problem" << (problems.size() == 1 ? "" : "s")
-        << " in " << sourcePath << "; nothing written\n";
+    for (const auto& p : problems)
+      say(err, sourcePath + (p.line > 0 ? ":" + std::to_string(p.line) : "") + ": " + p.message);
+    if (source.problemsNotKept > 0)
+      say(err, sourcePath + ": ... and " + plural(source.problemsNotKept, "more problem"));
+    say(err, "kvmr-edition: " +
+                 plural(static_cast<long>(problems.size()) + source.problemsNotKept, "problem") +
+                 " in " + sourcePath + "; nothing written");
     return kFailed;
   }
   writeEdition(edition, outDir, {sourcePath});
-  const double ratio = edition.expandedBytes > 0 ? static_cast<double>(edition.cdb.size()) /
-                                                       static_cast<double>(edition.expandedBytes)
-                                                 : 0.0;
-  out << "built " << source.items.size() << " items into " << outDir << ": " << edition.keywordRows
-      << " keywords, " << edition.geoRows << " geo rows, " << edition.namePrefixRows
-      << " name prefixes; data file " << edition.cdb.size() << " bytes, " << std::fixed
-      << std::setprecision(3) << ratio << " of " << edition.expandedBytes << "\n";
+  const long percent =
+      edition.expandedBytes > 0
+          ? (static_cast<long>(edition.cdb.size()) * 100 + edition.expandedBytes / 2) /
+                edition.expandedBytes
+          : 0;
+  say(out, "built " + plural(static_cast<long>(source.items.size()), "item") + " into " + outDir +
+               ": " + plural(edition.keywordRows, "keyword") + ", " +
+               plural(edition.geoRows, "geo row") + ", " +
+               plural(edition.namePrefixRows, "name prefix", "name prefixes") +
+               "; the data file takes " + grouped(static_cast<long>(edition.cdb.size())) +
+               " bytes, " + std::to_string(percent) + "% of the items' " +
+               grouped(edition.expandedBytes) + " bytes of text");
   return kOk;
 }
 
 // The tables to read an edition with: --tables DIR, or the ones built in.
-bool carriedTables(const Arguments& a, CarriedFolder& folder, const CarriedEdition*& tables,
-                   std::ostream& err) {
-  tables = &embeddedEdition();
-  if (const std::string* dir = a.option("--tables")) {
-    std::string why;
-    if (!readCarriedFolder(*dir, folder, why)) {
-      err << "kvmr-edition: " << why << "\n";
-      return false;
-    }
-    tables = &folder.edition;
-  }
-  return true;
+const CarriedEdition& carriedTables(const Arguments& a, CarriedFolder& folder) {
+  const std::string* dir = a.option("--tables");
+  if (!dir) return embeddedEdition();
+  readCarriedFolder(*dir, folder);
+  return folder.edition;
 }
 
 int check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const Arguments a = parseArguments(args, 1, {"--tables"});
   if (!a.error.empty()) return usage(err, a.error);
   if (a.positional.size() != 1) return usage(err, "check takes one DIR");
+  const std::string& dir = a.positional[0];
   CarriedFolder folder;
-  const CarriedEdition* tables = nullptr;
-  if (!carriedTables(a, folder, tables, err)) return kUsage;
-  const std::vector<std::string> damages = checkEdition(a.positional[0], *tables);
-  for (const auto& d : damages) out << a.positional[0] << ": " << d << "\n";
+  const CarriedEdition& tables = carriedTables(a, folder);
+  requireFolder(dir);
+  const std::vector<std::string> damages = checkEdition(dir, tables);
+  for (const auto& d : damages) say(out, dir + ": " + d);
   if (damages.empty()) {
-    out << a.positional[0] << ": sound\n";
+    say(out, dir + ": no damage found");
     return kOk;
   }
-  out << a.positional[0] << ": damaged (" << damages.size() << " finding"
-      << (damages.size() == 1 ? "" : "s") << ")\n";
+  say(out, dir + ": damaged (" + plural(static_cast<long>(damages.size()), "finding") + ")");
   return kFailed;
 }
 
@@ -149,6 +168,7 @@ int dump(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   const Arguments a = parseArguments(args, 1, {"--format", "--tables"});
   if (!a.error.empty()) return usage(err, a.error);
   if (a.positional.size() != 1) return usage(err, "dump takes one DIR");
+  const std::string& dir = a.positional[0];
   DumpFormat format = DumpFormat::kText;
   if (const std::string* f = a.option("--format")) {
     if (*f == "text")
@@ -161,14 +181,11 @@ int dump(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
       return usage(err, "unknown format " + *f + " (text, csv or json)");
   }
   CarriedFolder folder;
-  const CarriedEdition* tables = nullptr;
-  if (!carriedTables(a, folder, tables, err)) return kUsage;
-  std::string why;
-  if (!dumpEdition(a.positional[0], *tables, format, out, why)) {
-    err << "kvmr-edition: " << a.positional[0] << ": " << why << "\n";
-    return kFailed;
-  }
-  return kOk;
+  const CarriedEdition& tables = carriedTables(a, folder);
+  requireFolder(dir);
+  const std::vector<std::string> problems = dumpEdition(dir, tables, format, out);
+  for (const auto& p : problems) say(err, "kvmr-edition: " + dir + ": " + p);
+  return problems.empty() ? kOk : kFailed;
 }
 
 }  // namespace
@@ -193,7 +210,7 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     finishOutput(out, "the output");
     return status;
   } catch (const std::exception& error) {
-    err << "kvmr-edition: " << error.what() << "\n";
+    say(err, std::string("kvmr-edition: ") + error.what());
     return kFailed;
   }
 }
