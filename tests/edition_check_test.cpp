@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 
+#include "store/errors.hpp"
 #include "support/tool_fixtures.hpp"
 #include "tool/edition_tool.hpp"
 
@@ -28,7 +29,7 @@ std::vector<std::string> checkWithOwnTables(const fs::path& dir) {
   CarriedFolder carried;
   try {
     readCarriedFolder(dir.string(), carried);
-  } catch (const Failure& error) {
+  } catch (const RuntimeError& error) {
     return {std::string("tables: ") + error.what()};
   }
   return checkEdition(dir.string(), carried.edition);
@@ -336,7 +337,7 @@ TEST(EditionCheck, RandomDamageNeverBreaksTheCheckOrTheDump) {
     CarriedFolder carried;
     try {
       readCarriedFolder(copy.str(), carried);
-    } catch (const Failure&) {
+    } catch (const RuntimeError&) {
       continue;
     }
     for (DumpFormat f : {DumpFormat::kText, DumpFormat::kCsv, DumpFormat::kJson}) {

@@ -132,9 +132,10 @@ std::string prefixKey(const std::string& name) {
 }  // namespace
 
 std::vector<OutputFile> editionFiles(const BuiltEdition& e) {
-  return {{"KVMR.CDB", e.cdb},     {"KVMR.RP", e.rp},        {"KVMR.KP", e.kp},
-          {"KVMR.NP", e.np},       {"tables.txt", e.tables}, {"pairs.bin", e.pairs},
-          {"counts.txt", e.counts}};
+  return {{"KVMR.CDB", e.cdb},      {"KVMR.RP", e.rp},
+          {"KVMR.KP", e.kp},        {"KVMR.NP", e.np},
+          {"tables.txt", e.tables}, {"pairs.bin", e.pairs},
+          {"counts.txt", e.counts}, {"date.txt", e.date, e.date.empty()}};
 }
 
 std::vector<Pair> choosePairs(const std::vector<std::string>& texts) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/carried_folder.hpp"
 #include "store/edition.hpp"
 #include "store/store.hpp"
 #include "tool/output.hpp"
@@ -59,6 +60,7 @@ std::string encodeText(std::string_view text, const std::vector<Pair>& pairs);
 struct BuiltEdition {
   std::string cdb, rp, kp, np;        // KVMR.CDB, .RP, .KP, .NP
   std::string tables, pairs, counts;  // tables.txt, pairs.bin, counts.txt
+  std::string date;                   // date.txt: the day it was made, YYYY-MM-DD
   int keywordRows = 0, geoRows = 0, namePrefixRows = 0;
   long expandedBytes = 0;  // the item texts' total length before encoding
 };
@@ -66,21 +68,13 @@ struct BuiltEdition {
 // Derives every table and file from the items; appends a problem for every order or
 // capacity the items break. The edition is only good when no problem was added.
 BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Problem>& problems);
-// The seven files of a built edition, by name.
+// The eight files of a built edition, by name; date.txt is taken away when it has no date.
 std::vector<OutputFile> editionFiles(const BuiltEdition& edition);
-// Writes the seven files into `dir` (made if missing) all at once, as writeOutputFolder
+// Writes the eight files into `dir` (made if missing) all at once, as writeOutputFolder
 // does; `inputs` are the files the edition was made from, which it must not replace.
 // Throws Failure, leaving the folder as it was.
 void writeEdition(const BuiltEdition& edition, const std::string& dir,
                   const std::vector<std::string>& inputs = {});
-
-// Carried tables read from a folder's tables.txt, pairs.bin and counts.txt.
-struct CarriedFolder {
-  std::string tables, pairs;
-  CarriedEdition edition{};
-};
-// Throws Failure when the folder or one of the three files cannot be read.
-void readCarriedFolder(const std::string& dir, CarriedFolder& out);
 
 // Every damage found in the edition in `dir` read with `tables`, in words; empty when sound.
 std::vector<std::string> checkEdition(const std::string& dir, const CarriedEdition& tables);

@@ -1,33 +1,10 @@
 #include "tool/opened_edition.hpp"
 
-#include <filesystem>
-#include <sstream>
-
 #include "store/errors.hpp"
 #include "store/reader.hpp"
 #include "tool/edition_tool.hpp"
-#include "tool/input.hpp"
 
 namespace kvmr::tool {
-
-namespace {
-
-// The carried tables of the largest edition take about 100 KiB.
-constexpr size_t kMaxTableBytes = size_t{1} << 20;
-
-}  // namespace
-
-void readCarriedFolder(const std::string& dir, CarriedFolder& out) {
-  requireFolder(dir);
-  const std::filesystem::path base(dir);
-  out.tables = readInputFile((base / "tables.txt").string(), kMaxTableBytes);
-  out.pairs = readInputFile((base / "pairs.bin").string(), kMaxTableBytes);
-  std::istringstream in(readInputFile((base / "counts.txt").string(), kMaxTableBytes));
-  int kw = -1, geo = -1, np = -1;
-  if (!(in >> kw >> geo >> np) || kw < 0 || geo < 0 || np < 0)
-    throw Failure((base / "counts.txt").string() + " does not hold three row counts");
-  out.edition = CarriedEdition{out.tables, out.pairs, kw, geo, np};
-}
 
 void openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEdition& e,
                  std::vector<std::string>& tableProblems) {

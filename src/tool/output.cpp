@@ -126,6 +126,7 @@ struct Pending {
   std::string previous;   // a second name for the file it replaces, to put it back; or empty
   bool replaced = false;  // renamed into place
   bool hadFile = false;   // something stood at `name` before
+  bool absent = false;    // to be taken away, not replaced
 };
 
 class FolderWrite {
@@ -142,6 +143,11 @@ class FolderWrite {
     p.name = file.name;
     const std::optional<struct stat> old = statAt(dirFd_, file.name);
     p.hadFile = old.has_value();
+    p.absent = file.absent;
+    if (p.absent) {
+      if (p.hadFile) pending_.push_back(p);
+      return;
+    }
     int fd = -1;
     p.temporary = named(file.name, "new", [&](const std::string& candidate) {
       fd = ::openat(dirFd_, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
@@ -172,7 +178,9 @@ class FolderWrite {
       }
     }
     for (Pending& p : pending_) {
-      if (::renameat(dirFd_, p.temporary.c_str(), dirFd_, p.name.c_str()) != 0) fail(p.name, errno);
+      const int done = p.absent ? ::unlinkat(dirFd_, p.name.c_str(), 0)
+                                : ::renameat(dirFd_, p.temporary.c_str(), dirFd_, p.name.c_str());
+      if (done != 0) fail(p.name, errno);
       p.replaced = true;
     }
     done_ = true;
@@ -206,7 +214,7 @@ class FolderWrite {
         else if (!p.hadFile)
           ::unlinkat(dirFd_, p.name.c_str(), 0);
       } else {
-        ::unlinkat(dirFd_, p.temporary.c_str(), 0);
+        if (!p.temporary.empty()) ::unlinkat(dirFd_, p.temporary.c_str(), 0);
         if (!p.previous.empty()) ::unlinkat(dirFd_, p.previous.c_str(), 0);
       }
     }

@@ -14,10 +14,12 @@
 
 namespace kvmr::tool {
 
-// One file of an output folder: a plain name inside the folder and its bytes.
+// One file of an output folder: a plain name inside the folder and its bytes; or, when
+// `absent`, a file that must not be there afterwards (taken away with the others' renames).
 struct OutputFile {
   std::string name;
   std::string_view bytes;
+  bool absent = false;
 };
 
 // Writes `files` into `dir`, making the folder if it is missing. Each file goes to a

@@ -1,10 +1,13 @@
 // The command line of kvmr-edition.
 
 #include <algorithm>
+#include <ctime>
 #include <ostream>
 #include <string_view>
 
 #include "screen/printable.hpp"
+#include "store/carried_folder.hpp"
+#include "store/errors.hpp"
 #include "tool/edition_tool.hpp"
 #include "tool/input.hpp"
 #include "tool/output.hpp"
@@ -19,18 +22,18 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
 const char* const kUsageText =
-    "usage: kvmr-edition build SOURCE --out DIR\n"
+    "usage: kvmr-edition build SOURCE --out DIR [--date YYYY-MM-DD]\n"
     "       kvmr-edition check DIR [--tables DIR]\n"
     "       kvmr-edition dump DIR [--format text|csv|json] [--tables DIR]\n"
     "\n"
     "  build  read an edition's source (items.txt) and write its database files\n"
-    "         (KVMR.CDB, .RP, .KP, .NP) and carried tables (tables.txt, pairs.bin,\n"
-    "         counts.txt) into DIR\n"
+    "         (KVMR.CDB, .RP, .KP, .NP), carried tables (tables.txt, pairs.bin,\n"
+    "         counts.txt) and the day it was made (date.txt: today, or --date) into DIR\n"
     "  check  report every damage found in the edition in DIR (status 1 when damaged)\n"
     "  dump   write every item of the edition in DIR\n"
     "\n"
-    "  --tables DIR  read the carried tables from DIR instead of those built into\n"
-    "                this program\n"
+    "  --tables DIR  read the carried tables from DIR instead of the edition's own\n"
+    "                (or, for an edition that carries none, those built into this program)\n"
     "  An option's value may also follow it after '=': --out=DIR.\n";
 
 // Every line the tool writes about something goes through here: whatever from outside it
@@ -92,15 +95,28 @@ Arguments parseArguments(const std::vector<std::string>& args, size_t from,
   return a;
 }
 
+// Today's local date as YYYY-MM-DD.
+std::string today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &t);
+  return buffer;
+}
+
 std::string plural(long n, const std::string& one, const std::string& many = "") {
   return grouped(n) + " " + (n == 1 ? one : many.empty() ? one + "s" : many);
 }
 
 int build(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const Arguments a = parseArguments(args, 1, {"--out"});
+  const Arguments a = parseArguments(args, 1, {"--out", "--date"});
   if (!a.error.empty()) return usage(err, a.error);
   if (a.positional.size() != 1) return usage(err, "build takes one SOURCE");
   if (!a.option("--out")) return usage(err, "build needs --out DIR");
+  const std::string madeOn = a.option("--date") ? *a.option("--date") : today();
+  if (!isEditionDate(madeOn))
+    return usage(err, "--date takes a date written YYYY-MM-DD, not " + madeOn);
   const std::string& sourcePath = a.positional[0];
   const std::string& outDir = *a.option("--out");
   std::vector<std::string> names;
@@ -110,6 +126,7 @@ int build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   std::vector<Problem> problems = source.problems;
   BuiltEdition edition;
   if (problems.empty()) edition = buildEdition(source.items, problems);
+  edition.date = madeOn + "\n";
   if (!problems.empty()) {
     std::stable_sort(problems.begin(), problems.end(),
                      [](const Problem& x, const Problem& y) { return x.line < y.line; });
@@ -138,11 +155,20 @@ int build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   return kOk;
 }
 
-// The tables to read an edition with: --tables DIR, or the ones built in.
-const CarriedEdition& carriedTables(const Arguments& a, CarriedFolder& folder) {
-  const std::string* dir = a.option("--tables");
-  if (!dir) return embeddedEdition();
-  readCarriedFolder(*dir, folder);
+// The tables to read the edition in `dir` with: --tables DIR, else the edition's own when it
+// carries them, else the ones built in. Throws, in words, when they cannot be read.
+const CarriedEdition& carriedTables(const Arguments& a, const std::string& dir,
+                                    CarriedFolder& folder) {
+  const std::string* from = a.option("--tables");
+  if (from) requireFolder(*from);
+  if (!from && !carriesTables(dir)) return embeddedEdition();
+  const std::string& tablesDir = from ? *from : dir;
+  try {
+    readCarriedFolder(tablesDir, folder);
+  } catch (const RuntimeError& error) {
+    if (from) throw;
+    throw Failure(std::string(error.what()) + "\n" + dir + ": its carried tables cannot be read");
+  }
   return folder.edition;
 }
 
@@ -151,9 +177,9 @@ int check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   if (!a.error.empty()) return usage(err, a.error);
   if (a.positional.size() != 1) return usage(err, "check takes one DIR");
   const std::string& dir = a.positional[0];
-  CarriedFolder folder;
-  const CarriedEdition& tables = carriedTables(a, folder);
   requireFolder(dir);
+  CarriedFolder folder;
+  const CarriedEdition& tables = carriedTables(a, dir, folder);
   const std::vector<std::string> damages = checkEdition(dir, tables);
   for (const auto& d : damages) say(out, dir + ": " + d);
   if (damages.empty()) {
@@ -180,9 +206,9 @@ int dump(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     else
       return usage(err, "unknown format " + *f + " (text, csv or json)");
   }
-  CarriedFolder folder;
-  const CarriedEdition& tables = carriedTables(a, folder);
   requireFolder(dir);
+  CarriedFolder folder;
+  const CarriedEdition& tables = carriedTables(a, dir, folder);
   const std::vector<std::string> problems = dumpEdition(dir, tables, format, out);
   for (const auto& p : problems) say(err, "kvmr-edition: " + dir + ": " + p);
   return problems.empty() ? kOk : kFailed;
