@@ -12,8 +12,8 @@
 #include <csignal>
 #include <set>
 
-#include "screen/cp437.hpp"
 #include "console/scripted_console.hpp"
+#include "screen/cp437.hpp"
 #include "shell/shell.hpp"
 #include "support/fixtures.hpp"
 #include "support/pty_terminal.hpp"
@@ -547,19 +547,39 @@ TEST_P(Refusals, OneLineAndNothingOnTheTerminal) {
   EXPECT_EQ(err.rfind("kvmr: ", 0), 0u) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(err.back(), '\n');
+  // A hostile TERM is repeated escaped: it must not retitle or clear the user's terminal.
+  EXPECT_EQ(std::count_if(err.begin(), err.end(),
+                          [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }),
+            1)
+      << err;
   EXPECT_EQ(t.output(), "");
   EXPECT_EQ(t.settings(), t.initialSettings());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Refusals,
-                         ::testing::Values(RefusalCase{"TermUnset", {"TERM"}},
-                                           RefusalCase{"DumbTerminal", {"TERM=dumb"}},
-                                           RefusalCase{"UnknownTerminal",
-                                                       {"TERM=no-such-terminal"}},
-                                           RefusalCase{"HardcopyTerminal", {"TERM=tty33"}},
-                                           RefusalCase{"NoCursorAddressing", {"TERM=glasstty"}},
-                                           RefusalCase{"StdinNotATerminal", {}, true}),
-                         [](const auto& param) { return std::string(param.param.name); });
+// An argument is repeated escaped too, before the usage text.
+TEST(Refusals, AHostileArgumentIsShownEscaped) {
+  PtyOptions options;
+  options.args = {"\x1b]0;PWNED\x07\x1b[2J"};
+  options.stderrPipe = true;
+  options.fakeDate = false;
+  PtyTerminal t(test::browserPath(), options);
+  EXPECT_EQ(t.waitExit(), 2);
+  const std::string err = t.stderrText();
+  EXPECT_NE(err.find("kvmr: unknown argument '\\x1b]0;PWNED\\x07\\x1b[2J'\n"), std::string::npos)
+      << err;
+  EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Refusals,
+    ::testing::Values(RefusalCase{"TermUnset", {"TERM"}},
+                      RefusalCase{"DumbTerminal", {"TERM=dumb"}},
+                      RefusalCase{"UnknownTerminal", {"TERM=no-such-terminal"}},
+                      RefusalCase{"HostileTerminalName", {"TERM=\x1b]0;PWNED\x07\x1b[2J"}},
+                      RefusalCase{"HardcopyTerminal", {"TERM=tty33"}},
+                      RefusalCase{"NoCursorAddressing", {"TERM=glasstty"}},
+                      RefusalCase{"StdinNotATerminal", {}, true}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace kvmr

@@ -5,11 +5,11 @@
 
 #include "info/info.hpp"
 #include "modes/modes.hpp"
-#include "store/errors.hpp"
 #include "run/program.hpp"
-#include "run/waits.hpp"
-#include "screen/cp437.hpp"
 #include "run/reader.hpp"
+#include "run/waits.hpp"
+#include "screen/printable.hpp"
+#include "store/errors.hpp"
 
 namespace kvmr {
 
@@ -35,8 +35,7 @@ void setDateThresholds(Program& p) {
 void computeToday(Program& p) {
   const LocalTime t = p.console.now();
   char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", t.year % 10000, t.month % 100,
-                t.day % 100);
+  std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", t.year % 10000, t.month % 100, t.day % 100);
   p.state.today = buffer;
 }
 
@@ -124,51 +123,46 @@ void handleRuntimeError(Program& p, const RuntimeError& error) {
 namespace {
 const char* errorWords(int number) {
   switch (number) {
-    case kIllegalFunctionCall: return "illegal function call";
-    case kOverflow: return "overflow";
-    case kSubscriptOutOfRange: return "subscript out of range";
-    case kFileNotFound: return "file not found";
-    case kInputPastEnd: return "input past end";
-    case kBadRecordNumber: return "bad record number";
-    case kPermissionDenied: return "permission denied";
-    case kPathFileAccessError: return "path/file access error";
-    default: return nullptr;
+    case kIllegalFunctionCall:
+      return "illegal function call";
+    case kOverflow:
+      return "overflow";
+    case kSubscriptOutOfRange:
+      return "subscript out of range";
+    case kFileNotFound:
+      return "file not found";
+    case kInputPastEnd:
+      return "input past end";
+    case kBadRecordNumber:
+      return "bad record number";
+    case kPermissionDenied:
+      return "permission denied";
+    case kPathFileAccessError:
+      return "path/file access error";
+    default:
+      return nullptr;
   }
 }
 
 const char* locationWords(int location) {
   switch (location) {
-    case kAtOpenDatabase: return "opening the database";
-    case kAtLoadTables: return "loading the built-in tables";
-    case kAtReadItem: return "reading an item";
-    case kAtReadItemAtNamePosition: return "reading an item in name order";
-    case kAtReadKeywordPointers: return "reading a keyword's items";
-    case kAtTerminal: return "using the terminal";
-    default: return nullptr;
+    case kAtOpenDatabase:
+      return "opening the database";
+    case kAtLoadTables:
+      return "loading the built-in tables";
+    case kAtReadItem:
+      return "reading an item";
+    case kAtReadItemAtNamePosition:
+      return "reading an item in name order";
+    case kAtReadKeywordPointers:
+      return "reading a keyword's items";
+    case kAtTerminal:
+      return "using the terminal";
+    default:
+      return nullptr;
   }
 }
 
-// One line, and nothing in it a terminal would take as a control (a folder's name can hold
-// anything): the C0 and C1 controls and DEL become "?", and so does every byte that is not
-// part of a UTF-8 character, since an 8-bit terminal takes 0x80 to 0x9F as C1 controls.
-std::string printableLine(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    const Utf8Character c = decodeUtf8(text.substr(i));
-    const char32_t u = c.code;
-    if (c.status != Utf8Character::kWhole) {
-      out += '?';
-      ++i;
-    } else if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) {
-      out += '?';
-      i += c.length;
-    } else {
-      out.append(text, i, c.length);
-      i += c.length;
-    }
-  }
-  return out;
-}
 }  // namespace
 
 std::string describeRuntimeError(const RuntimeError& error) {
@@ -178,7 +172,7 @@ std::string describeRuntimeError(const RuntimeError& error) {
   if (const char* words = locationWords(error.location())) text += std::string(" (") + words + ")";
   const std::string what = error.what();
   if (!what.empty()) text += ": " + what;
-  return printableLine(text);
+  return printable(text);
 }
 
 }  // namespace kvmr

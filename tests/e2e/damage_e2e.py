@@ -491,7 +491,7 @@ CASES = [
          Error(70, 10, "permission denied opening database file"), "KVMR.CDB cannot be reached: Permission denied",
          nobody=True),
     Case("folder-a-file", "a file in the folder's place", folder_a_file,
-         Error(75, 10, "cannot open database file"), "KVMR.CDB cannot be reached: Not a directory"),
+         Error(75, 10, "cannot open database file"), "edition: not a folder"),
 ]
 
 # ---------------------------------------------------------------------------------------
