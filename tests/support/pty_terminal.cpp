@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <glob.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -255,6 +256,9 @@ PtyTerminal::PtyTerminal(const std::string& program, const PtyOptions& options)
   if (pid_ == 0) {
     ::close(master_);
     if (::login_tty(slave_) != 0) _exit(126);
+    if (options.gid >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(options.gid) != 0))
+      _exit(126);
+    if (options.uid >= 0 && ::setuid(options.uid) != 0) _exit(126);
     if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) _exit(126);
     if (options.stdinNull) {
       const int null = ::open("/dev/null", O_RDONLY);

@@ -27,6 +27,10 @@ struct PtyOptions {
   std::string term = "xterm-256color";
   std::string locale = "C.UTF-8";  // LC_ALL; LANG and every other LC_ are removed
   std::string directory;           // the child's working folder; empty: the parent's
+  // The user and group the child runs as (a parent that may change them: root); -1 keeps
+  // the parent's. Changed in the child itself, so what it preloads is that user's own.
+  int uid = -1;
+  int gid = -1;
 };
 
 // Whether the clock can be pinned here (libfaketime is installed): tests that need a date
