@@ -16,20 +16,22 @@ const char* const kMain = "F9  Database profile";
 const char* const kMenuTop = "Press the Function Key corresponding to the subject about which";
 
 // The text stands at the row and column: as the start of what follows there, or (whole)
-// as all of it, trailing blanks aside, with only blanks before it.
-::testing::AssertionResult at(const PtyTerminal& t, int row, int column, const std::string& text,
+// as all of it, trailing blanks aside, with only blanks before it. The screen may still be
+// being drawn: it is given a few seconds to show it.
+::testing::AssertionResult at(PtyTerminal& t, int row, int column, const std::string& text,
                               bool whole = false) {
-  const std::string line = t.row(row);
-  std::string from = line.substr(static_cast<size_t>(column - 1));
-  if (whole) from.erase(from.find_last_not_of(' ') + 1);
-  const bool blanksBefore = line.find_first_not_of(' ') == static_cast<size_t>(column - 1);
-  if (whole ? from == text && blanksBefore : from.rfind(text, 0) == 0)
-    return ::testing::AssertionSuccess();
+  const auto holds = [&] {
+    const std::string line = t.row(row);
+    std::string from = line.substr(static_cast<size_t>(column - 1));
+    if (!whole) return from.rfind(text, 0) == 0;
+    from.erase(from.find_last_not_of(' ') + 1);
+    return from == text && line.find_first_not_of(' ') == static_cast<size_t>(column - 1);
+  };
+  if (t.waitUntil(holds, 5)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "row " << row << ": want '" << text << "' at column "
-                                       << column << ", got '" << line << "'";
+                                       << column << ", got '" << t.row(row) << "'";
 }
-::testing::AssertionResult rowIs(const PtyTerminal& t, int row, int column,
-                                 const std::string& text) {
+::testing::AssertionResult rowIs(PtyTerminal& t, int row, int column, const std::string& text) {
   return at(t, row, column, text, true);
 }
 
