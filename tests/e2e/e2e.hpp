@@ -28,10 +28,14 @@ inline std::string whyNot(bool needsEdition = true) {
   return "";
 }
 
-#define KVMR_E2E_SKIP_UNLESS_READY(...)                                           \
-  if (const std::string why_ = ::kvmr::e2e::whyNot(__VA_ARGS__); !why_.empty()) { \
-    GTEST_SKIP() << why_;                                                         \
-  } else                                                                          \
+// Skips the test, saying why, unless the edition is there and the clock can be pinned.
+#define KVMR_E2E_SKIP_UNLESS_READY() KVMR_E2E_SKIP_IF_(::kvmr::e2e::whyNot(true))
+// Skips the test, saying why, unless the clock can be pinned.
+#define KVMR_E2E_SKIP_WITHOUT_FAKETIME() KVMR_E2E_SKIP_IF_(::kvmr::e2e::whyNot(false))
+#define KVMR_E2E_SKIP_IF_(why)                         \
+  if (const std::string why_ = (why); !why_.empty()) { \
+    GTEST_SKIP() << why_;                              \
+  } else                                               \
     static_cast<void>(0)
 
 // Whether row `row` (0: any row) shows the text.
