@@ -673,15 +673,27 @@ class Context:
         binaries = os.path.join(self.work, "bin")
         os.mkdir(binaries)
         os.chmod(binaries, 0o755)
+        copies = []
         for name in ("kvmr", "kvmr-edition"):
-            copy = os.path.join(binaries, name)
-            shutil.copy2(os.path.join(os.path.dirname(self.kvmr), name), copy)
-            os.chmod(copy, 0o755)
-            r = subprocess.run(prefix + [copy, "--help"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                               text=True, errors="replace")
-            if r.returncode != 0:
-                return "user nobody cannot run %s (is a folder above %s closed to it?): %s" % (
-                    copy, self.work, r.stderr.strip()[:200])
+            copies.append(os.path.join(binaries, name))
+            shutil.copy2(os.path.join(os.path.dirname(self.kvmr), name), copies[-1])
+            os.chmod(copies[-1], 0o755)
+        # Tried the way the cases run: that user's shell starts each binary, and reads a file
+        # of the work folder. (setpriv itself may start a binary that user cannot reach.)
+        probe = os.path.join(self.work, "probe")
+        with open(probe, "w") as f:
+            f.write("reachable\n")
+        os.chmod(probe, 0o644)
+        script = 'for b in "$@"; do "$b" --help >/dev/null || exit 1; done; test -r "$0"'
+        run = self.term.start("probe", ["/bin/sh", "-c", script, probe, *copies], self.work, fake_time=False,
+                              user="nobody")
+        status = run.status() if run.wait_end(10.0) else None
+        err = run.stderr().strip()
+        run.close()
+        os.remove(probe)
+        if status != 0:
+            return "user nobody cannot reach %s (is a folder above it closed to that user?): status %s %s" % (
+                self.work, status, err[:200])
         self.kvmr = self.term.kvmr = os.path.join(binaries, "kvmr")
         self.tool = os.path.join(binaries, "kvmr-edition")
         self.nobody = prefix
