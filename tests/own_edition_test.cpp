@@ -236,6 +236,8 @@ TEST(OwnEdition, BuildRecordsTheDay) {
 TEST(OwnEdition, TheShippedBrowserShowsIt) {
   // The binary make build makes, in a real terminal, on an edition whose tables are not the
   // ones built into it.
+  if (!test::fakeTimeAvailable())
+    GTEST_SKIP() << "faketime is not installed (make deps installs it)";
   test::TempDir dir;
   writeFile(dir.path() / "items.txt", test::kSmallSource);
   const std::string edition = (dir.path() / "mine").string();
