@@ -8,7 +8,7 @@
 #include "run/program.hpp"
 #include "run/reader.hpp"
 #include "run/waits.hpp"
-#include "screen/cp437.hpp"
+#include "screen/printable.hpp"
 #include "store/errors.hpp"
 
 namespace kvmr {
@@ -164,27 +164,6 @@ const char* locationWords(int location) {
   }
 }
 
-// One line, and nothing in it a terminal would take as a control (a folder's name can hold
-// anything): the C0 and C1 controls and DEL become "?", and so does every byte that is not
-// part of a UTF-8 character, since an 8-bit terminal takes 0x80 to 0x9F as C1 controls.
-std::string printableLine(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    const Utf8Character c = decodeUtf8(text.substr(i));
-    const char32_t u = c.code;
-    if (c.status != Utf8Character::kWhole) {
-      out += '?';
-      ++i;
-    } else if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) {
-      out += '?';
-      i += c.length;
-    } else {
-      out.append(text, i, c.length);
-      i += c.length;
-    }
-  }
-  return out;
-}
 }  // namespace
 
 std::string describeRuntimeError(const RuntimeError& error) {
@@ -194,7 +173,7 @@ std::string describeRuntimeError(const RuntimeError& error) {
   if (const char* words = locationWords(error.location())) text += std::string(" (") + words + ")";
   const std::string what = error.what();
   if (!what.empty()) text += ": " + what;
-  return printableLine(text);
+  return printable(text);
 }
 
 }  // namespace kvmr

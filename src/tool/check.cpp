@@ -8,6 +8,7 @@
 #include <set>
 
 #include "screen/cp437.hpp"
+#include "store/errors.hpp"
 #include "store/reader.hpp"
 #include "tool/edition_tool.hpp"
 #include "tool/opened_edition.hpp"
@@ -75,10 +76,11 @@ class Checker {
 
   std::vector<std::string> run() {
     if (!filesPresent()) return d_.result();
-    std::string why;
     std::vector<std::string> tableProblems;
-    if (!openEdition(dir_, carried_, e_, why, tableProblems)) {
-      d_.add("open", why);
+    try {
+      openEdition(dir_, carried_, e_, tableProblems);
+    } catch (const RuntimeError& error) {
+      d_.add("open", error.what());
       return d_.result();
     }
     for (const auto& p : tableProblems) d_.add("tables", p);
@@ -125,14 +127,15 @@ class Checker {
   // copied from two editions look like: say so in as many words, before the details.
   void belongTogether() {
     int outside = 0;
-    for (const char* kind : {"tables", "keyword item", "group", "group end", "geo range",
-                             "prefix range"})
+    for (const char* kind :
+         {"tables", "keyword item", "group", "group end", "geo range", "prefix range"})
       outside += d_.seen(kind);
     if (outside == 0) return;
-    d_.addFirst("the carried tables (tables.txt, pairs.bin, counts.txt) and the database files "
-                "cannot belong together: " +
-                str(outside) + " of the tables' counts or pointers do not fit the files " +
-                "(were files copied from two editions?)");
+    d_.addFirst(
+        "the carried tables (tables.txt, pairs.bin, counts.txt) and the database files "
+        "cannot belong together: " +
+        str(outside) + " of the tables' counts or pointers do not fit the files " +
+        "(were files copied from two editions?)");
   }
 
   void lengths() {
@@ -211,16 +214,14 @@ class Checker {
     }
     for (int i = 1; i <= n_; ++i) {
       if (!readable_[static_cast<size_t>(i)]) continue;
-      std::string text, why;
-      if (!readItemText(e_, i, text, why)) {
-        d_.add("unreadable", "item " + str(i) + " cannot be read: " + why);
-        readable_[static_cast<size_t>(i)] = false;
-        continue;
-      }
-      std::string stored;
+      std::string text, stored;
       try {
         stored = readStoredText(e_.store, i);
-      } catch (...) {
+        text = readItemText(e_.store, i);
+      } catch (const RuntimeError& error) {
+        d_.add("unreadable", "item " + str(i) + " cannot be read: " + error.what());
+        readable_[static_cast<size_t>(i)] = false;
+        continue;
       }
       for (char ch : stored) {
         const auto c = static_cast<unsigned char>(ch);
