@@ -36,13 +36,14 @@ bool keyIs(const Program& p, const KeyAction& action) {
 
 }  // namespace
 
-const Move kFirstMove{2, notFirst, first};
-const Move kNextMove{3, beforeLast, next};
-const Move kPreviousMove{4, afterFirst, previous};
-const Move kLastMove{5, beforeLast, last};
-const Move kLastAgainMove{5, always, last};
-const Move kSkip10Move{7, moreThan10Follow, skip10};
-const Move kSkip100Move{8, moreThan100Follow, skip100};
+// Set before any table of a mode is built from them.
+constinit const Move kFirstMove{2, notFirst, first};
+constinit const Move kNextMove{3, beforeLast, next};
+constinit const Move kPreviousMove{4, afterFirst, previous};
+constinit const Move kLastMove{5, beforeLast, last};
+constinit const Move kLastAgainMove{5, always, last};
+constinit const Move kSkip10Move{7, moreThan10Follow, skip10};
+constinit const Move kSkip100Move{8, moreThan100Follow, skip100};
 
 void applyKeyAliases(Program& p, AliasScope scope) {
   struct Alias {
