@@ -14,7 +14,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian packages the build and the tests use.
 DEB_PACKAGES = build-essential cmake ninja-build pkg-config libncurses-dev libgtest-dev \
   nlohmann-json3-dev tmux faketime ncurses-term clang libclang-rt-14-dev libvterm-dev \
-  valgrind libbenchmark-dev locales python3 strace
+  valgrind libbenchmark-dev locales python3 strace libcsv-dev abook
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps build run test sanitize bench fuzz clean

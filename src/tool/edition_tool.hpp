@@ -80,7 +80,7 @@ bool readCarriedFolder(const std::string& dir, CarriedFolder& out, std::string& 
 // Every damage found in the edition in `dir` read with `tables`, in words; empty when sound.
 std::vector<std::string> checkEdition(const std::string& dir, const CarriedEdition& tables);
 
-enum class DumpFormat { kText, kCsv, kJson };
+enum class DumpFormat { kText, kCsv, kJson, kVcard, kItems };
 // Writes every item of the edition. False when the edition could not be read whole; what
 // was wrong is in `why` (and what could be read has been written).
 bool dumpEdition(const std::string& dir, const CarriedEdition& tables, DumpFormat format,

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tool/edition_tool.hpp"
+#include "tool/exchange.hpp"
 
 namespace kvmr::tool {
 
@@ -19,13 +20,18 @@ constexpr int kUsage = 2;
 const char* const kUsageText =
     "usage: kvmr-edition build SOURCE --out DIR\n"
     "       kvmr-edition check DIR [--tables DIR]\n"
-    "       kvmr-edition dump DIR [--format text|csv|json] [--tables DIR]\n"
+    "       kvmr-edition dump DIR [--format text|csv|json|vcard|items] [--tables DIR]\n"
+    "       kvmr-edition import FILE [--out SOURCE] [--keyword WORD]\n"
     "\n"
     "  build  read an edition's source (items.txt) and write its database files\n"
     "         (KVMR.CDB, .RP, .KP, .NP) and carried tables (tables.txt, pairs.bin,\n"
     "         counts.txt) into DIR\n"
     "  check  report every damage found in the edition in DIR (status 1 when damaged)\n"
-    "  dump   write every item of the edition in DIR\n"
+    "  dump   write every item of the edition in DIR: as text, CSV, JSON, vCard 4.0\n"
+    "         or as a source (items) that build turns into the same edition\n"
+    "  import turn a vCard or CSV address book into a source for build, written to\n"
+    "         SOURCE or the standard output; contacts without categories are filed\n"
+    "         under WORD (CONTACT if not given)\n"
     "\n"
     "  --tables DIR  read the carried tables from DIR instead of those built into\n"
     "                this program\n";
@@ -162,8 +168,12 @@ int dump(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
       format = DumpFormat::kCsv;
     else if (*f == "json")
       format = DumpFormat::kJson;
+    else if (*f == "vcard")
+      format = DumpFormat::kVcard;
+    else if (*f == "items")
+      format = DumpFormat::kItems;
     else
-      return usage(err, "unknown format " + *f + " (text, csv or json)");
+      return usage(err, "unknown format " + *f + " (text, csv, json, vcard or items)");
   }
   CarriedFolder folder;
   const CarriedEdition* tables = nullptr;
@@ -174,6 +184,13 @@ int dump(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     return kFailed;
   }
   return kOk;
+}
+
+int import(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const Arguments a = parseArguments(args, 1, {"--out", "--keyword"});
+  if (!a.error.empty()) return usage(err, a.error);
+  if (a.positional.size() != 1) return usage(err, "import takes one FILE");
+  return importCommand(a.positional[0], a.option("--out"), a.option("--keyword"), out, err);
 }
 
 }  // namespace
@@ -193,6 +210,7 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (command == "build") return build(args, out, err);
     if (command == "check") return check(args, out, err);
     if (command == "dump") return dump(args, out, err);
+    if (command == "import") return import(args, out, err);
     return usage(err, "unknown command " + command);
   } catch (const std::exception& error) {
     err << "kvmr-edition: " << error.what() << "\n";
