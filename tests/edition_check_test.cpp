@@ -333,7 +333,8 @@ TEST(EditionCheck, RandomDamageNeverBreaksTheCheckOrTheDump) {
     CarriedFolder carried;
     std::string why;
     if (readCarriedFolder(copy.str(), carried, why)) {
-      for (DumpFormat f : {DumpFormat::kText, DumpFormat::kCsv, DumpFormat::kJson}) {
+      for (DumpFormat f : {DumpFormat::kText, DumpFormat::kCsv, DumpFormat::kJson,
+                           DumpFormat::kVcard, DumpFormat::kItems}) {
         std::ostringstream out;
         EXPECT_NO_THROW(dumpEdition(copy.str(), carried.edition, f, out, why));
       }

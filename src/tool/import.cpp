@@ -358,15 +358,23 @@ void order(std::vector<SourceItem>& items, std::vector<std::vector<std::string>>
     (items[i].isUs() ? us : items[i].isForeign() ? foreign : none).push_back(i);
   std::stable_sort(us.begin(), us.end(),
                    [&](size_t a, size_t b) { return items[a].zip < items[b].zip; });
+  // A ZIP whose state differs from the one both its neighbours share is most likely the one
+  // that is wrong, so it gives way before the others do.
+  std::vector<size_t> stray;
+  for (size_t k = 1; k + 1 < us.size(); ++k) {
+    const std::string& before = items[us[k - 1]].state;
+    if (before == items[us[k + 1]].state && before != items[us[k]].state) stray.push_back(us[k]);
+  }
   std::vector<size_t> kept;
   std::set<std::string> states;
   for (size_t i : us) {
     SourceItem& it = items[i];
+    const bool strays = std::find(stray.begin(), stray.end(), i) != stray.end();
     const SourceItem* last = kept.empty() ? nullptr : &items[kept.back()];
     const bool newState = !last || last->state != it.state;
     const bool clash = newState && (states.count(it.state) > 0 ||
                                     (last && last->zip.substr(0, 3) == it.zip.substr(0, 3)));
-    if (!clash) {
+    if (!clash && !strays) {
       states.insert(it.state);
       kept.push_back(i);
       continue;
@@ -440,11 +448,15 @@ ContactFile readContacts(std::string_view bytes) {
     file.notes.push_back("the file is UTF-16; save it as UTF-8 and import that");
     return file;
   }
-  size_t first = 0;
-  while (first < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[first]))) ++first;
-  std::string head(bytes.substr(first, 11));
-  for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return head == "BEGIN:VCARD" ? readVcard(bytes) : readCsvContacts(bytes);
+  // A vCard file is one with a card in it; a CSV file never has a line that begins so.
+  for (size_t at = 0; at < bytes.size();) {
+    size_t end = std::min(bytes.find('\n', at), bytes.size());
+    std::string head(bytes.substr(at, std::min<size_t>(11, end - at)));
+    for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (head == "BEGIN:VCARD") return readVcard(bytes);
+    at = end + 1;
+  }
+  return readCsvContacts(bytes);
 }
 
 Imported fitContacts(const std::vector<Contact>& contacts, const std::string& keyword) {

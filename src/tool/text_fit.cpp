@@ -174,13 +174,11 @@ std::string storableText(std::string_view utf8, bool& changed) {
       changed = true;
     }
   }
-  // Blanks: none at either end, never two in a row.
-  std::string tidy;
-  for (char c : out) {
-    if (c == ' ' && (tidy.empty() || tidy.back() == ' ')) continue;
-    tidy += c;
-  }
-  while (!tidy.empty() && tidy.back() == ' ') tidy.pop_back();
+  // No blanks at either end: a name may not begin with one, and a source drops them at the
+  // end. Blanks inside stay: addresses line up postal codes with them.
+  const size_t from = out.find_first_not_of(' ');
+  if (from == std::string::npos) return "";
+  std::string tidy = out.substr(from, out.find_last_not_of(' ') - from + 1);
   return tidy;
 }
 
