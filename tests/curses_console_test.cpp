@@ -12,7 +12,7 @@
 #include <csignal>
 #include <set>
 
-#include "console/cp437.hpp"
+#include "screen/cp437.hpp"
 #include "console/scripted_console.hpp"
 #include "shell/shell.hpp"
 #include "support/fixtures.hpp"

@@ -30,7 +30,7 @@
 #include <cwchar>
 #include <deque>
 
-#include "console/cp437.hpp"
+#include "screen/cp437.hpp"
 #include "console/keys.hpp"
 #include "screen/screen.hpp"
 

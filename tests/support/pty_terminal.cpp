@@ -19,7 +19,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "console/cp437.hpp"
+#include "screen/cp437.hpp"
 
 extern char** environ;
 
