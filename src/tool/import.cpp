@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "store/store.hpp"
 #include "store/tables.hpp"
 #include "tool/exchange.hpp"
 
@@ -336,17 +337,17 @@ bool fitContact(const Contact& c, const std::vector<std::string>& fallback, Sour
   if (item.keywords.empty()) item.keywords = fallback;
   // The ITEM box keeps 99 lines: phones go first, then address lines.
   int dropped = 0;
-  while (displayLines(item) > kMaxItemLines && (!item.phones.empty() || !item.lines.empty())) {
+  while (displayLines(item) > kItemLinesCapacity && (!item.phones.empty() || !item.lines.empty())) {
     (item.phones.empty() ? item.lines : item.phones).pop_back();
     ++dropped;
   }
-  while (displayLines(item) > kMaxItemLines && item.keywords.size() > 1) {
+  while (displayLines(item) > kItemLinesCapacity && item.keywords.size() > 1) {
     item.keywords.pop_back();
     ++dropped;
   }
   if (dropped > 0)
     f.note(std::to_string(dropped) + " phones, lines or keywords left out: an item shows at most " +
-           std::to_string(kMaxItemLines) + " lines");
+           std::to_string(kItemLinesCapacity) + " lines");
   return true;
 }
 

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <string>
 
-#include "console/cp437.hpp"
+#include "screen/cp437.hpp"
 #include "tool/exchange.hpp"
 
 namespace kvmr::tool {

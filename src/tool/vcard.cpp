@@ -10,7 +10,7 @@
 #include <cctype>
 #include <ostream>
 
-#include "console/cp437.hpp"
+#include "screen/cp437.hpp"
 #include "tool/exchange.hpp"
 
 namespace kvmr::tool {
