@@ -7,7 +7,7 @@ BENCH_SHORT_BUILD ?= build-bench-short
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
-FUZZ_TARGETS = fuzz_edition fuzz_tables fuzz_expand
+FUZZ_TARGETS = fuzz_edition fuzz_tables fuzz_expand fuzz_source fuzz_vcard fuzz_csv
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
