@@ -345,6 +345,8 @@ TEST(ImportCommand, WritesASourceThatBuilds) {
   EXPECT_EQ(runTool({"import", empty.string(), "--out", out}, no, ne), 1);
   EXPECT_NE(ne.str().find("nothing written"), std::string::npos);
   EXPECT_EQ(test::readFile(out), source);  // the earlier source is left as it was
+  EXPECT_NE(test::readFile(vcf).find("BEGIN:VCARD"), std::string::npos);
+  EXPECT_EQ(test::folderContents(dir.path()).size(), 4U) << "a temporary file was left";
 }
 
 }  // namespace

@@ -533,6 +533,11 @@ int importCommand(const std::string& file, const std::string* outPath, const std
   }
 
   if (outPath) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(file, *outPath, ec)) {
+      err << "kvmr-edition: " << *outPath << " is the file being imported; nothing written\n";
+      return 1;
+    }
     std::string why;
     if (!writeWholeFile(*outPath, source, why)) {
       err << "kvmr-edition: " << why << "\n";
