@@ -173,6 +173,7 @@ class Fitter {
       const size_t blank = std::min(s.find(' ', at), s.size());
       std::string word = s.substr(at, blank - at);
       at = blank + 1;
+      if (word.empty()) continue;  // a run of blanks: where the line breaks they would trail
       if (word.size() > kLineWidth) word = cut(word, kLineWidth, what + " word");
       if (!line.empty() && line.size() + 1 + word.size() > kLineWidth) {
         out.push_back(line);
