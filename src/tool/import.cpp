@@ -258,6 +258,8 @@ void fitAddress(const Contact::Address& a, SourceItem& item, Fitter& f) {
     country = "UNITED STATES";
     f.note("a US address without a state and a 5-digit ZIP: filed under UNITED STATES");
   }
+  // Cut first: what is left of a long country may be too short to file under.
+  country = f.cut(country, kLineWidth, "country");
   if (country.size() <= 3) {
     for (const auto& [code, name] : kCountryCodes)
       if (country == code) {
@@ -272,7 +274,7 @@ void fitAddress(const Contact::Address& a, SourceItem& item, Fitter& f) {
     item.lines.push_back(country);
     return;
   }
-  item.country = f.cut(country, kLineWidth, "country");
+  item.country = country;
 }
 
 // A category as a keyword: no blanks, no '"', at most 24 characters.
