@@ -385,12 +385,17 @@ TEST(SampleEdition, RebuildsByteForByteFromItsSource) {
   if (!fs::exists(sample / "items.txt")) GTEST_SKIP() << "editions/sample/items.txt is absent";
   test::TempDir out;
   std::ostringstream o, e;
-  ASSERT_EQ(runTool({"build", (sample / "items.txt").string(), "--out", out.str()}, o, e), 0)
+  ASSERT_EQ(runTool({"build", (sample / "items.txt").string(), "--out", out.str(), "--date",
+                     "1992-10-31"},
+                    o, e),
+            0)
       << e.str();
-  for (const char* f : {"KVMR.CDB", "KVMR.RP", "KVMR.KP", "KVMR.NP"})
+  // The sample carries its tables and its date, as every built edition does.
+  for (const char* f : {"KVMR.CDB", "KVMR.RP", "KVMR.KP", "KVMR.NP", "tables.txt", "pairs.bin",
+                        "counts.txt", "date.txt"})
     EXPECT_TRUE(test::readFile(out.path() / f) == test::readFile(sample / f)) << f;
   const fs::path data = fs::path(KVMR_SOURCE_DIR) / "data";
-  for (const char* f : {"tables.txt", "pairs.bin", "counts.txt"})
+  for (const char* f : {"tables.txt", "pairs.bin", "counts.txt", "date.txt"})
     EXPECT_TRUE(test::readFile(out.path() / f) == test::readFile(data / f)) << f;
   const std::string counts = test::readFile(out.path() / "counts.txt");
   EXPECT_EQ(counts, "81 242 161\n");

@@ -278,7 +278,7 @@ TEST(EditionCheck, CheckCommandStatuses) {
   } cases[] = {
       {{"check", dir, "--tables", dir}, 0, ": sound"},
       {{"check"}, 2, "check takes one DIR"},
-      {{"check", dir, "--tables", dir + "/nowhere"}, 2, "cannot read"},
+      {{"check", dir, "--tables", dir + "/nowhere"}, 2, "nowhere/tables.txt not found"},
       {{"check", dir + "/nowhere", "--tables", dir}, 1, "KVMR.CDB is missing"},
       {{"check", dir + "/KVMR.CDB", "--tables", dir},
        1,

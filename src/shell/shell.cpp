@@ -13,9 +13,6 @@
 namespace kvmr {
 
 namespace {
-constexpr const char* kSixMonthThreshold = "19930431";
-constexpr const char* kOneYearThreshold = "19931031";
-constexpr const char* kTwoYearThreshold = "19941031";
 
 std::string twoDigits(int n) {
   char buffer[8];
@@ -24,7 +21,15 @@ std::string twoDigits(int n) {
 }
 }  // namespace
 
-void setDateThresholds(Program& p) { p.state.creationDateText = "October 31, 1992"; }
+void setDateThresholds(Program& p) {
+  // The edition's own date where it records one; the first edition's otherwise.
+  const EditionDates d = editionDates(p.edition->madeOn);
+  BrowseState& s = p.state;
+  s.creationDateText = d.creationDateText;
+  s.sixMonthThreshold = d.sixMonths;
+  s.oneYearThreshold = d.oneYear;
+  s.twoYearThreshold = d.twoYears;
+}
 
 void computeToday(Program& p) {
   const LocalTime t = p.console.now();
@@ -37,11 +42,13 @@ void computeToday(Program& p) {
 void runProgram(Program& p) {
   // The handler is in place from here on: every RuntimeError reaches the caller's catch.
   printTitleBlock(p);
+  takeCarriedTables(p);
   setDateThresholds(p);
   computeToday(p);
-  if (p.state.today > kSixMonthThreshold) showAgeNotice(p, ",  is now more than 6 months old!");
-  if (p.state.today > kOneYearThreshold) showAgeNotice(p, ",  is now more than one year old!");
-  if (p.state.today > kTwoYearThreshold) showAgeNotice(p, ",  is now more than two years old!");
+  const BrowseState& s = p.state;
+  if (s.today > s.sixMonthThreshold) showAgeNotice(p, ",  is now more than 6 months old!");
+  if (s.today > s.oneYearThreshold) showAgeNotice(p, ",  is now more than one year old!");
+  if (s.today > s.twoYearThreshold) showAgeNotice(p, ",  is now more than two years old!");
   showTitleScreen(p);
   openDatabase(p);
   drawMainScreen(p);

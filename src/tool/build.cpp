@@ -420,9 +420,15 @@ bool writeEdition(const BuiltEdition& e, const std::string& dir, std::string& wh
   const std::pair<const char*, const std::string*> files[] = {
       {"KVMR.CDB", &e.cdb},     {"KVMR.RP", &e.rp},        {"KVMR.KP", &e.kp},
       {"KVMR.NP", &e.np},       {"tables.txt", &e.tables}, {"pairs.bin", &e.pairs},
-      {"counts.txt", &e.counts}};
+      {"counts.txt", &e.counts}, {"date.txt", &e.date}};
   for (const auto& [name, bytes] : files) {
     const fs::path path = fs::path(dir) / name;
+    // An edition without a recorded date reads as the first edition's; an old date must
+    // not stay behind for it.
+    if (bytes == &e.date && e.date.empty()) {
+      fs::remove(path, ec);
+      continue;
+    }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
     out.close();

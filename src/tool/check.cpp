@@ -31,6 +31,12 @@ class Damages {
     return out;
   }
   bool any() const { return !list_.empty(); }
+  int seen(const std::string& kind) const {
+    const auto it = seen_.find(kind);
+    return it == seen_.end() ? 0 : it->second;
+  }
+  // A finding that sums up others, told before them.
+  void addFirst(std::string text) { list_.insert(list_.begin(), std::move(text)); }
 
  private:
   static constexpr int kPerKind = 10;
@@ -88,6 +94,7 @@ class Checker {
       geo();
       namePrefixes();
     }
+    belongTogether();
     return d_.result();
   }
 
@@ -112,6 +119,20 @@ class Checker {
       }
     }
     return all;
+  }
+
+  // Tables that point past the files, or counts that do not fit the rows, are what files
+  // copied from two editions look like: say so in as many words, before the details.
+  void belongTogether() {
+    int outside = 0;
+    for (const char* kind : {"tables", "keyword item", "group", "group end", "geo range",
+                             "prefix range"})
+      outside += d_.seen(kind);
+    if (outside == 0) return;
+    d_.addFirst("the carried tables (tables.txt, pairs.bin, counts.txt) and the database files "
+                "cannot belong together: " +
+                str(outside) + " of the tables' counts or pointers do not fit the files " +
+                "(were files copied from two editions?)");
   }
 
   void lengths() {

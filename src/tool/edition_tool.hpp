@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/carried_folder.hpp"
 #include "store/edition.hpp"
 #include "store/store.hpp"
 
@@ -57,6 +58,7 @@ std::string encodeText(std::string_view text, const std::vector<Pair>& pairs);
 struct BuiltEdition {
   std::string cdb, rp, kp, np;        // KVMR.CDB, .RP, .KP, .NP
   std::string tables, pairs, counts;  // tables.txt, pairs.bin, counts.txt
+  std::string date;                   // date.txt: the day it was made, YYYY-MM-DD
   int keywordRows = 0, geoRows = 0, namePrefixRows = 0;
   long expandedBytes = 0;  // the item texts' total length before encoding
 };
@@ -64,14 +66,10 @@ struct BuiltEdition {
 // Derives every table and file from the items; appends a problem for every order or
 // capacity the items break. The edition is only good when no problem was added.
 BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Problem>& problems);
-// Writes the seven files into `dir` (made if missing). False, with a reason, on failure.
+// Writes the eight files into `dir` (made if missing). False, with a reason, on failure.
 bool writeEdition(const BuiltEdition& edition, const std::string& dir, std::string& why);
 
-// Carried tables read from a folder's tables.txt, pairs.bin and counts.txt.
-struct CarriedFolder {
-  std::string tables, pairs;
-  CarriedEdition edition{};
-};
+// The carried tables of a folder (see store/carried_folder.hpp); false with the reason in words.
 bool readCarriedFolder(const std::string& dir, CarriedFolder& out, std::string& why);
 
 // Every damage found in the edition in `dir` read with `tables`, in words; empty when sound.

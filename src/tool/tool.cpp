@@ -1,6 +1,7 @@
 // The command line of kvmr-edition.
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <iomanip>
 #include <ostream>
@@ -18,14 +19,14 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
 const char* const kUsageText =
-    "usage: kvmr-edition build SOURCE --out DIR\n"
+    "usage: kvmr-edition build SOURCE --out DIR [--date YYYY-MM-DD]\n"
     "       kvmr-edition check DIR [--tables DIR]\n"
     "       kvmr-edition dump DIR [--format text|csv|json|vcard|items] [--tables DIR]\n"
     "       kvmr-edition import FILE [--out SOURCE] [--keyword WORD]\n"
     "\n"
     "  build  read an edition's source (items.txt) and write its database files\n"
-    "         (KVMR.CDB, .RP, .KP, .NP) and carried tables (tables.txt, pairs.bin,\n"
-    "         counts.txt) into DIR\n"
+    "         (KVMR.CDB, .RP, .KP, .NP), carried tables (tables.txt, pairs.bin,\n"
+    "         counts.txt) and the day it was made (date.txt: today, or --date) into DIR\n"
     "  check  report every damage found in the edition in DIR (status 1 when damaged)\n"
     "  dump   write every item of the edition in DIR: as text, CSV, JSON, vCard 4.0\n"
     "         or as a source (items) that build turns into the same edition\n"
@@ -33,8 +34,8 @@ const char* const kUsageText =
     "         SOURCE or the standard output; contacts without categories are filed\n"
     "         under WORD (CONTACT if not given)\n"
     "\n"
-    "  --tables DIR  read the carried tables from DIR instead of those built into\n"
-    "                this program\n";
+    "  --tables DIR  read the carried tables from DIR instead of the edition's own\n"
+    "                (or, for an edition that carries none, those built into this program)\n";
 
 int usage(std::ostream& err, const std::string& why) {
   err << "kvmr-edition: " << why << "\n" << kUsageText;
@@ -79,11 +80,24 @@ Arguments parseArguments(const std::vector<std::string>& args, size_t from,
   return a;
 }
 
+// Today's local date as YYYY-MM-DD.
+std::string today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &t);
+  return buffer;
+}
+
 int build(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const Arguments a = parseArguments(args, 1, {"--out"});
+  const Arguments a = parseArguments(args, 1, {"--out", "--date"});
   if (!a.error.empty()) return usage(err, a.error);
   if (a.positional.size() != 1) return usage(err, "build takes one SOURCE");
   if (!a.option("--out")) return usage(err, "build needs --out DIR");
+  const std::string madeOn = a.option("--date") ? *a.option("--date") : today();
+  if (!isEditionDate(madeOn))
+    return usage(err, "--date takes a date written YYYY-MM-DD, not " + madeOn);
   const std::string& sourcePath = a.positional[0];
   std::ifstream in(sourcePath, std::ios::binary);
   std::ostringstream bytes;
@@ -96,6 +110,7 @@ int build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   std::vector<Problem> problems = source.problems;
   BuiltEdition edition;
   if (problems.empty()) edition = buildEdition(source.items, problems);
+  edition.date = madeOn + "\n";
   if (!problems.empty()) {
     std::stable_sort(problems.begin(), problems.end(),
                      [](const Problem& x, const Problem& y) { return x.line < y.line; });
@@ -123,18 +138,23 @@ int build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   return kOk;
 }
 
-// The tables to read an edition with: --tables DIR, or the ones built in.
-bool carriedTables(const Arguments& a, CarriedFolder& folder, const CarriedEdition*& tables,
-                   std::ostream& err) {
+// The tables to read the edition in `dir` with: --tables DIR, else the edition's own when it
+// carries them, else the ones built in. False, with the message written, when they cannot be
+// read; `status` is then the exit status to end with.
+bool carriedTables(const Arguments& a, const std::string& dir, CarriedFolder& folder,
+                   const CarriedEdition*& tables, int& status, std::ostream& err) {
   tables = &embeddedEdition();
-  if (const std::string* dir = a.option("--tables")) {
-    std::string why;
-    if (!readCarriedFolder(*dir, folder, why)) {
-      err << "kvmr-edition: " << why << "\n";
-      return false;
-    }
-    tables = &folder.edition;
+  const std::string* from = a.option("--tables");
+  if (!from && !carriesTables(dir)) return true;
+  const std::string& tablesDir = from ? *from : dir;
+  std::string why;
+  if (!readCarriedFolder(tablesDir, folder, why)) {
+    err << "kvmr-edition: " << why << "\n";
+    if (!from) err << "kvmr-edition: " << dir << ": its carried tables cannot be read\n";
+    status = from ? kUsage : kFailed;
+    return false;
   }
+  tables = &folder.edition;
   return true;
 }
 
@@ -144,7 +164,8 @@ int check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   if (a.positional.size() != 1) return usage(err, "check takes one DIR");
   CarriedFolder folder;
   const CarriedEdition* tables = nullptr;
-  if (!carriedTables(a, folder, tables, err)) return kUsage;
+  int status = kOk;
+  if (!carriedTables(a, a.positional[0], folder, tables, status, err)) return status;
   const std::vector<std::string> damages = checkEdition(a.positional[0], *tables);
   for (const auto& d : damages) out << a.positional[0] << ": " << d << "\n";
   if (damages.empty()) {
@@ -177,7 +198,8 @@ int dump(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   }
   CarriedFolder folder;
   const CarriedEdition* tables = nullptr;
-  if (!carriedTables(a, folder, tables, err)) return kUsage;
+  int status = kOk;
+  if (!carriedTables(a, a.positional[0], folder, tables, status, err)) return status;
   std::string why;
   if (!dumpEdition(a.positional[0], *tables, format, out, why)) {
     err << "kvmr-edition: " << a.positional[0] << ": " << why << "\n";

@@ -35,6 +35,8 @@ import terminal  # noqa: E402
 
 CDB, RP, KP, NP = "KVMR.CDB", "KVMR.RP", "KVMR.KP", "KVMR.NP"
 FILES = (CDB, RP, KP, NP)
+# The tables the edition carries beside its files: read once at start-up, for reading only.
+CARRIED = ("tables.txt", "pairs.bin", "counts.txt", "date.txt")
 MAIN_LEGEND = "F5  Geo (State/SCF/Country)"
 PROMPT = "then PRESS the Enter"
 
@@ -779,7 +781,7 @@ def run_case(ctx, case):
         problems, opened = trace_problems(trace_file, folder)
         os.remove(trace_file)
         failures += ["under strace: " + p for p in problems[:5]]
-        if isinstance(case.expect, Ok) and sorted(opened) != sorted(FILES):
+        if isinstance(case.expect, Ok) and sorted(opened) != sorted(FILES + CARRIED):
             failures.append("under strace: the edition's files opened: %s" % dict(opened))
     after = snapshot(home)
     os.chmod(folder, 0o755)  # so the work folder can be removed, also by a user not root
