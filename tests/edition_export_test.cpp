@@ -39,9 +39,14 @@ bool sameFields(const SourceItem& a, const SourceItem& b) {
 TEST(ItemsExport, TheSampleBuildsBackByteForByte) {
   test::TempDir dir;
   const fs::path source = dir.path() / "items.txt";
-  test::writeFile(source, dumpOf(kSample, "items"));
+  const std::string items = dumpOf(kSample, "items");
+  test::writeFile(source, items);
+  // The source says the build's date, which is no part of the items.
+  EXPECT_NE(items.find("--date 1992-10-31 turns this source back"), std::string::npos);
   std::ostringstream out, err;
-  ASSERT_EQ(runTool({"build", source.string(), "--out", (dir.path() / "again").string()}, out, err),
+  ASSERT_EQ(runTool({"build", source.string(), "--out", (dir.path() / "again").string(), "--date",
+                     "1992-10-31"},
+                    out, err),
             0)
       << err.str();
   for (const auto& [name, bytes] : test::folderContents(kSample)) {

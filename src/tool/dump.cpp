@@ -38,14 +38,18 @@ std::vector<SourceItem> sourceItems(const std::vector<DumpedItem>& items) {
 }
 
 // A source that builds this edition again; what a source cannot hold is a problem.
-void writeItems(const std::vector<DumpedItem>& items, const std::string& dir, std::ostream& out,
-                std::vector<std::string>& problems) {
+void writeItems(const std::vector<DumpedItem>& items, const std::string& dir,
+                std::string_view madeOn, std::ostream& out, std::vector<std::string>& problems) {
   const std::vector<SourceItem> fields = sourceItems(items);
   const std::string source = writeSource(fields);
   for (const auto& p : parseSource(source).problems)
     problems.push_back("the items cannot be written as a source: " + p.message);
+  // The day it was made is no part of a source but of the build: said here, so the rebuilt
+  // edition records it too.
   out << "# The items of the edition in " << dir << ", as kvmr-edition dump wrote them.\n"
-      << "# kvmr-edition build turns this source back into the same edition.\n\n"
+      << "# kvmr-edition build SOURCE --out DIR"
+      << (madeOn.empty() ? "" : " --date " + std::string(madeOn))
+      << " turns this source back into the same edition.\n\n"
       << source;
 }
 
@@ -161,7 +165,7 @@ bool dumpEdition(const std::string& dir, const CarriedEdition& carried, DumpForm
       writeVcard(sourceItems(items), out);
       break;
     case DumpFormat::kItems:
-      writeItems(items, dir, out, problems);
+      writeItems(items, dir, carried.madeOn, out, problems);
       break;
     case DumpFormat::kJson:
       writeJson(items, out);
