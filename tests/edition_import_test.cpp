@@ -245,8 +245,8 @@ TEST(CsvImport, ReadsTheHeadersAddressBooksWrite) {
   } cases[] = {
       {"ours, as dump --format csv writes it",
        "number,name,line 1,line 2,city,state,zip,country,phone 1,phone 2,keywords\r\n"
-       "1,ZETA BOOKS,1 FIRST ST,,AMHERST,MA,01002,,(413) 555-0101,,DB BOOKS ZINES\r\n",
-       "ZETA BOOKS | 1 FIRST ST | AMHERST, MA 01002 | tel (413) 555-0101 | DB BOOKS ZINES"},
+       "1,ZETA BOOKS,1 FIRST ST,,AMHERST,MA,01002,,(413) 555-0101,,\"DB BOOKS,ZINES A;B\"\r\n",
+       "ZETA BOOKS | 1 FIRST ST | AMHERST, MA 01002 | tel (413) 555-0101 | DB BOOKS,ZINES A;B"},
       {"Google",
        "Name,Given Name,Family Name,Group Membership,Phone 1 - Type,Phone 1 - Value,"
        "Address 1 - Type,Address 1 - Formatted,Address 1 - Street,Address 1 - City,"

@@ -366,14 +366,11 @@ ContactFile readCsvContacts(std::string_view bytes) {
           for (const auto& k : several(v))
             if (k.rfind("* ", 0) != 0) c.categories.push_back(k);  // Google's own groups
           break;
-        case Role::kKeywords:
-          for (const auto& k : several(v)) {
-            size_t from = 0;
-            while (from < k.size()) {
-              const size_t blank = std::min(k.find(' ', from), k.size());
-              if (blank > from) c.categories.push_back(k.substr(from, blank - from));
-              from = blank + 1;
-            }
+        case Role::kKeywords:  // a keyword may hold ',' or ';': only blanks separate them
+          for (size_t from = 0; from < v.size();) {
+            const size_t blank = std::min(v.find(' ', from), v.size());
+            if (blank > from) c.categories.push_back(v.substr(from, blank - from));
+            from = blank + 1;
           }
           break;
         case Role::kStreet:
