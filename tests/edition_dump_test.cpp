@@ -13,10 +13,9 @@ using test::BuiltFolder;
 
 std::string dumped(const BuiltFolder& b, DumpFormat format) {
   CarriedFolder carried;
-  std::string why;
-  EXPECT_TRUE(readCarriedFolder(b.dir.str(), carried, why)) << why;
+  readCarriedFolder(b.dir.str(), carried);
   std::ostringstream out;
-  EXPECT_TRUE(dumpEdition(b.dir.str(), carried.edition, format, out, why)) << why;
+  EXPECT_EQ(dumpEdition(b.dir.str(), carried.edition, format, out), std::vector<std::string>{});
   return out.str();
 }
 
@@ -90,13 +89,11 @@ TEST(EditionDump, BytesOfTheCodePageComeOutAsUtf8) {
   const CarriedEdition carried{block, pairs, 1, 1, 1};
   for (DumpFormat f : {DumpFormat::kText, DumpFormat::kCsv, DumpFormat::kJson}) {
     std::ostringstream out;
-    std::string why;
-    EXPECT_TRUE(dumpEdition(dir.str(), carried, f, out, why)) << why;
+    EXPECT_EQ(dumpEdition(dir.str(), carried, f, out), std::vector<std::string>{});
     EXPECT_NE(out.str().find("CAF\xc3\xa9\xe2\x98\xba"), std::string::npos) << out.str();
   }
   std::ostringstream out;
-  std::string why;
-  dumpEdition(dir.str(), carried, DumpFormat::kJson, out, why);
+  dumpEdition(dir.str(), carried, DumpFormat::kJson, out);
   EXPECT_EQ(nlohmann::json::parse(out.str())[0]["name"], "CAF\xc3\xa9\xe2\x98\xba");
 }
 
@@ -115,7 +112,9 @@ TEST(EditionDump, DumpCommand) {
       {{"dump", dir, "--format", "json", "--tables", dir}, 0, "\"number\": 1"},
       {{"dump", dir, "--format", "xml"}, 2, "unknown format xml"},
       {{"dump"}, 2, "dump takes one DIR"},
-      {{"dump", dir + "/nowhere", "--tables", dir}, 1, "not found"},
+      {{"dump", dir + "/nowhere", "--tables", dir}, 1, "/nowhere: no such folder"},
+      {{"dump", dir, "--tables", dir + "/nowhere"}, 1, "/nowhere: no such folder"},
+      {{"dump", dir, "--format=csv", "--tables=" + dir}, 0, "number,name,"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);

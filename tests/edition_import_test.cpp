@@ -331,7 +331,11 @@ TEST(ImportCommand, WritesASourceThatBuilds) {
       {{"import"}, 2, "import takes one FILE"},
       {{"import", vcf.string(), "--out", (dir.path() / "no/such/dir/x.txt").string()},
        1,
-       "cannot write"},
+       "no such folder"},
+      {{"import", vcf.string(), "--out", (dir.path() / "." / "in.vcf").string()},
+       1,
+       "would be overwritten"},
+      {{"import", vcf.string(), "--out", dir.str() + "/"}, 1, "--out names a folder"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
@@ -339,13 +343,20 @@ TEST(ImportCommand, WritesASourceThatBuilds) {
     EXPECT_EQ(runTool(c.args, co, ce), c.status);
     EXPECT_NE((co.str() + ce.str()).find(c.says), std::string::npos) << co.str() << ce.str();
   }
+  // A source that did not reach standard output is no import.
+  std::ostringstream lost, told;
+  lost.setstate(std::ios::badbit);
+  EXPECT_EQ(runTool({"import", vcf.string()}, lost, told), 1);
+  EXPECT_NE(told.str().find("cannot write the source"), std::string::npos) << told.str();
+  EXPECT_EQ(told.str().find("imported"), std::string::npos) << told.str();
+
   const auto empty = dir.path() / "empty.vcf";
   test::writeFile(empty, "name,city\n");
   std::ostringstream no, ne;
   EXPECT_EQ(runTool({"import", empty.string(), "--out", out}, no, ne), 1);
   EXPECT_NE(ne.str().find("nothing written"), std::string::npos);
   EXPECT_EQ(test::readFile(out), source);  // the earlier source is left as it was
-  EXPECT_NE(test::readFile(vcf).find("BEGIN:VCARD"), std::string::npos);
+  EXPECT_NE(test::readFile(vcf).find("BEGIN:VCARD"), std::string::npos);  // and the input
   EXPECT_EQ(test::folderContents(dir.path()).size(), 4U) << "a temporary file was left";
 }
 

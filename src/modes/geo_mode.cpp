@@ -11,10 +11,9 @@ namespace kvmr {
 
 namespace {
 
-// A code's kind is its length.
-bool isState(const std::string& code) { return code.size() == 2; }
-bool isScf(const std::string& code) { return code.size() == 3; }
-bool isCountry(const std::string& code) { return code.size() > 3; }
+bool isState(const std::string& code) { return isStateCode(code); }
+bool isScf(const std::string& code) { return isScfCode(code); }
+bool isCountry(const std::string& code) { return isCountryCode(code); }
 
 bool isThreeDigits(const std::string& text) {
   if (text.size() != 3) return false;

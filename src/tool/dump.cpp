@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "screen/cp437.hpp"
+#include "store/errors.hpp"
 #include "store/reader.hpp"
 #include "tool/edition_tool.hpp"
 #include "tool/exchange.hpp"
@@ -97,15 +98,13 @@ void writeJson(const std::vector<DumpedItem>& items, std::ostream& out) {
 
 }  // namespace
 
-bool dumpEdition(const std::string& dir, const CarriedEdition& carried, DumpFormat format,
-                 std::ostream& out, std::string& why) {
+std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEdition& carried,
+                                     DumpFormat format, std::ostream& out) {
   OpenedEdition e;
   std::vector<std::string> tableProblems;
-  if (!openEdition(dir, carried, e, why, tableProblems)) return false;
-  if (!e.pairsLoaded) {
-    why = tableProblems.front();
-    return false;
-  }
+  openEdition(dir, carried, e, tableProblems);
+  // Without the pair table no text can be read: nothing is worth writing.
+  if (!e.pairsLoaded) throw Failure(dir + ": " + tableProblems.front());
   std::vector<std::string> problems = tableProblems;
   const int n = e.store.itemCount;
 
@@ -117,7 +116,7 @@ bool dumpEdition(const std::string& dir, const CarriedEdition& carried, DumpForm
       const std::string& k = e.store.tables.keyword(row).keyword;
       for (int item : keywordItems(e, row, problem))
         if (item >= 1 && item <= n) keywordsOf[static_cast<size_t>(item)].push_back(utf8(k));
-      if (!problem.empty()) problems.push_back("keyword " + k + ": " + problem);
+      if (!problem.empty()) problems.push_back("keyword " + utf8(k) + ": " + problem);
     }
   }
 
@@ -129,9 +128,12 @@ bool dumpEdition(const std::string& dir, const CarriedEdition& carried, DumpForm
   for (int i = 1; i <= n; ++i) {
     DumpedItem it;
     it.number = i;
-    std::string text, whyNot;
-    if (!readItemText(e, i, text, whyNot))
-      problems.push_back("item " + std::to_string(i) + ": " + whyNot);
+    std::string text;
+    try {
+      text = readItemText(e.store, i);
+    } catch (const RuntimeError& error) {
+      problems.push_back("item " + std::to_string(i) + ": " + error.what());
+    }
     it.name = utf8(extractName(text));
     for (const auto& line : allDisplayLines(text)) it.lines.push_back(utf8(line));
     it.keywords = keywordsOf[static_cast<size_t>(i)];
@@ -139,14 +141,14 @@ bool dumpEdition(const std::string& dir, const CarriedEdition& carried, DumpForm
     // The geo row it is filed under: the last one that begins at or before it.
     while (row < t.geoEntryCount() && t.geoRow(row + 1).firstItem <= i) {
       ++row;
-      if (t.geoRow(row).code.size() == 2) state = t.geoRow(row).code;
+      if (isStateCode(t.geoRow(row).code)) state = t.geoRow(row).code;
     }
     const bool hasAddress = t.firstNonAddressItem == 0 || i < t.firstNonAddressItem;
     if (row > 0 && hasAddress) {
       const std::string& code = t.geoRow(row).code;
-      if (code.size() > 3) {
+      if (isCountryCode(code)) {
         it.country = utf8(code);
-      } else if (code.size() == 3) {
+      } else if (isScfCode(code)) {
         it.state = utf8(state);
         it.scf = utf8(code);
       }
@@ -171,11 +173,7 @@ bool dumpEdition(const std::string& dir, const CarriedEdition& carried, DumpForm
       writeJson(items, out);
       break;
   }
-  if (!problems.empty()) {
-    why = joined(problems, "\n");
-    return false;
-  }
-  return true;
+  return problems;
 }
 
 }  // namespace kvmr::tool

@@ -1,21 +1,19 @@
 // Contacts made into an edition's source: one item per contact, fitted to what an item can
 // store, in the order an edition keeps, every change told card by card.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <set>
-#include <sstream>
 
 #include "store/store.hpp"
 #include "store/tables.hpp"
 #include "tool/exchange.hpp"
+#include "tool/failure.hpp"
+#include "tool/input.hpp"
+#include "tool/output.hpp"
+#include "tool/words.hpp"
 
 namespace kvmr::tool {
 
@@ -406,43 +404,6 @@ void order(std::vector<SourceItem>& items, std::vector<std::vector<std::string>>
   notes = std::move(sortedNotes);
 }
 
-bool readWhole(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  bytes = s.str();
-  return !in.bad();
-}
-
-// Written beside its final name, flushed to the disk and renamed over it, so a failure
-// leaves the old file (or none) and never half a source.
-bool writeWholeFile(const std::string& path, const std::string& bytes, std::string& why) {
-  const std::string temp = path + ".tmp" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    why = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  const int error = errno;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-    why = "cannot write " + path + ": " + std::strerror(ok ? errno : error);
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 ContactFile readContacts(std::string_view bytes) {
@@ -491,28 +452,25 @@ Imported fitContacts(const std::vector<Contact>& contacts, const std::string& ke
 
 int importCommand(const std::string& file, const std::string* outPath, const std::string* keyword,
                   std::ostream& out, std::ostream& err) {
-  std::string bytes;
-  if (!readWhole(file, bytes)) {
-    err << "kvmr-edition: cannot read " << file << "\n";
-    return 1;
+  std::string outDir, outName;
+  if (outPath) {
+    const std::filesystem::path p(*outPath);
+    outName = p.filename().string();
+    outDir = p.has_parent_path() ? p.parent_path().string() : ".";
+    if (outName.empty() || outName == "." || outName == "..")
+      throw Failure(*outPath + ": --out names a folder, not the source file to write");
+    // The folder must be there: a mistyped one is told, not made.
+    requireFolder(outDir);
+    refuseInputsAmongOutputs(outDir, {outName}, {file});
   }
-  if (keyword) {
-    bool changed = false;
-    if (storableText(*keyword, changed).empty()) {
-      err << "kvmr-edition: --keyword needs a word\n";
-      return 2;
-    }
-  }
-  const ContactFile contacts = readContacts(bytes);
-  for (const auto& n : contacts.notes) err << file << ": " << n << "\n";
+  const ContactFile contacts = readContacts(readInputFile(file, kMaxSourceBytes));
+  for (const auto& n : contacts.notes) say(err, file + ": " + n);
   const Imported imported = fitContacts(contacts.contacts, keyword ? *keyword : "");
-  for (const auto& n : imported.notes) {
-    err << file << ":" << n.line << ": ";
-    if (!n.name.empty()) err << n.name << ": ";
-    err << n.message << "\n";
-  }
+  for (const auto& n : imported.notes)
+    say(err, file + ":" + std::to_string(n.line) + ": " + (n.name.empty() ? "" : n.name + ": ") +
+                 n.message);
   if (imported.items.empty()) {
-    err << "kvmr-edition: no contacts to import in " << file << "; nothing written\n";
+    say(err, "kvmr-edition: no contacts to import in " + file + "; nothing written");
     return 1;
   }
 
@@ -530,31 +488,20 @@ int importCommand(const std::string& file, const std::string* outPath, const std
   std::vector<Problem> problems = reread.problems;
   if (problems.empty()) buildEdition(reread.items, problems);
   if (!problems.empty()) {
-    for (const auto& p : problems) err << file << ": " << p.message << "\n";
-    err << "kvmr-edition: the contacts of " << file << " do not fit one edition; nothing written\n";
+    for (const auto& p : problems) say(err, file + ": " + p.message);
+    say(err, "kvmr-edition: the contacts of " + file + " do not fit one edition; nothing written");
     return 1;
   }
 
   if (outPath) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(file, *outPath, ec)) {
-      err << "kvmr-edition: " << *outPath << " is the file being imported; nothing written\n";
-      return 1;
-    }
-    std::string why;
-    if (!writeWholeFile(*outPath, source, why)) {
-      err << "kvmr-edition: " << why << "\n";
-      return 1;
-    }
+    writeOutputFolder(outDir, {{outName, source}}, {file});
   } else {
     out << source;
-    if (!out.flush()) {
-      err << "kvmr-edition: cannot write the source\n";
-      return 1;
-    }
+    finishOutput(out, "the source");  // a full disk is told before the summary, not after
   }
-  err << "imported " << imported.items.size() << " of " << contacts.contacts.size()
-      << " contacts from " << file << (outPath ? " into " + *outPath : std::string()) << "\n";
+  say(err, "imported " + std::to_string(imported.items.size()) + " of " +
+               std::to_string(contacts.contacts.size()) + " contacts from " + file +
+               (outPath ? " into " + *outPath : std::string()));
   return 0;
 }
 
