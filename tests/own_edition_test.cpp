@@ -258,7 +258,8 @@ TEST(OwnEdition, TheShippedBrowserShowsIt) {
   options.args = {"-C", edition};
   test::PtyTerminal t(test::browserPath(), options);
   ASSERT_TRUE(t.waitForText(first)) << t.screenText();
-  EXPECT_NE(t.row(16).find(firstByName), std::string::npos) << t.screenText();
+  EXPECT_TRUE(t.waitUntil([&] { return t.row(16).find(firstByName) != std::string::npos; }))
+      << t.screenText();
   t.send(
       "\x1b"
       "9");  // the profile
