@@ -7,7 +7,7 @@ BENCH_SHORT_BUILD ?= build-bench-short
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
-FUZZ_TARGETS = fuzz_edition fuzz_tables fuzz_expand
+FUZZ_TARGETS = fuzz_edition fuzz_tables fuzz_expand fuzz_source fuzz_vcard fuzz_csv
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # make install PREFIX=... DESTDIR=..., as make users expect.
@@ -17,7 +17,7 @@ DESTDIR ?=
 # Debian packages the build and the tests use.
 DEB_PACKAGES = build-essential cmake ninja-build pkg-config libncurses-dev libgtest-dev \
   nlohmann-json3-dev faketime ncurses-term clang libclang-rt-14-dev libvterm-dev \
-  valgrind libbenchmark-dev locales python3 strace
+  valgrind libbenchmark-dev locales python3 strace libcsv-dev abook
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps build run test install sanitize bench fuzz clean

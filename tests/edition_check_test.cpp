@@ -340,7 +340,8 @@ TEST(EditionCheck, RandomDamageNeverBreaksTheCheckOrTheDump) {
     } catch (const RuntimeError&) {
       continue;
     }
-    for (DumpFormat f : {DumpFormat::kText, DumpFormat::kCsv, DumpFormat::kJson}) {
+    for (DumpFormat f : {DumpFormat::kText, DumpFormat::kCsv, DumpFormat::kJson, DumpFormat::kVcard,
+                         DumpFormat::kItems}) {
       std::ostringstream out;
       // An edition that cannot be opened is told in words; nothing else may escape.
       try {

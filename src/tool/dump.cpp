@@ -1,4 +1,5 @@
-// Getting the items out: text for people, CSV for spreadsheets, JSON for programs.
+// Getting the items out: text for people, CSV for spreadsheets, JSON for programs, vCard
+// for address books and a source to build the edition again.
 
 #include <map>
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 #include "store/errors.hpp"
 #include "store/reader.hpp"
 #include "tool/edition_tool.hpp"
+#include "tool/exchange.hpp"
 #include "tool/opened_edition.hpp"
 
 namespace kvmr::tool {
@@ -20,20 +22,39 @@ struct DumpedItem {
   std::vector<std::string> lines;
   std::string state, scf, country;  // all UTF-8 from here on
   std::vector<std::string> keywords;
+  std::string text;  // the item text as stored, code page 437
 };
 
-std::string utf8(const std::string& cp437) { return cp437ToUtf8(cp437); }
-
-// RFC 4180: quote a field that holds a comma, a quote or a line break; double its quotes.
-std::string csvField(const std::string& s) {
-  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
+LocationKind locationKind(const DumpedItem& it) {
+  if (!it.country.empty()) return LocationKind::kCountry;
+  if (!it.scf.empty()) return LocationKind::kUs;
+  return LocationKind::kNone;
 }
+
+// The items taken apart into the fields of their source.
+std::vector<SourceItem> sourceItems(const std::vector<DumpedItem>& items) {
+  std::vector<SourceItem> out;
+  for (const auto& it : items) out.push_back(itemFromText(it.text, locationKind(it)));
+  return out;
+}
+
+// A source that builds this edition again; what a source cannot hold is a problem.
+void writeItems(const std::vector<DumpedItem>& items, const std::string& dir,
+                std::string_view madeOn, std::ostream& out, std::vector<std::string>& problems) {
+  const std::vector<SourceItem> fields = sourceItems(items);
+  const std::string source = writeSource(fields);
+  for (const auto& p : parseSource(source).problems)
+    problems.push_back("the items cannot be written as a source: " + p.message);
+  // The day it was made is no part of a source but of the build: said here, so the rebuilt
+  // edition records it too.
+  out << "# The items of the edition in " << dir << ", as kvmr-edition dump wrote them.\n"
+      << "# kvmr-edition build SOURCE --out DIR"
+      << (madeOn.empty() ? "" : " --date " + std::string(madeOn))
+      << " turns this source back into the same edition.\n\n"
+      << source;
+}
+
+std::string utf8(const std::string& cp437) { return cp437ToUtf8(cp437); }
 
 std::string joined(const std::vector<std::string>& parts, const std::string& separator) {
   std::string out;
@@ -55,15 +76,6 @@ void writeText(const std::vector<DumpedItem>& items, std::ostream& out) {
     out << "  keywords: " << joined(it.keywords, " ") << "\n";
     for (const auto& line : it.lines) out << "  |" << (line.empty() ? "" : " ") << line << "\n";
     out << "\n";
-  }
-}
-
-void writeCsv(const std::vector<DumpedItem>& items, std::ostream& out) {
-  out << "number,name,state,scf,country,keywords,lines\r\n";
-  for (const auto& it : items) {
-    out << it.number << ',' << csvField(it.name) << ',' << csvField(it.state) << ','
-        << csvField(it.scf) << ',' << csvField(it.country) << ','
-        << csvField(joined(it.keywords, " ")) << ',' << csvField(joined(it.lines, "\n")) << "\r\n";
   }
 }
 
@@ -125,6 +137,7 @@ std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEditio
     it.name = utf8(extractName(text));
     for (const auto& line : allDisplayLines(text)) it.lines.push_back(utf8(line));
     it.keywords = keywordsOf[static_cast<size_t>(i)];
+    it.text = text;
     // The geo row it is filed under: the last one that begins at or before it.
     while (row < t.geoEntryCount() && t.geoRow(row + 1).firstItem <= i) {
       ++row;
@@ -148,7 +161,13 @@ std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEditio
       writeText(items, out);
       break;
     case DumpFormat::kCsv:
-      writeCsv(items, out);
+      writeItemsCsv(sourceItems(items), out);
+      break;
+    case DumpFormat::kVcard:
+      writeVcard(sourceItems(items), out);
+      break;
+    case DumpFormat::kItems:
+      writeItems(items, dir, carried.madeOn, out, problems);
       break;
     case DumpFormat::kJson:
       writeJson(items, out);

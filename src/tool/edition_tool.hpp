@@ -79,7 +79,7 @@ void writeEdition(const BuiltEdition& edition, const std::string& dir,
 // Every damage found in the edition in `dir` read with `tables`, in words; empty when sound.
 std::vector<std::string> checkEdition(const std::string& dir, const CarriedEdition& tables);
 
-enum class DumpFormat { kText, kCsv, kJson };
+enum class DumpFormat { kText, kCsv, kJson, kVcard, kItems };
 // Writes every item of the edition; returns what could not be read, in words (the rest has
 // been written). Throws when the edition cannot be opened at all.
 std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEdition& tables,

@@ -9,6 +9,7 @@
 #include "store/carried_folder.hpp"
 #include "store/errors.hpp"
 #include "tool/edition_tool.hpp"
+#include "tool/exchange.hpp"
 #include "tool/input.hpp"
 #include "tool/output.hpp"
 #include "tool/words.hpp"
@@ -24,29 +25,22 @@ constexpr int kUsage = 2;
 const char* const kUsageText =
     "usage: kvmr-edition build SOURCE --out DIR [--date YYYY-MM-DD]\n"
     "       kvmr-edition check DIR [--tables DIR]\n"
-    "       kvmr-edition dump DIR [--format text|csv|json] [--tables DIR]\n"
+    "       kvmr-edition dump DIR [--format text|csv|json|vcard|items] [--tables DIR]\n"
+    "       kvmr-edition import FILE [--out SOURCE] [--keyword WORD]\n"
     "\n"
     "  build  read an edition's source (items.txt) and write its database files\n"
     "         (KVMR.CDB, .RP, .KP, .NP), carried tables (tables.txt, pairs.bin,\n"
     "         counts.txt) and the day it was made (date.txt: today, or --date) into DIR\n"
     "  check  report every damage found in the edition in DIR (status 1 when damaged)\n"
-    "  dump   write every item of the edition in DIR\n"
+    "  dump   write every item of the edition in DIR: as text, CSV, JSON, vCard 4.0\n"
+    "         or as a source (items) that build turns into the same edition\n"
+    "  import turn a vCard or CSV address book into a source for build, written to\n"
+    "         SOURCE or the standard output; contacts without categories are filed\n"
+    "         under WORD (CONTACT if not given)\n"
     "\n"
     "  --tables DIR  read the carried tables from DIR instead of the edition's own\n"
     "                (or, for an edition that carries none, those built into this program)\n"
     "  An option's value may also follow it after '=': --out=DIR.\n";
-
-// Every line the tool writes about something goes through here: whatever from outside it
-// repeats (a path, an argument, a line of a source) reaches the terminal escaped.
-void say(std::ostream& stream, std::string_view text) {
-  size_t at = 0;
-  while (at <= text.size()) {
-    const size_t end = std::min(text.find('\n', at), text.size());
-    stream << printable(text.substr(at, end - at)) << "\n";
-    if (end == text.size()) break;
-    at = end + 1;
-  }
-}
 
 int usage(std::ostream& err, const std::string& why) {
   say(err, "kvmr-edition: " + why);
@@ -203,8 +197,12 @@ int dump(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
       format = DumpFormat::kCsv;
     else if (*f == "json")
       format = DumpFormat::kJson;
+    else if (*f == "vcard")
+      format = DumpFormat::kVcard;
+    else if (*f == "items")
+      format = DumpFormat::kItems;
     else
-      return usage(err, "unknown format " + *f + " (text, csv or json)");
+      return usage(err, "unknown format " + *f + " (text, csv, json, vcard or items)");
   }
   requireFolder(dir);
   CarriedFolder folder;
@@ -212,6 +210,16 @@ int dump(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   const std::vector<std::string> problems = dumpEdition(dir, tables, format, out);
   for (const auto& p : problems) say(err, "kvmr-edition: " + dir + ": " + p);
   return problems.empty() ? kOk : kFailed;
+}
+
+int import(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const Arguments a = parseArguments(args, 1, {"--out", "--keyword"});
+  if (!a.error.empty()) return usage(err, a.error);
+  if (a.positional.size() != 1) return usage(err, "import takes one FILE");
+  bool changed = false;
+  if (const std::string* k = a.option("--keyword"); k && storableText(*k, changed).empty())
+    return usage(err, "--keyword needs a word");
+  return importCommand(a.positional[0], a.option("--out"), a.option("--keyword"), out, err);
 }
 
 }  // namespace
@@ -231,6 +239,8 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       status = check(args, out, err);
     else if (command == "dump")
       status = dump(args, out, err);
+    else if (command == "import")
+      status = import(args, out, err);
     else
       return usage(err, "unknown command " + command);
     finishOutput(out, "the output");

@@ -1,5 +1,10 @@
 #include "tool/words.hpp"
 
+#include <algorithm>
+#include <ostream>
+
+#include "screen/printable.hpp"
+
 namespace kvmr::tool {
 
 std::string grouped(long long n) {
@@ -10,6 +15,16 @@ std::string grouped(long long n) {
     out += digits[i];
   }
   return out;
+}
+
+void say(std::ostream& stream, std::string_view text) {
+  size_t at = 0;
+  while (at <= text.size()) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    stream << printable(text.substr(at, end - at)) << "\n";
+    if (end == text.size()) break;
+    at = end + 1;
+  }
 }
 
 }  // namespace kvmr::tool
