@@ -67,6 +67,9 @@ std::string xtermF(int n) {
 
 constexpr int kPresses = 20;                                            // F3 presses in each mode
 const std::vector<std::string> kFindTexts = {"smith", "jones", "wil"};  // NAME finds
+// ITEM mode's finds in any text: a text no item holds, so each looks through every item.
+constexpr int kTextFinds = 3;
+const std::string kMissingText = "zebra~";
 
 std::vector<Step> keyScript() {
   std::vector<Step> s;
@@ -78,6 +81,12 @@ std::vector<Step> keyScript() {
     for (int i = 0; i < kPresses; ++i) f(3, name + " F3");
   };
   mode(2, "ITEM");
+  for (int i = 0; i < kTextFinds; ++i) {
+    s.push_back({"/", "/", "ITEM find /"});
+    for (char c : kMissingText)
+      s.push_back({std::string(1, c), std::string(1, c), "ITEM find typing"});
+    s.push_back({keys::kEnter, "\r", "ITEM find Enter"});
+  }
   f(10);
   mode(3, "NAME");
   for (const auto& text : kFindTexts) {

@@ -44,6 +44,8 @@ BENCH_DATE = "1992-11-01 12:00:00"  # before any age notice is due; the driver u
 NAVIGATION = ["ITEM F3", "NAME F3", "KEYWORD F3", "GEO F3"]
 FIND_PARTS = ["NAME find F6", "NAME find typing", "NAME find Enter"]
 FIND = "NAME find"  # the three parts together: F6, the text, Enter
+TEXT_FIND = "ITEM find Enter"  # ITEM mode's find in any text, of a text no item holds
+TEXT_FIND_TEXT = "zebra~"  # as kvmr_bench.cpp types it
 BYTES_GOAL = 1.2
 NAVIGATION_GOAL = 1.2
 FIND_GOAL = 1.5
@@ -63,7 +65,6 @@ MEMORY_PEER_GOAL = 1.1  # peak memory against abook's on the sample
 F2, F3, F10 = "\x1bOQ", "\x1bOR", "\x1b[21~"
 DOWN = "\x1bOB"  # in the application cursor mode that curses programs turn on
 READY = "Database profile"  # the main menu's legend: the first complete main screen
-FIND_TEXT = "zqxjv no such text"  # a text that no item holds: the find goes through all
 
 
 STARTED = time.monotonic()
@@ -313,7 +314,7 @@ def peers(build, trees, editions, books, floor_bytes):
 
 def find_presses():
     """ITEM mode's find in any text, for a text that no item holds: it ends with a beep."""
-    return ([("-", F2, 1), ("-", "/", 1)] + [("-", c, 1) for c in FIND_TEXT]
+    return ([("-", F2, 1), ("-", "/", 1)] + [("-", c, 1) for c in TEXT_FIND_TEXT]
             + [("find", "\r", 1, None, True)])
 
 
@@ -548,8 +549,9 @@ def report(m, editions, terms, cg, build, max_build, short_build, feel):
         " `-DKVMR_EDITION_DATA=%s/edition` for the maximum's, `%s` likewise for the"
         " short-items edition below." % (build, max_build, max_build, short_build))
     add("- Keys: 20 presses of F3 in each mode, from where the mode starts after opening; three"
-        " NAME finds (F6, the text typed, Enter) of \"smith\", \"jones\" and \"wil\". The date is"
-        " held at %s (no age notice)." % BENCH_DATE.split()[0])
+        " NAME finds (F6, the text typed, Enter) of \"smith\", \"jones\" and \"wil\"; three ITEM"
+        " finds in any text (/, the text, Enter) of \"%s\", which no item holds. The date is"
+        " held at %s (no age notice)." % (TEXT_FIND_TEXT, BENCH_DATE.split()[0]))
     add("- abook's books: bench/abook_book.py from `kvmr-edition dump DIR --format json`, one"
         " entry per item in stored order: the name; the address block's first two lines as"
         " address and address2, its \"CITY, ST ZIP\" line as city, state and zip, a country as"
@@ -653,6 +655,38 @@ def report(m, editions, terms, cg, build, max_build, short_build, feel):
         add("| %s | %s | %s | %.2f | %s | %.2f | %s | %s |" % (
             label, fmt(s), fmt(x), x / s, fmt(short), ratio, ("<= %.1f" % goal) if goal else "",
             verdict(ratio <= goal) if goal else ""))
+    add("")
+
+    # The find in any text.
+    add("### A find in any text through every item")
+    add("")
+    add("ITEM mode's / with a text no item holds (\"%s\"): Enter reads and expands every item"
+        " once, from the one after the item shown round to it, and ends with the bell. Instructions"
+        " from the callgrind runs above (the Enter alone, per find); reads from the store's"
+        " ReadCounts in the terminal runs' in-process pass." % TEXT_FIND_TEXT)
+    add("")
+    add("| Per find | Sample | Maximum | Maximum / sample | Short items | Short / sample |")
+    add("|---|---:|---:|---:|---:|---:|")
+    ins = {e: cg[e]["per_key"][TEXT_FIND] for e in ("sample", "max", "short")}
+    add("| Instructions | %s | %s | %.1f | %s | %.1f |" % (
+        fmt(ins["sample"]), fmt(ins["max"]), ins["max"] / ins["sample"], fmt(ins["short"]),
+        ins["short"] / ins["sample"]))
+    found = {e: terms[e]["groups"][TEXT_FIND] for e in ("sample", "max")}
+    for label, field in (("Reads of the data file", "data_reads"),
+                         ("Bytes read from the data file", "data_bytes"),
+                         ("`.RP` records read", "rp_records")):
+        v = {e: found[e][field] / found[e]["presses"] for e in found}
+        add("| %s | %s | %s | %.1f | | |" % (label, fmt(v["sample"], 1), fmt(v["max"], 1),
+                                              v["max"] / v["sample"]))
+    add("| Data file, bytes | %s | %s | %.1f | %s | %.1f |" % (
+        fmt(editions["sample"]["data"]), fmt(editions["max"]["data"]),
+        editions["max"]["data"] / editions["sample"]["data"], fmt(editions["short"]["data"]),
+        editions["short"]["data"] / editions["sample"]["data"]))
+    add("| Instructions per byte of the data file | %.1f | %.1f | %.2f | %.1f | %.2f |" % (
+        ins["sample"] / editions["sample"]["data"], ins["max"] / editions["max"]["data"],
+        (ins["max"] / editions["max"]["data"]) / (ins["sample"] / editions["sample"]["data"]),
+        ins["short"] / editions["short"]["data"],
+        (ins["short"] / editions["short"]["data"]) / (ins["sample"] / editions["sample"]["data"])))
     add("")
 
     # Reads.

@@ -362,6 +362,9 @@ TEST(EditionTool, BuildCommand) {
       {{"build", (dir.path() / "none.txt").string(), "--out", (dir.path() / "x").string()},
        1,
        "cannot read"},
+      {{"build", (dir.path() / "good.txt").string(), "--out=" + (dir.path() / "eq").string()},
+       0,
+       "built 10 items"},
       {{"build", (dir.path() / "good.txt").string()}, 2, "needs --out"},
       {{"build", "--out", "x"}, 2, "one SOURCE"},
       {{"build", "a", "--out", "x", "--fast", "1"}, 2, "unknown option --fast"},
@@ -377,6 +380,7 @@ TEST(EditionTool, BuildCommand) {
     EXPECT_NE((out.str() + err.str()).find(c.says), std::string::npos) << out.str() << err.str();
   }
   EXPECT_TRUE(fs::exists(dir.path() / "out" / "KVMR.CDB"));
+  EXPECT_TRUE(fs::exists(dir.path() / "eq" / "KVMR.CDB"));
   EXPECT_FALSE(fs::exists(dir.path() / "bad"));
 }
 
@@ -403,11 +407,12 @@ TEST(SampleEdition, RebuildsByteForByteFromItsSource) {
   const std::string tables = test::readFile(out.path() / "tables.txt");
   EXPECT_EQ(std::count(tables.begin(), tables.end(), '\r'), 484);
   EXPECT_EQ(test::readFile(out.path() / "pairs.bin").size(), 396U);
-  // The pair table earns its place: at most 0.70 of the texts' size.
+  // The pair table earns its place: at most 70% of the texts' size.
   EXPECT_NE(o.str().find("built 539 items"), std::string::npos) << o.str();
-  const auto at = o.str().find(" bytes, 0.");
+  const auto at = o.str().find("the data file takes 32,682 bytes, ");
   ASSERT_NE(at, std::string::npos) << o.str();
-  EXPECT_LE(std::stod(o.str().substr(at + 8, 5)), 0.70) << o.str();
+  EXPECT_LE(std::stoi(o.str().substr(at + 34, 3)), 70) << o.str();
+  EXPECT_NE(o.str().find("% of the items' 51,564 bytes of text"), std::string::npos) << o.str();
   // And the browser's own tables read the committed files as sound.
   std::string report;
   for (const auto& d : checkEdition(sample.string(), embeddedEdition())) report += d + "\n";

@@ -1,7 +1,6 @@
 // An edition of one's own: the folder carries its tables and its date, and the browser and
 // the tool read it with them instead of the tables built in.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "store/errors.hpp"
 #include "store/reader.hpp"
 #include "support/fixtures.hpp"
+#include "support/pty_terminal.hpp"
 #include "support/tool_fixtures.hpp"
 
 namespace kvmr {
@@ -126,8 +126,8 @@ TEST(OwnEdition, DamagedTableFilesEndTheRunInWords) {
     int number;
     const char* says;
   } cases[] = {
-      {"tables.txt missing", [](const fs::path& d) { fs::remove(d / "tables.txt"); },
-       kFileNotFound, "tables.txt not found"},
+      {"tables.txt missing", [](const fs::path& d) { fs::remove(d / "tables.txt"); }, kFileNotFound,
+       "tables.txt not found"},
       {"pairs.bin a folder",
        [](const fs::path& d) {
          fs::remove(d / "pairs.bin");
@@ -138,10 +138,9 @@ TEST(OwnEdition, DamagedTableFilesEndTheRunInWords) {
        kIllegalFunctionCall, "does not hold three row counts"},
       {"counts.txt with four", [](const fs::path& d) { writeFile(d / "counts.txt", "1 1 1 1\n"); },
        kIllegalFunctionCall, "does not hold three row counts"},
-      {"counts past the rows",
-       [](const fs::path& d) { writeFile(d / "counts.txt", "50 50 50\n"); }, kInputPastEnd, ""},
-      {"counts over capacity",
-       [](const fs::path& d) { writeFile(d / "counts.txt", "1700 1 1\n"); },
+      {"counts past the rows", [](const fs::path& d) { writeFile(d / "counts.txt", "50 50 50\n"); },
+       kInputPastEnd, ""},
+      {"counts over capacity", [](const fs::path& d) { writeFile(d / "counts.txt", "1700 1 1\n"); },
        kSubscriptOutOfRange, "too many keyword rows"},
       {"pairs.bin short", [](const fs::path& d) { writeFile(d / "pairs.bin", "abc"); },
        kInputPastEnd, "pair table"},
@@ -170,8 +169,7 @@ TEST(OwnEdition, DamagedTableFilesEndTheRunInWords) {
     } catch (const RuntimeError& e) {
       EXPECT_EQ(e.number(), c.number) << e.what();
       EXPECT_EQ(e.location(), kAtLoadTables) << e.what();
-      EXPECT_NE(describeRuntimeError(e).find(c.says), std::string::npos)
-          << describeRuntimeError(e);
+      EXPECT_NE(describeRuntimeError(e).find(c.says), std::string::npos) << describeRuntimeError(e);
     }
   }
 }
@@ -212,8 +210,8 @@ TEST(OwnEdition, BuildRecordsTheDay) {
   const std::string out = (dir.path() / "out").string();
   {
     std::ostringstream o, e;
-    ASSERT_EQ(tool::runTool({"build", (dir.path() / "items.txt").string(), "--out", out,
-                             "--date", "2025-03-04"},
+    ASSERT_EQ(tool::runTool({"build", (dir.path() / "items.txt").string(), "--out", out, "--date",
+                             "2025-03-04"},
                             o, e),
               0)
         << e.str();
@@ -221,19 +219,58 @@ TEST(OwnEdition, BuildRecordsTheDay) {
   }
   {
     std::ostringstream o, e;
-    ASSERT_EQ(tool::runTool({"build", (dir.path() / "items.txt").string(), "--out", out}, o, e),
-              0);
+    ASSERT_EQ(tool::runTool({"build", (dir.path() / "items.txt").string(), "--out", out}, o, e), 0);
     EXPECT_TRUE(isEditionDate(readFile(fs::path(out) / "date.txt").substr(0, 10)));
   }
   for (const char* bad : {"yesterday", "2025-02-30"}) {
     std::ostringstream o, e;
-    EXPECT_EQ(tool::runTool({"build", (dir.path() / "items.txt").string(), "--out", out,
-                             "--date", bad},
-                            o, e),
-              2)
+    EXPECT_EQ(
+        tool::runTool({"build", (dir.path() / "items.txt").string(), "--out", out, "--date", bad},
+                      o, e),
+        2)
         << bad;
     EXPECT_NE(e.str().find("YYYY-MM-DD"), std::string::npos) << e.str();
   }
+}
+
+TEST(OwnEdition, TheShippedBrowserShowsIt) {
+  // The binary make build makes, in a real terminal, on an edition whose tables are not the
+  // ones built into it.
+  if (!test::fakeTimeAvailable())
+    GTEST_SKIP() << "faketime is not installed (make deps installs it)";
+  test::TempDir dir;
+  writeFile(dir.path() / "items.txt", test::kSmallSource);
+  const std::string edition = (dir.path() / "mine").string();
+  std::ostringstream o, e;
+  ASSERT_EQ(tool::runTool({"build", (dir.path() / "items.txt").string(), "--out", edition, "--date",
+                           "1992-12-01"},
+                          o, e),
+            0)
+      << e.str();
+  OwnRun model(edition, {1993, 1, 1, 0, 0, 0});
+  takeCarriedTables(model.p);
+  openDatabase(model.p);
+  const std::string first = extractName(readItemText(model.p.store, 1));
+  const std::string firstByName =
+      extractName(readItemText(model.p.store, model.p.store.files.readNamePointer(1)));
+
+  test::PtyOptions options;
+  options.args = {"-C", edition};
+  test::PtyTerminal t(test::browserPath(), options);
+  ASSERT_TRUE(t.waitForText(first)) << t.screenText();
+  EXPECT_TRUE(t.waitUntil([&] { return t.row(16).find(firstByName) != std::string::npos; }))
+      << t.screenText();
+  t.send(
+      "\x1b"
+      "9");  // the profile
+  ASSERT_TRUE(t.waitForText("Number of records: 10")) << t.screenText();
+  EXPECT_NE(t.screenText().find("December 1, 1992"), std::string::npos) << t.screenText();
+  t.send(" ");
+  ASSERT_TRUE(t.waitForText(first)) << t.screenText();
+  t.send(
+      "\x1b"
+      "0");
+  EXPECT_EQ(t.waitExit(), 0) << t.screenText();
 }
 
 }  // namespace

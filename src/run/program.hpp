@@ -29,6 +29,7 @@ struct BrowseState {
   std::string nameBoxText;
   std::string keywordBoxText;
   std::string geoBoxText;
+  std::string lastFindText;  // what ITEM mode's / looked for last, folded; n looks again
   std::string today;
   std::string databaseName = kDatabaseName;
   std::string creationDateText = "October 31, 1992";

@@ -1,8 +1,6 @@
 // Deriving an edition's files and carried tables from its items.
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -12,6 +10,8 @@
 #include "store/database.hpp"
 #include "store/tables.hpp"
 #include "tool/edition_tool.hpp"
+#include "tool/output.hpp"
+#include "tool/words.hpp"
 
 namespace kvmr::tool {
 
@@ -35,16 +35,6 @@ struct TextLess {
 };
 
 std::string number(long n) { return std::to_string(n); }
-
-// "1,234" as the messages write capacities.
-std::string grouped(long n) {
-  std::string digits = std::to_string(n), out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
 
 std::string le16(int v) {
   const auto u = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
@@ -140,6 +130,13 @@ std::string prefixKey(const std::string& name) {
 }
 
 }  // namespace
+
+std::vector<OutputFile> editionFiles(const BuiltEdition& e) {
+  return {{"KVMR.CDB", e.cdb},      {"KVMR.RP", e.rp},
+          {"KVMR.KP", e.kp},        {"KVMR.NP", e.np},
+          {"tables.txt", e.tables}, {"pairs.bin", e.pairs},
+          {"counts.txt", e.counts}, {"date.txt", e.date, e.date.empty()}};
+}
 
 std::vector<Pair> choosePairs(const std::vector<std::string>& texts) {
   // Greedy: take the pair with the most non-overlapping occurrences among the characters no
@@ -409,35 +406,9 @@ BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Prob
   return e;
 }
 
-bool writeEdition(const BuiltEdition& e, const std::string& dir, std::string& why) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) {
-    why = "cannot make " + dir + ": " + ec.message();
-    return false;
-  }
-  const std::pair<const char*, const std::string*> files[] = {
-      {"KVMR.CDB", &e.cdb},     {"KVMR.RP", &e.rp},        {"KVMR.KP", &e.kp},
-      {"KVMR.NP", &e.np},       {"tables.txt", &e.tables}, {"pairs.bin", &e.pairs},
-      {"counts.txt", &e.counts}, {"date.txt", &e.date}};
-  for (const auto& [name, bytes] : files) {
-    const fs::path path = fs::path(dir) / name;
-    // An edition without a recorded date reads as the first edition's; an old date must
-    // not stay behind for it.
-    if (bytes == &e.date && e.date.empty()) {
-      fs::remove(path, ec);
-      continue;
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
-    out.close();
-    if (!out) {
-      why = "cannot write " + path.string();
-      return false;
-    }
-  }
-  return true;
+void writeEdition(const BuiltEdition& e, const std::string& dir,
+                  const std::vector<std::string>& inputs) {
+  writeOutputFolder(dir, editionFiles(e), inputs);
 }
 
 }  // namespace kvmr::tool

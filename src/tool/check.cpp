@@ -8,6 +8,7 @@
 #include <set>
 
 #include "screen/cp437.hpp"
+#include "store/errors.hpp"
 #include "store/reader.hpp"
 #include "tool/edition_tool.hpp"
 #include "tool/opened_edition.hpp"
@@ -75,10 +76,11 @@ class Checker {
 
   std::vector<std::string> run() {
     if (!filesPresent()) return d_.result();
-    std::string why;
     std::vector<std::string> tableProblems;
-    if (!openEdition(dir_, carried_, e_, why, tableProblems)) {
-      d_.add("open", why);
+    try {
+      openEdition(dir_, carried_, e_, tableProblems);
+    } catch (const RuntimeError& error) {
+      d_.add("open", error.what());
       return d_.result();
     }
     for (const auto& p : tableProblems) d_.add("tables", p);
@@ -125,14 +127,15 @@ class Checker {
   // copied from two editions look like: say so in as many words, before the details.
   void belongTogether() {
     int outside = 0;
-    for (const char* kind : {"tables", "keyword item", "group", "group end", "geo range",
-                             "prefix range"})
+    for (const char* kind :
+         {"tables", "keyword item", "group", "group end", "geo range", "prefix range"})
       outside += d_.seen(kind);
     if (outside == 0) return;
-    d_.addFirst("the carried tables (tables.txt, pairs.bin, counts.txt) and the database files "
-                "cannot belong together: " +
-                str(outside) + " of the tables' counts or pointers do not fit the files " +
-                "(were files copied from two editions?)");
+    d_.addFirst(
+        "the carried tables (tables.txt, pairs.bin, counts.txt) and the database files "
+        "cannot belong together: " +
+        str(outside) + " of the tables' counts or pointers do not fit the files " +
+        "(were files copied from two editions?)");
   }
 
   void lengths() {
@@ -211,16 +214,14 @@ class Checker {
     }
     for (int i = 1; i <= n_; ++i) {
       if (!readable_[static_cast<size_t>(i)]) continue;
-      std::string text, why;
-      if (!readItemText(e_, i, text, why)) {
-        d_.add("unreadable", "item " + str(i) + " cannot be read: " + why);
-        readable_[static_cast<size_t>(i)] = false;
-        continue;
-      }
-      std::string stored;
+      std::string text, stored;
       try {
         stored = readStoredText(e_.store, i);
-      } catch (...) {
+        text = readItemText(e_.store, i);
+      } catch (const RuntimeError& error) {
+        d_.add("unreadable", "item " + str(i) + " cannot be read: " + error.what());
+        readable_[static_cast<size_t>(i)] = false;
+        continue;
       }
       for (char ch : stored) {
         const auto c = static_cast<unsigned char>(ch);
@@ -357,18 +358,17 @@ class Checker {
         d_.add("geo order",
                who + " begins at item " + str(g.firstItem) + ", before the row above it");
       if (!codes.insert(g.code).second) d_.add("geo twice", who + " appears twice");
-      const size_t len = g.code.size();
-      if (len == 2) {
+      if (isStateCode(g.code)) {
         if (countries) d_.add("geo kinds", who + ": a state after the countries");
-        if (row == rows || t.geoRow(row + 1).code.size() != 3 ||
+        if (row == rows || !isScfCode(t.geoRow(row + 1).code) ||
             t.geoRow(row + 1).firstItem != g.firstItem)
           d_.add("geo state", who + " is not followed by an SCF row with the same first item");
         state = g.code;
-      } else if (len == 3) {
+      } else if (isScfCode(g.code)) {
         if (countries || state.empty()) d_.add("geo kinds", who + ": an SCF outside a state");
         if (!std::all_of(g.code.begin(), g.code.end(), isDigit))
           d_.add("geo code", who + " is an SCF code that is not 3 digits");
-      } else if (len > 3) {
+      } else if (isCountryCode(g.code)) {
         if (countries && row > 1 && !sortsBefore(t.geoRow(row - 1).code, g.code))
           d_.add("geo order", who + " does not sort after the country above it");
         countries = true;
@@ -394,20 +394,20 @@ class Checker {
       if (fna != 0 && i >= fna) break;
       while (row < rows && t.geoRow(row + 1).firstItem <= i) {
         ++row;
-        if (t.geoRow(row).code.size() == 2) rowState = t.geoRow(row).code;
+        if (isStateCode(t.geoRow(row).code)) rowState = t.geoRow(row).code;
       }
       if (row == 0 || !readable_[static_cast<size_t>(i)]) continue;
       const std::string& code = t.geoRow(row).code;
       const std::string& text = texts_[static_cast<size_t>(i)];
       const std::vector<std::string> lines = allDisplayLines(text.substr(0, text.find(':')));
       const std::string last = lines.empty() ? "" : lines.back();
-      if (code.size() == 3) {
+      if (isScfCode(code)) {
         std::string st, zip;
         if (!usLocation(last, st, zip) || st != rowState || zip.substr(0, 3) != code)
           d_.add("geo address", "item " + str(i) + " is filed under " +
                                     inQuotes(rowState + " " + code) + " but its address ends in " +
                                     inQuotes(last));
-      } else if (code.size() > 3 && last != code) {
+      } else if (isCountryCode(code) && last != code) {
         d_.add("geo address", "item " + str(i) + " is filed under " + inQuotes(code) +
                                   " but its address ends in " + inQuotes(last));
       }

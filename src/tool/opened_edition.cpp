@@ -6,24 +6,9 @@
 
 namespace kvmr::tool {
 
-bool readCarriedFolder(const std::string& dir, CarriedFolder& out, std::string& why) {
-  try {
-    kvmr::readCarriedFolder(dir, out);
-    return true;
-  } catch (const RuntimeError& error) {
-    why = error.what();
-    return false;
-  }
-}
-
-bool openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEdition& e,
-                 std::string& why, std::vector<std::string>& tableProblems) {
-  try {
-    openStore(e.store, dir, kDatabaseName, DataLimit::kReported);
-  } catch (const RuntimeError& error) {
-    why = error.what();
-    return false;
-  }
+void openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEdition& e,
+                 std::vector<std::string>& tableProblems) {
+  openStore(e.store, dir, kDatabaseName, DataLimit::kReported);
   try {
     loadPairTable(e.store, carried);
     e.pairsLoaded = true;
@@ -36,18 +21,6 @@ bool openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEd
   } catch (const RuntimeError& error) {
     tableProblems.push_back(std::string("the carried tables cannot be loaded: ") + error.what());
     e.store.tables = Tables{};
-  }
-  return true;
-}
-
-bool readItemText(OpenedEdition& e, int item, std::string& text, std::string& why) {
-  try {
-    text = readItemText(e.store, item);
-    return true;
-  } catch (const RuntimeError& error) {
-    why = error.what();
-    text.clear();
-    return false;
   }
 }
 
