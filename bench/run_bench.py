@@ -999,14 +999,17 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
                 ("%.1f" % ac, "%.2f" % (kc / ac)), "", None, "%.1f" % fc, "%.1f" % (kc / fc))
     if find_there:
         for e in ("sample", "max"):
-            t = [r["groups"]["find"][0]["seconds"] for r in finds[e]]
+            t = [r["groups"]["find"][0]["seconds"] for r in finds[e]]  # one find per run
             if min(t) < 0:
                 row("Find in any text through all items (`/`, a text no item holds, Enter)", e,
                     "no beep within 60 s in %d of %d rounds" % (sum(x < 0 for x in t), len(t)),
                     None, "", None)
                 continue
             row("Find in any text through all items, `/` then a text no item holds, from Enter"
-                " (ms)", e, spread_text(t), None, "", None)
+                " to the beep and the redraw (ms)", e, spread_text(t), None, "", None)
+        for e in ("sample", "max"):
+            row("Peak resident memory of a run with that find (KiB)", e,
+                spread_text([r["memory"]["vmhwm_kib"] for r in finds[e]], fmt), None, "", None)
     else:
         add("| Find in any text through all items (`/`, a text no item holds, Enter) | both |"
             " not in this build: `/` in ITEM mode changes nothing | | | | | | |")
@@ -1029,6 +1032,10 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
     verdicts["memory growth"] = mem_growth
     add("| Peak memory | %.3f | %.2f | <= %.2f (flat) | %s |" % (
         mem_growth, growth("abook", "memory"), MEMORY_GOAL, verdict(mem_growth <= MEMORY_GOAL)))
+    if find_there:
+        g = (statistics.median(r["memory"]["vmhwm_kib"] for r in finds["max"])
+             / statistics.median(r["memory"]["vmhwm_kib"] for r in finds["sample"]))
+        add("| Peak memory of a run with a find through all items | %.3f | | | |" % g)
     add("| Bytes per move (abook: list) | %.2f | %.2f | | |" % (
         growth("kvmr", "ITEM F3 bytes"), growth("abook", "list down bytes")))
     add("")
