@@ -775,14 +775,16 @@ def report(m, editions, terms, cg, build, max_build, short_build, feel):
         if not instr_ok.get(key, True):
             notes.append(
                 "%s: a move reads, expands and lays out one item%s, and nothing it does"
-                " depends on the number of items: on 32,767 short items (%s stored bytes"
-                " each) it costs %.2f times the sample's. The maximum edition's items are"
-                " longer, %s stored bytes per item shown against %s, and their lines fill the"
-                " ITEM box; expanding and laying out is linear in the item's length, while"
-                " blanking the box (11 x 44 cells) costs the same on both." % (
+                " depends on the number of items; expanding and laying out is linear in the"
+                " item's length. The short items are longer than the sample's, %s stored bytes"
+                " on average against %s (%.2f times), and a move on them costs %.2f times the"
+                " sample's; on the maximum edition, %s stored bytes per item shown against %s,"
+                " %.2f times." % (
                     key, " (twice in NAME mode, see the reads)" if key == "NAME F3" else "",
-                    fmt(editions["short"]["data"] / editions["short"]["items"]),
-                    short_ratio(key), fmt(stored(max_t, key)), fmt(stored(sample_t, key))))
+                    fmt(m["stored"]["short"]), fmt(m["stored"]["sample"]),
+                    m["stored"]["short"] / m["stored"]["sample"], short_ratio(key),
+                    fmt(stored(max_t, key)), fmt(stored(sample_t, key)),
+                    cg["max"]["per_key"][key] / cg["sample"]["per_key"][key]))
     if not instr_ok.get("KEYWORD F3", True):
         notes.append(
             "KEYWORD F3: each move to a keyword builds its item list from the keyword's whole"
