@@ -138,105 +138,156 @@ std::vector<OutputFile> editionFiles(const BuiltEdition& e) {
           {"counts.txt", e.counts}, {"date.txt", e.date, e.date.empty()}};
 }
 
+namespace {
+
+constexpr size_t kPairSlots = kPairChars * kPairChars;
+
+// The texts as one run of characters, with the count of every pair among those not covered
+// yet and the places where each pair can ever be counted.
+// A pair's count is one for every place two different characters meet, and half (rounded
+// down) of every run of one character for the pair of it twice: in "AAA" only one "AA" can
+// be covered.
+// Covered characters become 0, which pairs with nothing, so covering never brings two
+// characters together: every place a pair can ever be counted is in the texts from the
+// start. The places of each pair are listed once; covering a pair visits only its places
+// and corrects the counts around each one. Counting every text again each round made a
+// build of the largest edition take a quarter of a minute.
+class PairCover {
+ public:
+  explicit PairCover(const std::vector<std::string>& texts) {
+    joinTexts(texts);
+    countPairs();
+    listPlaces();
+  }
+
+  // The pair with the most occurrences left, the lower one of a tie.
+  size_t mostCounted() const {
+    return static_cast<size_t>(std::max_element(counts_.begin(), counts_.end()) - counts_.begin());
+  }
+  long count(size_t pair) const { return counts_[pair]; }
+
+  // Covers every place of `pair` that no pair taken before has covered.
+  void cover(size_t pair) {
+    const Pair p = pairAt(static_cast<int>(pair));
+    const auto a = static_cast<unsigned char>(p[0]);
+    const auto b = static_cast<unsigned char>(p[1]);
+    for (size_t k = first_[pair]; k < first_[pair + 1]; ++k) {
+      const size_t i = places_[k];
+      if (at(i) != a || at(i + 1) != b) continue;  // covered since
+      if (a == b)
+        coverRun(pair, i);
+      else
+        coverMeeting(pair, i);
+    }
+  }
+
+ private:
+  // Every text and a 0 after it; characters no pair holds are 0 too.
+  void joinTexts(const std::vector<std::string>& texts) {
+    size_t total = 0;
+    for (const auto& s : texts) total += s.size() + 1;
+    if (total > std::numeric_limits<std::uint32_t>::max())
+      throw std::length_error("texts too long to choose pairs for");
+    chars_.reserve(total);
+    for (const auto& s : texts) {
+      for (char c : s) chars_ += pairable(static_cast<unsigned char>(c)) ? c : '\0';
+      chars_ += '\0';
+    }
+  }
+
+  // The counts, and how many places each pair has, one run of a character at a time.
+  void countPairs() {
+    const size_t n = chars_.size();
+    counts_.assign(kPairSlots, 0);
+    first_.assign(kPairSlots + 1, 0);
+    for (size_t i = 0; i < n;) {
+      if (!pairable(at(i))) {
+        ++i;
+        continue;
+      }
+      const size_t end = runEnd(i);
+      counts_[pairOf(at(i), at(i))] += static_cast<long>((end - i + 1) / 2);
+      first_[pairOf(at(i), at(i)) + 1] += end - i;
+      if (end + 1 < n && pairable(at(end + 1))) {
+        ++counts_[pairOf(at(end), at(end + 1))];
+        ++first_[pairOf(at(end), at(end + 1)) + 1];
+      }
+      i = end + 1;
+    }
+    std::partial_sum(first_.begin(), first_.end(), first_.begin());
+  }
+
+  // The places of pair k, in order, at first_[k] .. first_[k+1].
+  void listPlaces() {
+    places_.resize(first_.back());
+    std::vector<size_t> next(first_.begin(), first_.end() - 1);
+    for (size_t i = 0; i + 1 < chars_.size(); ++i)
+      if (pairable(at(i)) && pairable(at(i + 1)))
+        places_[next[pairOf(at(i), at(i + 1))]++] = static_cast<std::uint32_t>(i);
+  }
+
+  // The places come in order, so `i` is the run's first: cover it from the left as far as it
+  // halves; an odd run keeps its last character, which then pairs with nothing on its left.
+  void coverRun(size_t pair, size_t i) {
+    const unsigned char a = at(i);
+    const size_t end = runEnd(i);
+    const size_t length = end - i + 1;
+    counts_[pair] -= static_cast<long>(length / 2);
+    if (i > 0 && pairable(at(i - 1))) --counts_[pairOf(at(i - 1), a)];
+    if (length % 2 == 0 && end + 1 < chars_.size() && pairable(at(end + 1)))
+      --counts_[pairOf(a, at(end + 1))];
+    for (size_t j = i; j + 1 <= end; j += 2) chars_[j] = chars_[j + 1] = '\0';
+  }
+
+  // The run of a's ends at `i` and the run of b's begins after it: each loses one character.
+  void coverMeeting(size_t pair, size_t i) {
+    const unsigned char a = at(i);
+    const unsigned char b = at(i + 1);
+    const size_t lengthA = i - runStart(i) + 1;
+    const size_t lengthB = runEnd(i + 1) - i;
+    counts_[pairOf(a, a)] -= static_cast<long>(lengthA / 2 - (lengthA - 1) / 2);
+    counts_[pairOf(b, b)] -= static_cast<long>(lengthB / 2 - (lengthB - 1) / 2);
+    --counts_[pair];
+    if (lengthA == 1 && i > 0 && pairable(at(i - 1))) --counts_[pairOf(at(i - 1), a)];
+    if (lengthB == 1 && i + 2 < chars_.size() && pairable(at(i + 2)))
+      --counts_[pairOf(b, at(i + 2))];
+    chars_[i] = chars_[i + 1] = '\0';
+  }
+
+  unsigned char at(size_t i) const { return static_cast<unsigned char>(chars_[i]); }
+  static size_t pairOf(unsigned char a, unsigned char b) {
+    return static_cast<size_t>(pairIndex(a, b));
+  }
+  size_t runStart(size_t i) const {
+    while (i > 0 && at(i - 1) == at(i)) --i;
+    return i;
+  }
+  size_t runEnd(size_t i) const {
+    while (i + 1 < chars_.size() && at(i + 1) == at(i)) ++i;
+    return i;
+  }
+
+  std::string chars_;
+  std::vector<long> counts_;
+  std::vector<size_t> first_;
+  std::vector<std::uint32_t> places_;
+};
+
+}  // namespace
+
 std::vector<Pair> choosePairs(const std::vector<std::string>& texts) {
   // Greedy: take the pair with the most non-overlapping occurrences among the characters no
   // chosen pair covers yet, cover them, count again. Ties go to the lower pair, so the
   // choice never depends on anything but the texts.
-  // A pair's count is one for every place two different characters meet, and half (rounded
-  // down) of every run of one character for the pair of it twice: in "AAA" only one "AA" can
-  // be covered.
-  // Covered characters become 0, which pairs with nothing, so covering never brings two
-  // characters together: every place a pair can ever be counted is in the texts from the
-  // start. The places of each pair are listed once; each round visits only the places of
-  // the pair it takes and corrects the counts around each place it covers. Counting every
-  // text again each round made a build of the largest edition take a quarter of a minute.
-  std::string chars;  // every text and a 0 after it; characters no pair holds are 0 too
-  size_t total = 0;
-  for (const auto& s : texts) total += s.size() + 1;
-  if (total > std::numeric_limits<std::uint32_t>::max())
-    throw std::length_error("texts too long to choose pairs for");
-  chars.reserve(total);
-  for (const auto& s : texts) {
-    for (char c : s) chars += pairable(static_cast<unsigned char>(c)) ? c : '\0';
-    chars += '\0';
-  }
-  const size_t n = chars.size();
-  auto at = [&](size_t i) { return static_cast<unsigned char>(chars[i]); };
-  auto pairOf = [](unsigned char a, unsigned char b) {
-    return static_cast<size_t>(pairIndex(a, b));
-  };
-  auto runStart = [&](size_t i) {
-    while (i > 0 && at(i - 1) == at(i)) --i;
-    return i;
-  };
-  auto runEnd = [&](size_t i) {
-    while (i + 1 < n && at(i + 1) == at(i)) ++i;
-    return i;
-  };
-
-  constexpr size_t kPairSlots = kPairChars * kPairChars;
-  std::vector<long> counts(kPairSlots, 0);
-  std::vector<size_t> first(kPairSlots + 1, 0);  // places of pair k: first[k] .. first[k+1]
-  for (size_t i = 0; i < n;) {
-    if (!pairable(at(i))) {
-      ++i;
-      continue;
-    }
-    const size_t end = runEnd(i);
-    counts[pairOf(at(i), at(i))] += static_cast<long>((end - i + 1) / 2);
-    first[pairOf(at(i), at(i)) + 1] += end - i;
-    if (end + 1 < n && pairable(at(end + 1))) {
-      ++counts[pairOf(at(end), at(end + 1))];
-      ++first[pairOf(at(end), at(end + 1)) + 1];
-    }
-    i = end + 1;
-  }
-  std::partial_sum(first.begin(), first.end(), first.begin());
-  std::vector<std::uint32_t> places(first.back());
-  {
-    std::vector<size_t> next(first.begin(), first.end() - 1);
-    for (size_t i = 0; i + 1 < n; ++i)
-      if (pairable(at(i)) && pairable(at(i + 1)))
-        places[next[pairOf(at(i), at(i + 1))]++] = static_cast<std::uint32_t>(i);
-  }
-
+  PairCover cover(texts);
   std::vector<Pair> chosen;
   std::vector<bool> taken(kPairSlots, false);
   while (static_cast<int>(chosen.size()) < kPairCount) {
-    const auto best = std::max_element(counts.begin(), counts.end());  // first of the highest
-    if (*best == 0) break;
-    const size_t index = static_cast<size_t>(best - counts.begin());
-    const Pair p = pairAt(static_cast<int>(index));
-    chosen.push_back(p);
-    taken[index] = true;
-    const auto a = static_cast<unsigned char>(p[0]);
-    const auto b = static_cast<unsigned char>(p[1]);
-    for (size_t k = first[index]; k < first[index + 1]; ++k) {
-      const size_t i = places[k];
-      if (at(i) != a || at(i + 1) != b) continue;  // covered since
-      if (a == b) {
-        // The places come in order, so this is the run's first: cover it from the left
-        // as far as it halves; an odd run keeps its last character, which then pairs
-        // with nothing on its left.
-        const size_t end = runEnd(i);
-        const size_t length = end - i + 1;
-        counts[index] -= static_cast<long>(length / 2);
-        if (i > 0 && pairable(at(i - 1))) --counts[pairOf(at(i - 1), a)];
-        if (length % 2 == 0 && end + 1 < n && pairable(at(end + 1)))
-          --counts[pairOf(a, at(end + 1))];
-        for (size_t j = i; j + 1 <= end; j += 2) chars[j] = chars[j + 1] = '\0';
-      } else {
-        // The run of a's ends here and the run of b's begins: each loses one character.
-        const size_t lengthA = i - runStart(i) + 1;
-        const size_t lengthB = runEnd(i + 1) - i;
-        counts[pairOf(a, a)] -= static_cast<long>(lengthA / 2 - (lengthA - 1) / 2);
-        counts[pairOf(b, b)] -= static_cast<long>(lengthB / 2 - (lengthB - 1) / 2);
-        --counts[index];
-        if (lengthA == 1 && i > 0 && pairable(at(i - 1))) --counts[pairOf(at(i - 1), a)];
-        if (lengthB == 1 && i + 2 < n && pairable(at(i + 2))) --counts[pairOf(b, at(i + 2))];
-        chars[i] = chars[i + 1] = '\0';
-      }
-    }
+    const size_t best = cover.mostCounted();
+    if (cover.count(best) == 0) break;
+    chosen.push_back(pairAt(static_cast<int>(best)));
+    taken[best] = true;
+    cover.cover(best);
   }
   // Too few texts to need them all: the rest are unused pairs in order, as the table must
   // hold 132 different ones.
