@@ -272,9 +272,7 @@ class Checker {
     int previous = 0;
     for (int p = 1; p <= n_ && p <= records; ++p) {
       const int k = e_.store.files.readNamePointer(p);
-      if (k < 1 || k > n_) {
-        d_.add("name range",
-               "name position " + str(p) + " holds item " + str(k) + ", outside 1 to " + str(n_));
+      if (!isItem(k, "name range", "name position " + str(p) + " holds item ")) {
         previous = 0;
         continue;
       }
@@ -341,10 +339,7 @@ class Checker {
     if (k.rest > 0) expectedGroup = k.rest + static_cast<long>(list.size()) - 1;
     for (size_t i = 0; i < list.size(); ++i) {
       const int item = list[i];
-      if (item < 1 || item > n_) {
-        d_.add("keyword item", who + " names item " + str(item) + ", outside 1 to " + str(n_));
-        continue;
-      }
+      if (!isItem(item, "keyword item", who + " names item ")) continue;
       if (i > 0 && item <= list[i - 1])
         d_.add("keyword item order",
                who + " lists item " + str(item) + " after item " + str(list[i - 1]));
@@ -399,9 +394,7 @@ class Checker {
     const int rows = t.geoEntryCount();
     const GeoRow& g = t.geoRow(row);
     const std::string who = "geo row " + str(row) + " " + inQuotes(g.code);
-    if (g.firstItem < 1 || g.firstItem > n_)
-      d_.add("geo range",
-             who + " begins at item " + str(g.firstItem) + ", outside 1 to " + str(n_));
+    isItem(g.firstItem, "geo range", who + " begins at item ");
     if (row > 1 && g.firstItem < t.geoRow(row - 1).firstItem)
       d_.add("geo order",
              who + " begins at item " + str(g.firstItem) + ", before the row above it");
@@ -436,10 +429,8 @@ class Checker {
       d_.add("geo cover",
              "items 1 to " + str(t.geoRow(1).firstItem - 1) + " come before the first geo row");
     if (fna == 0) return;
-    if (fna < 1 || fna > n_)
-      d_.add("geo range",
-             "the first item without an address is " + str(fna) + ", outside 1 to " + str(n_));
-    else if (rows > 0 && fna <= t.geoRow(rows).firstItem)
+    if (!isItem(fna, "geo range", "the first item without an address is ")) return;
+    if (rows > 0 && fna <= t.geoRow(rows).firstItem)
       d_.add("geo order",
              "the first item without an address (" + str(fna) + ") is not after the last geo row");
   }
@@ -492,11 +483,7 @@ class Checker {
       if (row > 1 && !sortsBefore(t.namePrefix(row - 1).key, r.key))
         d_.add("prefix order", who + " (row " + str(row) + ") does not sort after " +
                                    inQuotes(t.namePrefix(row - 1).key));
-      if (r.position < 1 || r.position > n_) {
-        d_.add("prefix range",
-               who + " has position " + str(r.position) + ", outside 1 to " + str(n_));
-        continue;
-      }
+      if (!isItem(r.position, "prefix range", who + " has position ")) continue;
       if (row == loaded) continue;  // its position is itemCount by definition
       const long expected = std::lower_bound(sorted.begin(), sorted.end(), r.key,
                                              [](const std::string& a, const std::string& b) {
@@ -507,6 +494,13 @@ class Checker {
         d_.add("prefix position", who + " has position " + str(r.position) +
                                       "; the first name not before it is at " + str(expected));
     }
+  }
+
+  // Whether `k` is an item number; when it is not, tells so after `what`.
+  bool isItem(long k, const std::string& kind, const std::string& what) {
+    if (k >= 1 && k <= n_) return true;
+    d_.add(kind, what + str(k) + ", outside 1 to " + str(n_));
+    return false;
   }
 
   std::string dir_;
