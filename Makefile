@@ -16,7 +16,7 @@ DESTDIR ?=
 
 # Debian packages the build and the tests use.
 DEB_PACKAGES = build-essential cmake ninja-build pkg-config libncurses-dev libgtest-dev \
-  nlohmann-json3-dev tmux faketime ncurses-term clang libclang-rt-14-dev libvterm-dev \
+  nlohmann-json3-dev faketime ncurses-term clang libclang-rt-14-dev libvterm-dev \
   valgrind libbenchmark-dev locales python3 strace
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "console/scripted_console.hpp"
+#include "e2e/e2e.hpp"
 #include "screen/cp437.hpp"
 #include "shell/shell.hpp"
 #include "support/fixtures.hpp"
@@ -221,6 +222,7 @@ std::u32string frameColumns(const PtyTerminal& t) {
 // --- Hostile bytes -------------------------------------------------------------------------
 
 TEST(HostileBytes, StoredTextShowsAsGlyphsAndNeverActsOnTheTerminal) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
   HostileEdition edition;
   Session session(edition.str());
   PtyTerminal& t = session.terminal();
@@ -267,6 +269,7 @@ TEST(HostileBytes, StoredTextShowsAsGlyphsAndNeverActsOnTheTerminal) {
 // character it shows as: 32 to 126 and 128 to 254. (127 and 255 have no character a key
 // gives: the one is Backspace, the other shows as a blank.)
 TEST(HostileBytes, TypedFindTextEchoesAsGlyphs) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
   HostileEdition edition;
   Session session(edition.str());
   PtyTerminal& t = session.terminal();
@@ -309,6 +312,7 @@ TEST(HostileBytes, TypedFindTextEchoesAsGlyphs) {
 // characters code page 437 lacks, the C1 controls among them. None of them echoes, moves the cursor
 // or reaches the terminal.
 TEST(HostileBytes, TypedControlsAndForeignCharactersEchoNothing) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
   HostileEdition edition;
   Session session(edition.str());
   PtyTerminal& t = session.terminal();
@@ -349,6 +353,7 @@ TEST(HostileBytes, TypedControlsAndForeignCharactersEchoNothing) {
 // Where the locale is not UTF-8 every cell is sent as printable ASCII: the hostile item
 // shows, byte by byte, as the fallback characters.
 TEST(HostileBytes, WithoutUtf8EveryCellIsPrintableAscii) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
   HostileEdition edition;
   PtyOptions options;
   options.env = {"LC_ALL=C"};
@@ -399,6 +404,7 @@ struct SignalCase {
 class Signals : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(Signals, EndWithTheSignalsStatusAndGiveTheTerminalBack) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
   const SignalCase& c = GetParam();
   Session session(test::sampleEditionDir());
   PtyTerminal& t = session.terminal();
@@ -437,6 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Ctrl-S would freeze the screen, and while a write waits for the terminal no signal can be
 // served, so SIGTERM would not end the browser.
 TEST(Surroundings, CtrlSNeitherFreezesTheScreenNorHoldsOffSignals) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
   Session session(test::sampleEditionDir());
   PtyTerminal& t = session.terminal();
   ASSERT_SAME(session.settled());
@@ -453,6 +460,7 @@ TEST(Surroundings, CtrlSNeitherFreezesTheScreenNorHoldsOffSignals) {
 // The terminal closed under it (a window closed, a connection dropped): the browser ends as
 // after SIGHUP and does not stay behind reading a terminal that is gone.
 TEST(Surroundings, ATerminalThatGoesAwayEndsTheBrowser) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
   Session session(test::sampleEditionDir());
   PtyTerminal& t = session.terminal();
   ASSERT_SAME(session.settled());
@@ -485,6 +493,7 @@ class Resize : public ::testing::TestWithParam<ResizeCase> {};
 // Shrunk below 80x24 the browser asks for room and takes no key; grown again it shows the
 // screen it showed before, cell for cell, and goes on where it was.
 TEST_P(Resize, BelowTheSmallestSizeAndBack) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
   const ResizeCase& c = GetParam();
   Session session(test::sampleEditionDir());
   PtyTerminal& t = session.terminal();

@@ -236,6 +236,8 @@ TEST(OwnEdition, BuildRecordsTheDay) {
 TEST(OwnEdition, TheShippedBrowserShowsIt) {
   // The binary make build makes, in a real terminal, on an edition whose tables are not the
   // ones built into it.
+  if (!test::fakeTimeAvailable())
+    GTEST_SKIP() << "faketime is not installed (make deps installs it)";
   test::TempDir dir;
   writeFile(dir.path() / "items.txt", test::kSmallSource);
   const std::string edition = (dir.path() / "mine").string();
@@ -256,7 +258,8 @@ TEST(OwnEdition, TheShippedBrowserShowsIt) {
   options.args = {"-C", edition};
   test::PtyTerminal t(test::browserPath(), options);
   ASSERT_TRUE(t.waitForText(first)) << t.screenText();
-  EXPECT_NE(t.row(16).find(firstByName), std::string::npos) << t.screenText();
+  EXPECT_TRUE(t.waitUntil([&] { return t.row(16).find(firstByName) != std::string::npos; }))
+      << t.screenText();
   t.send(
       "\x1b"
       "9");  // the profile

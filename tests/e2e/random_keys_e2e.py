@@ -48,7 +48,7 @@ def state_of(rows):
 
 
 def one_key(rng):
-    """A key as tmux send-keys arguments."""
+    """A key, as the terminal driver names it."""
     kind = rng.choices(["function", "esc digit", "letter", "digit", "enter", "backspace", "cursor"],
                        weights=[45, 8, 20, 8, 7, 6, 6])[0]
     if kind == "function":
