@@ -11,6 +11,7 @@
 #include "screen/primitives.hpp"
 #include "store/reader.hpp"
 #include "support/browse_fixture.hpp"
+#include "support/sample_fixture.hpp"
 #include "support/snapshot.hpp"
 
 namespace kvmr {
@@ -29,18 +30,8 @@ std::vector<std::string> slash(const std::string& text) {
   return keys;
 }
 
-class SampleFind : public ::testing::Test {
+class SampleFind : public test::SampleTest {
  protected:
-  void SetUp() override {
-    if (!std::filesystem::exists(test::sampleEditionDir() + "/KVMR.RP"))
-      GTEST_SKIP() << "no sample edition";
-    harness = std::make_unique<test::Harness>(test::sampleEditionDir());
-    openDatabase(p());
-    p().screen.setColour(kNormalColour);
-    drawMainScreen(p());
-  }
-  Program& p() { return harness->p(); }
-  ScriptedConsole& console() { return harness->console; }
   // From item `start`, the keys, then F10; the item ITEM mode was left on.
   int itemAfter(int start, const std::vector<std::string>& keys) {
     p().state.requestedItem = start;
@@ -54,7 +45,6 @@ class SampleFind : public ::testing::Test {
     EXPECT_EQ(boxText(p().screen, 3), firstChars(extractName(p().state.itemText), 44));
     return p().state.requestedItem;
   }
-  std::unique_ptr<test::Harness> harness;
 };
 
 TEST_F(SampleFind, FoundWrappedNotFound) {
