@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -190,6 +191,14 @@ PtyTerminal::PtyTerminal(const std::string& program, const PtyOptions& options)
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
+    // As a terminal window starts a program: no signal ignored or blocked, whatever the test
+    // runner had; and a signal that dumps core leaves no file behind.
+    for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     ::close(master_);
     if (::login_tty(slave_) != 0) _exit(126);
     if (options.stdinNull) {
@@ -363,6 +372,12 @@ bool PtyTerminal::cellBlinks(int row, int column) const {
   VTermScreenCell c{};
   vterm_screen_get_cell(vt_->screen, VTermPos{row - 1, column - 1}, &c);
   return c.attrs.blink;
+}
+
+bool PtyTerminal::cellBold(int row, int column) const {
+  VTermScreenCell c{};
+  vterm_screen_get_cell(vt_->screen, VTermPos{row - 1, column - 1}, &c);
+  return c.attrs.bold;
 }
 
 int PtyTerminal::cellForeground(int row, int column) const {

@@ -54,6 +54,7 @@ class PtyTerminal {
   std::string screenText() const;  // all rows, each ending in '\n'
   char32_t cell(int row, int column) const;
   bool cellBlinks(int row, int column) const;
+  bool cellBold(int row, int column) const;
   // The palette index of a cell's foreground, -1 for the terminal's default colour.
   int cellForeground(int row, int column) const;
   int cursorRow() const;     // 1-based
