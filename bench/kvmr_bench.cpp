@@ -41,10 +41,10 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.hpp"
+#include "screen/cp437.hpp"
 #include "console/scripted_console.hpp"
-#include "shell/errors.hpp"
-#include "shell/program.hpp"
+#include "store/errors.hpp"
+#include "run/program.hpp"
 #include "shell/shell.hpp"
 
 namespace kvmr::bench {
@@ -301,7 +301,7 @@ class RecordingConsole : public ScriptedConsole {
     finishStep(screen);
     ScriptedConsole::waitForKey(screen);
     inFlight_ = static_cast<int>(steps.size());
-    before_ = program->files.counts;
+    before_ = program->store.files.counts;
     if (!script_[steps.size()].group.empty()) CALLGRIND_TOGGLE_COLLECT;
   }
 
@@ -316,7 +316,7 @@ class RecordingConsole : public ScriptedConsole {
 
  private:
   void finishStep(const Screen& screen) {
-    StepRecord record{screen, minus(program->files.counts, before_), program->state.currentItem};
+    StepRecord record{screen, minus(program->store.files.counts, before_), program->state.currentItem};
     if (inFlight_ < 0) {
       CALLGRIND_TOGGLE_COLLECT;
       CALLGRIND_DUMP_STATS_AT("start-up");

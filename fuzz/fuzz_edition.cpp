@@ -19,8 +19,9 @@
 
 #include "console/scripted_console.hpp"
 #include "fuzz_bodies.hpp"
-#include "shell/errors.hpp"
-#include "shell/program.hpp"
+#include "store/errors.hpp"
+#include "run/program.hpp"
+#include "run/reader.hpp"
 #include "store/reader.hpp"
 
 namespace kvmr::fuzz {
@@ -181,7 +182,7 @@ std::string nameOf(const std::string& text) {
 template <typename Read>
 void checkRead(Program& p, const Expected& e, int item, Read read, const char* what) {
   const Expected::Stored want = e.stored(item);
-  const ReadCounts before = p.files.counts;
+  const ReadCounts before = p.store.files.counts;
   int error = 0;
   try {
     read();
@@ -195,15 +196,15 @@ void checkRead(Program& p, const Expected& e, int item, Read read, const char* w
   if (error != 0) return;
   require(p.state.currentItem == item,
           [&] { return where() + "currentItem is " + std::to_string(p.state.currentItem); });
-  require(p.state.itemText == expandText(want.bytes, p.pairs),
+  require(p.state.itemText == expandText(want.bytes, p.store.pairs),
           [&] { return where() + "wrong text"; });
   // One or two pointer records and one data read per item, and no byte more than it holds.
-  const long rpReads = p.files.counts.rpRecords - before.rpRecords;
+  const long rpReads = p.store.files.counts.rpRecords - before.rpRecords;
   require(rpReads == (item == e.itemCount() ? 1 : 2),
           [&] { return where() + "pointer records read: " + std::to_string(rpReads); });
-  require(p.files.counts.dataReads - before.dataReads == 1,
+  require(p.store.files.counts.dataReads - before.dataReads == 1,
           [&] { return where() + "more than one data read"; });
-  require(p.files.counts.dataBytes - before.dataBytes == static_cast<long>(want.bytes.size()),
+  require(p.store.files.counts.dataBytes - before.dataBytes == static_cast<long>(want.bytes.size()),
           [&] { return where() + "bytes read differ from the stored length"; });
 }
 
@@ -251,7 +252,7 @@ void readEverything(Program& p, const Expected& e) {
     int error = 0;
     int value = 0;
     try {
-      value = p.files.readKeywordPointer(r);
+      value = p.store.files.readKeywordPointer(r);
     } catch (const RuntimeError& err) {
       error = err.number();
     }
@@ -319,12 +320,12 @@ int fuzzEdition(const std::uint8_t* data, std::size_t size) {
              std::to_string(wantOpenError);
     });
     // A file that cannot be opened leaves none open; later failures keep them for shutdown.
-    require(p.files.isOpen() == (openError != kFileNotFound),
+    require(p.store.files.isOpen() == (openError != kFileNotFound),
             "openDatabase left the files in the wrong state");
     if (openError == 0) {
-      const Tables& t = p.tables;
+      const Tables& t = p.store.tables;
       require(p.state.itemCount == itemCount, "itemCount is not the .RP length / 4");
-      require(p.dataFileLength == static_cast<long>(e.cdb.size()), "dataFileLength");
+      require(p.store.dataFileLength == static_cast<long>(e.cdb.size()), "dataFileLength");
       require(t.namePrefixCount() == p.edition->namePrefixCount + 1,
               "the closing name-prefix row is missing");
       require(t.namePrefixes.back().position == itemCount &&

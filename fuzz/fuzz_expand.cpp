@@ -12,8 +12,9 @@
 
 #include "console/scripted_console.hpp"
 #include "fuzz_bodies.hpp"
-#include "shell/program.hpp"
-#include "store/layout.hpp"
+#include "run/program.hpp"
+#include "run/layout.hpp"
+#include "run/reader.hpp"
 #include "store/reader.hpp"
 
 namespace kvmr::fuzz {

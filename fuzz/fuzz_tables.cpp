@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "fuzz_bodies.hpp"
-#include "shell/errors.hpp"
+#include "store/errors.hpp"
 #include "store/database.hpp"
 #include "store/tables.hpp"
 

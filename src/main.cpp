@@ -9,8 +9,8 @@
 #include <string>
 
 #include "console/curses_console.hpp"
-#include "shell/errors.hpp"
-#include "shell/program.hpp"
+#include "store/errors.hpp"
+#include "run/program.hpp"
 #include "shell/shell.hpp"
 
 namespace {

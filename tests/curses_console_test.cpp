@@ -17,7 +17,7 @@
 #include <set>
 #include <sstream>
 
-#include "console/cp437.hpp"
+#include "screen/cp437.hpp"
 #include "console/scripted_console.hpp"
 #include "shell/shell.hpp"
 #include "support/fixtures.hpp"

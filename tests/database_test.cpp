@@ -10,7 +10,7 @@
 #include <functional>
 #include <set>
 
-#include "shell/errors.hpp"
+#include "store/errors.hpp"
 #include "support/fixtures.hpp"
 
 namespace kvmr {

@@ -6,7 +6,8 @@
 #include <set>
 #include <sstream>
 
-#include "shell/program.hpp"
+#include "run/program.hpp"
+#include "run/reader.hpp"
 #include "store/reader.hpp"
 #include "support/tool_fixtures.hpp"
 #include "tool/edition_tool.hpp"
@@ -83,13 +84,13 @@ TEST(EditionBuild, TheBrowserReadsBackWhatWasBuilt) {
     EXPECT_TRUE(sortsBefore(previous, p.state.nameBoxText)) << position;
     previous = p.state.nameBoxText;
   }
-  EXPECT_EQ(p.tables.namePrefixCount(), 8);
-  EXPECT_EQ(p.tables.namePrefix(8).key, "ZETA BOOKS");
-  EXPECT_EQ(p.tables.geoEntryCount(), 9);
-  EXPECT_EQ(p.tables.firstNonAddressItem, 9);
-  EXPECT_EQ(p.tables.keyword(3).keyword, "DB");
+  EXPECT_EQ(p.store.tables.namePrefixCount(), 8);
+  EXPECT_EQ(p.store.tables.namePrefix(8).key, "ZETA BOOKS");
+  EXPECT_EQ(p.store.tables.geoEntryCount(), 9);
+  EXPECT_EQ(p.store.tables.firstNonAddressItem, 9);
+  EXPECT_EQ(p.store.tables.keyword(3).keyword, "DB");
   // The data file is the encoded texts and nothing else.
-  EXPECT_EQ(static_cast<size_t>(p.dataFileLength), b.edition.cdb.size());
+  EXPECT_EQ(static_cast<size_t>(p.store.dataFileLength), b.edition.cdb.size());
   EXPECT_LT(b.edition.cdb.size(), static_cast<size_t>(b.edition.expandedBytes));
 }
 

@@ -93,7 +93,7 @@ TEST(EditionCheck, EveryDamageIsReportedInWords) {
        "at most 16,777,216 can be addressed"},
       {"too many items",
        [](auto d) { ASSERT_EQ(::truncate((d / "KVMR.RP").c_str(), 4 * 32768), 0); },
-       "at most 32,767 items"},
+       "KVMR.RP holds 32768 records"},
       {"no items", [](auto d) { writeFile(d / "KVMR.RP", ""); }, "KVMR.RP holds no item"},
       {"byte 255",
        [&](auto d) {

@@ -3,7 +3,7 @@
 #include "console/scripted_console.hpp"
 #include "modes/modes.hpp"
 #include "screen/primitives.hpp"
-#include "shell/program.hpp"
+#include "run/program.hpp"
 #include "support/browse_fixture.hpp"
 #include "support/snapshot.hpp"
 

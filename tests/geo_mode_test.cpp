@@ -28,8 +28,8 @@ EditionPlan geoEdition(std::vector<std::string> rows = test::editionGeoRows(), i
 }
 
 int rowOf(Browse& b, const std::string& code) {
-  for (int i = 1; i <= b.p().tables.geoEntryCount(); ++i)
-    if (b.p().tables.geoRow(i).code == code) return i;
+  for (int i = 1; i <= b.p().store.tables.geoEntryCount(); ++i)
+    if (b.p().store.tables.geoRow(i).code == code) return i;
   ADD_FAILURE() << "no row " << code;
   return 1;
 }
@@ -52,7 +52,7 @@ void expectRow(Browse& b, const std::string& code, const std::string& what) {
   const int row = rowOf(b, code);
   EXPECT_EQ(b.state().geoIndex, row) << what;
   EXPECT_EQ(cells(b.screen(), 22, 33, 32 + static_cast<int>(code.size())), code) << what;
-  const int first = b.p().tables.geoRow(row).firstItem;
+  const int first = b.p().store.tables.geoRow(row).firstItem;
   EXPECT_EQ(b.state().requestedItem, first) << what;
   EXPECT_EQ(boxText(b.screen(), 3), "ITEM " + std::to_string(first)) << what;
 }
@@ -188,7 +188,7 @@ TEST(GeoMode, FirstNonAddressItem) {
   {
     // With one, F9 shows that item, and the last row's count stops before it.
     Browse b(geoEdition({R"("MA",1)", R"("010",1)", R"("CANADA",5)", R"(".",8)"}, 10));
-    EXPECT_EQ(b.p().tables.geoEntryCount(), 3);
+    EXPECT_EQ(b.p().store.tables.geoEntryCount(), 3);
     startAt(b, "CANADA");
     EXPECT_EQ(countField(b.screen(), 22), " 3   ");
     run(b, {F9});

@@ -6,7 +6,8 @@
 #include <map>
 
 #include "console/console.hpp"
-#include "shell/program.hpp"
+#include "run/program.hpp"
+#include "run/waits.hpp"
 #include "shell/shell.hpp"
 #include "support/fixtures.hpp"
 

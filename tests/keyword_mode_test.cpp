@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "modes/modes.hpp"
-#include "shell/errors.hpp"
+#include "store/errors.hpp"
 #include "shell/shell.hpp"
-#include "store/layout.hpp"
+#include "run/layout.hpp"
 #include "store/tables.hpp"
 #include "support/browse_fixture.hpp"
 #include "support/snapshot.hpp"
@@ -36,7 +36,7 @@ EditionPlan keywordEdition() {
 
 // The keyword row's items as the list must hold them.
 std::vector<int> itemsOf(Browse& b, int row) {
-  const KeywordRow& k = b.p().tables.keyword(row);
+  const KeywordRow& k = b.p().store.tables.keyword(row);
   std::vector<int> items{k.firstItem};
   if (k.rest < 0) items.push_back(-k.rest);
   if (k.rest > 0) {
@@ -52,7 +52,7 @@ std::vector<int> itemsOf(Browse& b, int row) {
 std::string itemLine(int item) { return "ITEM " + std::to_string(item); }
 
 void expectKeyword(Browse& b, int row, const std::string& what) {
-  const std::string& keyword = b.p().tables.keyword(row).keyword;
+  const std::string& keyword = b.p().store.tables.keyword(row).keyword;
   EXPECT_EQ(b.state().keywordIndex, row) << what;
   EXPECT_EQ(cells(b.screen(), 19, 33, 32 + static_cast<int>(keyword.size())), keyword) << what;
   const std::string count = " " + std::to_string(itemsOf(b, row).size()) + " ";
@@ -101,7 +101,7 @@ TEST(KeywordMode, MovesOverThe81Keywords) {
     drawMainScreen(b.p());
     run(b, c.keys);
     expectKeyword(b, c.end, c.what);
-    expectItem(b, b.p().tables.keyword(c.end).firstItem, c.what);
+    expectItem(b, b.p().store.tables.keyword(c.end).firstItem, c.what);
   }
 }
 
@@ -289,7 +289,7 @@ TEST(KeywordMode, FindTable) {
     run(b, {});
     EXPECT_EQ(b.state().keywordBoxText, c.keyword) << c.typed;
     expectKeyword(b, b.state().keywordIndex, c.typed);
-    expectItem(b, b.p().tables.keyword(b.state().keywordIndex).firstItem, c.typed);
+    expectItem(b, b.p().store.tables.keyword(b.state().keywordIndex).firstItem, c.typed);
     // The bar and the instruction are gone.
     EXPECT_EQ(boxText(b.screen(), 7), "") << c.typed;
     EXPECT_EQ(cells(b.screen(), 19, 60, 60), " ") << c.typed;

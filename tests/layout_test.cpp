@@ -1,10 +1,10 @@
-#include "store/layout.hpp"
+#include "run/layout.hpp"
 
 #include <gtest/gtest.h>
 
 #include "console/scripted_console.hpp"
 #include "screen/primitives.hpp"
-#include "shell/program.hpp"
+#include "run/program.hpp"
 #include "support/browse_fixture.hpp"
 #include "support/snapshot.hpp"
 

@@ -2,9 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "screen/primitives.hpp"
-#include "shell/program.hpp"
+#include "modes/modes.hpp"
+#include "run/program.hpp"
 #include "shell/shell.hpp"
-#include "store/reader.hpp"
+#include "run/reader.hpp"
 #include "support/fixtures.hpp"
 #include "support/snapshot.hpp"
 

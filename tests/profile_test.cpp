@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "info/info.hpp"
-#include "store/reader.hpp"
+#include "run/reader.hpp"
 #include "support/fixtures.hpp"
 #include "support/page_table.hpp"
 #include "support/snapshot.hpp"
@@ -122,8 +122,8 @@ TEST(Profile, CountsAreMadeAfreshOnEveryShowing) {
   e.h.console.press({"x", "y"});
   showProfile(p);
   EXPECT_TRUE(rowsAre(p.screen, 7, {"    Number of SCF's: 3"}));
-  p.tables.geo.push_back({"941", 8});
-  p.tables.geo.push_back({"TX", 8});
+  p.store.tables.geo.push_back({"941", 8});
+  p.store.tables.geo.push_back({"TX", 8});
   showProfile(p);
   EXPECT_TRUE(rowsAre(p.screen, 6,
                       {"    Number of GEO's: 11", "    Number of SCF's: 4",

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "console/scripted_console.hpp"
-#include "shell/errors.hpp"
-#include "shell/program.hpp"
+#include "store/errors.hpp"
+#include "run/program.hpp"
 #include "shell/shell.hpp"
 #include "support/fixtures.hpp"
 
@@ -62,7 +62,7 @@ class CheckingConsole : public ScriptedConsole {
   }
   void check() {
     const BrowseState& s = program->state;
-    const Tables& t = program->tables;
+    const Tables& t = program->store.tables;
     expectWithin("requestedItem", s.requestedItem, s.itemCount);
     expectWithin("currentItem", s.currentItem, s.itemCount);
     expectWithin("namePosition", s.namePosition, s.itemCount);

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/errors.hpp"
-#include "shell/program.hpp"
-#include "store/reader.hpp"
+#include "store/errors.hpp"
+#include "run/program.hpp"
+#include "run/waits.hpp"
+#include "run/reader.hpp"
 #include "support/fixtures.hpp"
 
 namespace kvmr {
@@ -107,7 +108,7 @@ void readEverything(Program& p) {
     } catch (const RuntimeError&) {
     }
   }
-  for (int r = 1; r <= 8; ++r) p.files.readKeywordPointer(r);
+  for (int r = 1; r <= 8; ++r) p.store.files.readKeywordPointer(r);
 }
 
 struct Damage {
@@ -196,7 +197,7 @@ TEST(ReadOnly, AFileThatCannotBeOpenedIsNotCreatedAndNothingStaysOpen) {
       EXPECT_EQ(e.number(), c.number);
       EXPECT_NE(std::string(e.what()).find(c.file), std::string::npos) << e.what();
     }
-    EXPECT_FALSE(h.p().files.isOpen());
+    EXPECT_FALSE(h.p().store.files.isOpen());
     EXPECT_TRUE(accessModesInto(dir.path()).empty());
     EXPECT_EQ(listing(dir.path()), before);
   }

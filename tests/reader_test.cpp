@@ -1,3 +1,4 @@
+#include "run/reader.hpp"
 #include "store/reader.hpp"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "shell/errors.hpp"
-#include "shell/program.hpp"
+#include "store/errors.hpp"
+#include "run/program.hpp"
 #include "support/fixtures.hpp"
 
 namespace kvmr {
@@ -57,7 +58,7 @@ TEST(ReadItem, RecordsOneSixSixAndTwelveBytes) {
   ASSERT_EQ(test::readFile(e.dir.path() / "KVMR.RP"), test::le32({1, 6, 6}));
   e.open();
   EXPECT_EQ(e.s().itemCount, 3);
-  EXPECT_EQ(e.p().dataFileLength, 12);
+  EXPECT_EQ(e.p().store.dataFileLength, 12);
   EXPECT_EQ(e.item(1), "ABCDE");
   EXPECT_EQ(e.item(2), "");
   EXPECT_EQ(e.item(3), "FGHIJKL");  // bytes 6 to 12, the length from the data file's
@@ -68,10 +69,10 @@ TEST(ReadItem, AnEditionOfOneItem) {
   Opened e(test::makeEdition({"ONLY ONE*1 MAIN ST:DB"}));
   e.open();
   EXPECT_EQ(e.s().itemCount, 1);
-  EXPECT_EQ(e.p().tables.namePrefixCount(), 2);
-  EXPECT_EQ(e.p().tables.namePrefix(1).position, 1);
-  EXPECT_EQ(e.p().tables.namePrefix(2).key, "ONLY ONE");
-  EXPECT_EQ(e.p().tables.namePrefix(2).position, 1);
+  EXPECT_EQ(e.p().store.tables.namePrefixCount(), 2);
+  EXPECT_EQ(e.p().store.tables.namePrefix(1).position, 1);
+  EXPECT_EQ(e.p().store.tables.namePrefix(2).key, "ONLY ONE");
+  EXPECT_EQ(e.p().store.tables.namePrefix(2).position, 1);
   EXPECT_EQ(e.item(1), "ONLY ONE*1 MAIN ST:DB");
 }
 
@@ -141,7 +142,7 @@ TEST(OpenDatabase, CompletesTheNamePrefixTableWithTheWholeLastName) {
   Opened e(test::makeEdition({"BETA BOOKS*1 ST", "ZETA ZINES:DB", "ALPHA*2 ST"}, {3, 1, 2}),
            CarriedTables{{"\"DB\",1,0"}, {"\"MA\",1"}, {"\"AL\",1", "\"BE\",2", "\"ZE\",2"}, ""});
   e.open();
-  const Tables& t = e.p().tables;
+  const Tables& t = e.p().store.tables;
   ASSERT_EQ(t.namePrefixCount(), 4);
   EXPECT_EQ(t.namePrefix(3).key, "ZE");
   EXPECT_EQ(t.namePrefix(3).position, 3);  // the last loaded row holds itemCount
@@ -169,16 +170,16 @@ TEST(OpenDatabase, TheSampleEditionWithTheEmbeddedTables) {
   Program& p = h.p();
   openDatabase(p);
   EXPECT_EQ(p.state.itemCount, 539);
-  EXPECT_EQ(p.tables.keywordCount(), 81);
-  EXPECT_EQ(p.tables.geoEntryCount(), 242);
-  EXPECT_EQ(p.tables.firstNonAddressItem, 0);
-  ASSERT_EQ(p.tables.namePrefixCount(), 162);
-  EXPECT_EQ(p.tables.namePrefix(161).key, "ZE");
-  EXPECT_EQ(p.tables.namePrefix(161).position, 539);
+  EXPECT_EQ(p.store.tables.keywordCount(), 81);
+  EXPECT_EQ(p.store.tables.geoEntryCount(), 242);
+  EXPECT_EQ(p.store.tables.firstNonAddressItem, 0);
+  ASSERT_EQ(p.store.tables.namePrefixCount(), 162);
+  EXPECT_EQ(p.store.tables.namePrefix(161).key, "ZE");
+  EXPECT_EQ(p.store.tables.namePrefix(161).position, 539);
   const std::string lastName = p.state.nameBoxText;
   EXPECT_GT(lastName.size(), 2U);
-  EXPECT_EQ(p.tables.namePrefix(162).key, lastName);
-  EXPECT_EQ(p.tables.namePrefix(162).position, 539);
+  EXPECT_EQ(p.store.tables.namePrefix(162).key, lastName);
+  EXPECT_EQ(p.store.tables.namePrefix(162).position, 539);
   p.state.namePosition = 539;
   readItemAtNamePosition(p);
   EXPECT_EQ(p.state.nameBoxText, lastName);
@@ -194,7 +195,7 @@ TEST(OpenDatabase, ARecordPointerFileOf2156BytesHolds539Items) {
 TEST(OpenDatabase, ReadsOnlyWhatTheClosingRowNeeds) {
   Opened e(test::makeEdition({"A", "B", "C"}));
   e.open();
-  const ReadCounts& c = e.p().files.counts;
+  const ReadCounts& c = e.p().store.files.counts;
   EXPECT_EQ(c.npRecords, 1);
   EXPECT_EQ(c.rpRecords, 1);  // the last name is the last item: its length needs no record
   EXPECT_EQ(c.dataReads, 1);
@@ -238,7 +239,7 @@ TEST(OpenDatabase, ANamePointerFileOfZerosShowsItemOneEverywhere) {
   f.np.clear();
   Opened e(f);
   e.open();
-  EXPECT_EQ(e.p().tables.namePrefix(2).key, "ONE");
+  EXPECT_EQ(e.p().store.tables.namePrefix(2).key, "ONE");
   for (int position = 1; position <= 3; ++position) {
     e.s().namePosition = position;
     readItemAtNamePosition(e.p());
@@ -269,7 +270,7 @@ TEST(OpenDatabase, RefusesWhatNoEditionCanHold) {
 TEST(ReadCounts, NothingIsCachedButTheTables) {
   Opened e(test::makeEdition({"A", "B", "C"}, {3, 2, 1}));
   e.open();
-  ReadCounts& c = e.p().files.counts;
+  ReadCounts& c = e.p().store.files.counts;
   struct Step {
     bool byName;
     int cursor;

@@ -6,7 +6,7 @@
 
 #include "modes/modes.hpp"
 #include "shell/shell.hpp"
-#include "store/reader.hpp"
+#include "run/reader.hpp"
 #include "support/browse_fixture.hpp"
 #include "support/snapshot.hpp"
 
@@ -81,9 +81,9 @@ TEST_F(Sample, ANameFindInTheWidestBracketReadsAtMostSevenNames) {
     readItemAtNamePosition(p());
     const std::string name = s().nameBoxText;
     for (const std::string& text : {name, name + "~", name.substr(0, 3)}) {
-      const ReadCounts before = p().files.counts;
+      const ReadCounts before = p().store.files.counts;
       findName(p(), text);
-      EXPECT_LE(readsSince(before, p().files.counts).npRecords, 7) << text;
+      EXPECT_LE(readsSince(before, p().store.files.counts).npRecords, 7) << text;
     }
   }
 }

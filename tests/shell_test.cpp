@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "console/console.hpp"
-#include "shell/errors.hpp"
-#include "shell/program.hpp"
-#include "store/reader.hpp"
+#include "store/errors.hpp"
+#include "modes/modes.hpp"
+#include "run/program.hpp"
+#include "run/reader.hpp"
 #include "support/fixtures.hpp"
 #include "support/snapshot.hpp"
 
@@ -219,7 +220,7 @@ TEST(MainLoop, F10ClosesTheFilesClearsTheScreenBeepsAndEnds) {
   m.console.press(keys::F(10));
   m.console.press("never read");
   m.run();
-  EXPECT_FALSE(m.p.files.isOpen());
+  EXPECT_FALSE(m.p.store.files.isOpen());
   EXPECT_EQ(m.console.events, (std::vector<std::string>{"wait", "beep"}));
   EXPECT_EQ(m.console.keysLeft(), 1u);
   // The beep sounds over the cleared screen.
@@ -231,7 +232,7 @@ TEST(MainLoop, EscAndZeroEndsTheProgramLikeF10) {
   AtMainLoop m;
   m.console.press({keys::kEsc, "0"});
   m.run();
-  EXPECT_FALSE(m.p.files.isOpen());
+  EXPECT_FALSE(m.p.store.files.isOpen());
   EXPECT_EQ(m.console.beeps, 1);
 }
 
@@ -274,7 +275,7 @@ TEST(ErrorHandler, BeepsWaitsAndPrintsTheTimeAndTheTwoNumbersAtTheCursor) {
     EXPECT_NE(shown[2].find(c.time), std::string::npos);
     EXPECT_EQ(shown[2].find(c.numbers), std::string::npos);
     EXPECT_NE(shown[4].find(c.numbers), std::string::npos);
-    EXPECT_FALSE(run.p.files.isOpen());
+    EXPECT_FALSE(run.p.store.files.isOpen());
   }
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "shell/errors.hpp"
+#include "store/errors.hpp"
 #include "store/edition.hpp"
 #include "support/fixtures.hpp"
 

@@ -40,7 +40,7 @@
 #include <deque>
 #include <vector>
 
-#include "console/cp437.hpp"
+#include "screen/cp437.hpp"
 #include "console/keys.hpp"
 #include "screen/screen.hpp"
 

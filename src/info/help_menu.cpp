@@ -1,7 +1,7 @@
 #include "info/info.hpp"
 #include "screen/primitives.hpp"
-#include "shell/program.hpp"
-#include "shell/shell.hpp"
+#include "run/program.hpp"
+#include "run/waits.hpp"
 
 namespace kvmr {
 

@@ -1,8 +1,8 @@
 #include "info/info.hpp"
 #include "info/maker.hpp"
 #include "screen/primitives.hpp"
-#include "shell/program.hpp"
-#include "shell/shell.hpp"
+#include "run/program.hpp"
+#include "run/waits.hpp"
 
 namespace kvmr {
 

@@ -1,6 +1,6 @@
 #include "info/info.hpp"
-#include "shell/program.hpp"
-#include "shell/shell.hpp"
+#include "run/program.hpp"
+#include "run/waits.hpp"
 
 namespace kvmr {
 
@@ -30,7 +30,7 @@ LocationCounts countLocations(const Tables& t) {
 void showProfile(Program& p) {
   Screen& s = p.screen;
   const BrowseState& st = p.state;
-  const Tables& t = p.tables;
+  const Tables& t = p.store.tables;
   s.clear();
   const auto label = [&s](int row, std::string_view text) {
     s.locate(row, 5);

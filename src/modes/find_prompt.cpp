@@ -5,7 +5,7 @@
 #include "console/console.hpp"
 #include "modes/modes.hpp"
 #include "screen/primitives.hpp"
-#include "shell/program.hpp"
+#include "run/program.hpp"
 
 namespace kvmr {
 

@@ -3,8 +3,8 @@
 #include "modes/mode_support.hpp"
 #include "modes/modes.hpp"
 #include "screen/primitives.hpp"
-#include "shell/program.hpp"
-#include "shell/shell.hpp"
+#include "run/program.hpp"
+#include "run/waits.hpp"
 #include "store/tables.hpp"
 
 namespace kvmr {
@@ -25,8 +25,8 @@ bool isThreeDigits(const std::string& text) {
 
 int firstItemOfCurrentRow(const Program& p) {
   const int row = p.state.geoIndex;
-  if (row < 1 || row > p.tables.geoEntryCount()) return 0;  // readItem makes that item 1
-  return p.tables.geoRow(row).firstItem;
+  if (row < 1 || row > p.store.tables.geoEntryCount()) return 0;  // readItem makes that item 1
+  return p.store.tables.geoRow(row).firstItem;
 }
 
 // The first row after `from` whose code passes `wanted`, or 0.
@@ -45,7 +45,7 @@ void moveTo(Program& p, int row) {
 
 // The number of items at row i, or false when the row gets no count.
 bool itemsAtRow(const Program& p, int i, int& count) {
-  const Tables& t = p.tables;
+  const Tables& t = p.store.tables;
   const std::string& code = t.geoRow(i).code;
   const int first = t.geoRow(i).firstItem;
   if (i == t.geoEntryCount()) {
@@ -91,12 +91,12 @@ void drawGeoLegend(Program& p) {
 
 void selectGeoEntry(Program& p) {
   BrowseState& s = p.state;
-  if (s.geoIndex < 1 || s.geoIndex > p.tables.geoEntryCount()) s.geoIndex = 1;
-  if (p.tables.geoEntryCount() < 1) {  // no locations: an empty box
+  if (s.geoIndex < 1 || s.geoIndex > p.store.tables.geoEntryCount()) s.geoIndex = 1;
+  if (p.store.tables.geoEntryCount() < 1) {  // no locations: an empty box
     s.geoBoxText.clear();
     return;
   }
-  const GeoRow& row = p.tables.geoRow(s.geoIndex);
+  const GeoRow& row = p.store.tables.geoRow(s.geoIndex);
   s.geoBoxText = row.code;
   s.currentItem = row.firstItem;
 }
@@ -110,7 +110,7 @@ void drawGeoBox(Program& p) {
   s.print(firstChars(p.state.geoBoxText, l.boxTextWidth));
   const int i = p.state.geoIndex;
   int count = 0;
-  if (i >= 1 && i <= p.tables.geoEntryCount() && itemsAtRow(p, i, count)) {
+  if (i >= 1 && i <= p.store.tables.geoEntryCount() && itemsAtRow(p, i, count)) {
     s.locate(l.geoBoxRow, l.countColumn);
     printNumberWithin(s, count, l.boxTextColumn + l.boxTextWidth);
   }
@@ -123,7 +123,7 @@ void showGeoEntry(Program& p) {
 }
 
 bool findGeo(Program& p, const std::string& geoSearchText) {
-  const Tables& t = p.tables;
+  const Tables& t = p.store.tables;
   for (int i = 1; i <= t.geoEntryCount(); ++i) {
     if (t.geoRow(i).code == geoSearchText) {
       moveTo(p, i);
@@ -145,7 +145,7 @@ bool findGeo(Program& p, const std::string& geoSearchText) {
 
 void runGeoMode(Program& p) {
   BrowseState& s = p.state;
-  const Tables& t = p.tables;
+  const Tables& t = p.store.tables;
   drawGeoLegend(p);
   // The GEO box already shows the current row.
   showItemNumber(p, firstItemOfCurrentRow(p));

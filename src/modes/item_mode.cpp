@@ -2,8 +2,8 @@
 #include "info/info.hpp"
 #include "modes/mode_support.hpp"
 #include "modes/modes.hpp"
-#include "shell/program.hpp"
-#include "shell/shell.hpp"
+#include "run/program.hpp"
+#include "run/waits.hpp"
 
 namespace kvmr {
 

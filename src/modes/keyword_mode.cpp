@@ -4,10 +4,10 @@
 #include "info/info.hpp"
 #include "modes/mode_support.hpp"
 #include "modes/modes.hpp"
-#include "shell/errors.hpp"
-#include "shell/program.hpp"
-#include "shell/shell.hpp"
-#include "store/layout.hpp"
+#include "store/errors.hpp"
+#include "run/program.hpp"
+#include "run/waits.hpp"
+#include "run/layout.hpp"
 #include "store/tables.hpp"
 
 namespace kvmr {
@@ -16,8 +16,8 @@ namespace {
 
 int firstItemOfCurrentKeyword(const Program& p) {
   const int row = p.state.keywordIndex;
-  if (row < 1 || row > p.tables.keywordCount()) return 0;  // readItem makes that item 1
-  return p.tables.keyword(row).firstItem;
+  if (row < 1 || row > p.store.tables.keywordCount()) return 0;  // readItem makes that item 1
+  return p.store.tables.keyword(row).firstItem;
 }
 
 void findKeywordFromPrompt(Program& p) {
@@ -57,9 +57,9 @@ void buildKeywordItems(Program& p) {
   BrowseState& s = p.state;
   s.keywordBoxText.clear();
   s.keywordListCount = 0;
-  if (s.keywordIndex < 1 || s.keywordIndex > p.tables.keywordCount()) s.keywordIndex = 1;
-  if (p.tables.keywordCount() < 1) return;  // no keywords: an empty box with the count 0
-  const KeywordRow& row = p.tables.keyword(s.keywordIndex);
+  if (s.keywordIndex < 1 || s.keywordIndex > p.store.tables.keywordCount()) s.keywordIndex = 1;
+  if (p.store.tables.keywordCount() < 1) return;  // no keywords: an empty box with the count 0
+  const KeywordRow& row = p.store.tables.keyword(s.keywordIndex);
   s.keywordBoxText = row.keyword;
   s.keywordItems[1] = row.firstItem;
   s.keywordListPosition = 1;
@@ -75,27 +75,22 @@ void buildKeywordItems(Program& p) {
 
 void readKeywordPointers(Program& p, int startRecord) {
   BrowseState& s = p.state;
+  const KeywordList group = readKeywordGroup(p.store, startRecord);
+  // A group that never ends (or runs past the end of the file, where records read as 0)
+  // would overrun the list.
+  if (group.end != KeywordListEnd::kMarked)
+    throw RuntimeError(kSubscriptOutOfRange, kAtReadKeywordPointers,
+                       "the keyword pointer run from record " + std::to_string(startRecord) +
+                           " holds more than " + std::to_string(kKeywordItemsCapacity) +
+                           " items");
   s.keywordListCount = 1;
-  long record = startRecord;
-  for (;;) {
-    const int value = p.files.readKeywordPointer(record);
-    ++record;
-    // Only a negative record ends a run; one that never ends (or runs past the end of the
-    // file, where records read as 0) would overrun the list.
-    if (s.keywordListCount >= kKeywordItemsCapacity)
-      throw RuntimeError(kSubscriptOutOfRange, kAtReadKeywordPointers,
-                         "the keyword pointer run from record " + std::to_string(startRecord) +
-                             " holds more than " + std::to_string(kKeywordItemsCapacity) +
-                             " items");
-    ++s.keywordListCount;
-    s.keywordItems[static_cast<size_t>(s.keywordListCount)] = std::abs(value);
-    if (value < 0) return;
-  }
+  for (int item : group.items)
+    s.keywordItems[static_cast<size_t>(++s.keywordListCount)] = item;
 }
 
 void findKeyword(Program& p, const std::string& keywordSearchText) {
   BrowseState& s = p.state;
-  const Tables& t = p.tables;
+  const Tables& t = p.store.tables;
   s.keywordIndex = t.keywordCount();  // sorts after every keyword: the last one
   for (int i = 1; i <= t.keywordCount(); ++i) {
     const std::string& keyword = t.keyword(i).keyword;
@@ -125,7 +120,7 @@ void runKeywordMode(Program& p) {
   showItemNumber(p, firstItemOfCurrentKeyword(p));
   for (;;) {
     readModeKey(p, p.layout.keywordBoxRow);
-    const int count = p.tables.keywordCount();
+    const int count = p.store.tables.keywordCount();
     if (isFunctionKey(p, 1)) {
       showKeywordHelp(p);
       drawMainScreen(p);

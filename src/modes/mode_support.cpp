@@ -3,10 +3,10 @@
 #include "modes/modes.hpp"
 
 #include "screen/primitives.hpp"
-#include "shell/program.hpp"
-#include "shell/shell.hpp"
-#include "store/layout.hpp"
-#include "store/reader.hpp"
+#include "run/program.hpp"
+#include "run/waits.hpp"
+#include "run/layout.hpp"
+#include "run/reader.hpp"
 
 namespace kvmr {
 

@@ -13,6 +13,10 @@ void runNameMode(Program& p);
 void runKeywordMode(Program& p);
 void runGeoMode(Program& p);
 
+// The main screen: its legend, and its frames with the four boxes as the modes fill them.
+void drawMainLegend(Program& p);
+void drawMainScreen(Program& p);
+
 // Shared with the main screen.
 void buildKeywordItems(Program& p);
 void selectGeoEntry(Program& p);

@@ -3,10 +3,10 @@
 #include "modes/mode_support.hpp"
 #include "modes/modes.hpp"
 #include "screen/primitives.hpp"
-#include "shell/program.hpp"
-#include "shell/shell.hpp"
-#include "store/layout.hpp"
-#include "store/reader.hpp"
+#include "run/program.hpp"
+#include "run/waits.hpp"
+#include "run/layout.hpp"
+#include "run/reader.hpp"
 #include "store/tables.hpp"
 
 namespace kvmr {
@@ -61,7 +61,7 @@ void showNamePosition(Program& p) {
 }
 
 void findName(Program& p, const std::string& findText, NameProbes* probes) {
-  const Tables& t = p.tables;
+  const Tables& t = p.store.tables;
   const int n = t.namePrefixCount();
   if (n < 1) {  // only a table that was never completed has no rows
     showNamePosition(p);
@@ -124,7 +124,7 @@ void searchNameRange(Program& p, int lo, int hi, const std::string& findText, Na
 // last letter the position stays. Either way the name and its item are drawn again.
 void nextAlphabetLetter(Program& p) {
   BrowseState& s = p.state;
-  const Tables& t = p.tables;
+  const Tables& t = p.store.tables;
   readItemAtNamePosition(p);
   // An empty name has no first letter: every letter comes after it.
   const int first = s.nameBoxText.empty() ? -1 : static_cast<unsigned char>(s.nameBoxText[0]);

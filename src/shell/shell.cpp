@@ -5,9 +5,10 @@
 
 #include "info/info.hpp"
 #include "modes/modes.hpp"
-#include "shell/errors.hpp"
-#include "shell/program.hpp"
-#include "store/reader.hpp"
+#include "store/errors.hpp"
+#include "run/program.hpp"
+#include "run/waits.hpp"
+#include "run/reader.hpp"
 
 namespace kvmr {
 
@@ -90,7 +91,7 @@ void mainLoop(Program& p) {
 }
 
 void shutdown(Program& p) {
-  p.files.close();
+  p.store.files.close();
   p.screen.clear();
   beep(p);
 }
@@ -109,7 +110,7 @@ void handleRuntimeError(Program& p, const RuntimeError& error) {
   s.printNumber(error.location());
   s.endLine();
   beep(p);
-  p.files.close();
+  p.store.files.close();
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
-// Start-up, the main key loop, shutdown, the run-time error handler and the key idioms
-// every loop shares.
+// Start-up, the main key loop, shutdown and the run-time error handler: the top of the
+// program.
 
 #include <string>
 
@@ -9,21 +9,10 @@ namespace kvmr {
 struct Program;
 class RuntimeError;
 
-// Wait for a key, read it, then read once more without waiting and join the two.
-void readKey(Program& p);
-// Wait for a key and read exactly one into lastKey (then empty it).
-void readOneKey(Program& p);
-void waitToContinue(Program& p);
-void waitToReturn(Program& p);
-void beep(Program& p);
-void pauseSeconds(Program& p, double seconds);
-
 void printTitleBlock(Program& p);
 void setDateThresholds(Program& p);
 void computeToday(Program& p);
 void showTitleScreen(Program& p);
-void drawMainLegend(Program& p);
-void drawMainScreen(Program& p);
 
 // Start-up to the end of the main loop; returns on F10 after the shutdown steps.
 void runProgram(Program& p);

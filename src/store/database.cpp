@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "shell/errors.hpp"
+#include "store/errors.hpp"
 
 namespace kvmr {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "shell/errors.hpp"
+#include "store/errors.hpp"
 
 namespace kvmr {
 

@@ -305,9 +305,9 @@ BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Prob
     const std::string& t = texts.back();
     const long lines =
         1 + std::count(t.begin(), t.end(), '*') + 2 * std::count(t.begin(), t.end(), ':');
-    if (lines > kMaxItemLines)
+    if (lines > kItemLinesCapacity)
       problems.push_back({it.line, "the item shows " + number(lines) + " lines; at most " +
-                                       number(kMaxItemLines) + " can be kept"});
+                                       number(kItemLinesCapacity) + " can be kept"});
     e.expandedBytes += static_cast<long>(t.size());
   }
 
@@ -323,10 +323,10 @@ BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Prob
     for (const auto& k : items[static_cast<size_t>(n - 1)].keywords) {
       auto& list = lists[k];
       list.push_back(n);
-      if (static_cast<int>(list.size()) == kMaxItemsPerKeyword + 1)
+      if (static_cast<int>(list.size()) == kKeywordItemsCapacity + 1)
         problems.push_back(
             {items[static_cast<size_t>(n - 1)].line,
-             "keyword " + k + " names more than " + grouped(kMaxItemsPerKeyword) + " items"});
+             "keyword " + k + " names more than " + grouped(kKeywordItemsCapacity) + " items"});
     }
   }
   if (static_cast<int>(lists.size()) > kKeywordCapacity)

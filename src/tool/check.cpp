@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "console/cp437.hpp"
+#include "screen/cp437.hpp"
 #include "store/reader.hpp"
 #include "tool/edition_tool.hpp"
 #include "tool/opened_edition.hpp"
@@ -76,7 +76,7 @@ class Checker {
       return d_.result();
     }
     for (const auto& p : tableProblems) d_.add("tables", p);
-    n_ = e_.itemCount;
+    n_ = e_.store.itemCount;
     lengths();
     if (n_ == 0) return d_.result();
     pairTable();
@@ -115,13 +115,13 @@ class Checker {
   }
 
   void lengths() {
-    const long rp = e_.files.recordPointerFileLength();
-    const long np = e_.files.namePointerFileLength();
-    const long kp = e_.files.keywordPointerFileLength();
+    const long rp = e_.store.files.recordPointerFileLength();
+    const long np = e_.store.files.namePointerFileLength();
+    const long kp = e_.store.files.keywordPointerFileLength();
     if (rp % 4 != 0) d_.add("length", "KVMR.RP is " + str(rp) + " bytes long, not a multiple of 4");
     if (n_ == 0) d_.add("length", "KVMR.RP holds no item");
-    if (e_.dataFileLength > kMaxDataFileLength)
-      d_.add("length", "KVMR.CDB is " + str(e_.dataFileLength) +
+    if (e_.store.dataFileLength > kMaxDataFileLength)
+      d_.add("length", "KVMR.CDB is " + str(e_.store.dataFileLength) +
                            " bytes long; at most 16,777,216 can be addressed");
     if (np != 2L * n_)
       d_.add("length",
@@ -138,7 +138,7 @@ class Checker {
     std::set<std::string> seen;
     for (int i = 1; i <= kPairCount; ++i) {
       const auto code = static_cast<unsigned char>(bytes[static_cast<size_t>(3 * i - 3)]);
-      const std::string pair(e_.pairs[static_cast<size_t>(i - 1)].data(), 2);
+      const std::string pair(e_.store.pairs[static_cast<size_t>(i - 1)].data(), 2);
       if (code != kFirstPairCode + i - 1)
         d_.add("pair code", "pair table entry " + str(i) + " has code byte " + str(code) +
                                 ", not " + str(kFirstPairCode + i - 1));
@@ -154,8 +154,8 @@ class Checker {
 
   void pointers() {
     rp_.assign(static_cast<size_t>(n_) + 2, 0);
-    for (int i = 1; i <= n_; ++i) rp_[static_cast<size_t>(i)] = e_.files.readRecordPointer(i);
-    rp_[static_cast<size_t>(n_) + 1] = e_.dataFileLength + 1;
+    for (int i = 1; i <= n_; ++i) rp_[static_cast<size_t>(i)] = e_.store.files.readRecordPointer(i);
+    rp_[static_cast<size_t>(n_) + 1] = e_.store.dataFileLength + 1;
     readable_.assign(static_cast<size_t>(n_) + 1, true);
     if (rp_[1] != 1)
       d_.add("first pointer", "record 1 of KVMR.RP is " + str(rp_[1]) +
@@ -164,9 +164,9 @@ class Checker {
       const long s = rp_[static_cast<size_t>(i)];
       const long next = rp_[static_cast<size_t>(i) + 1];
       bool ok = true;
-      if (s < 1 || s > e_.dataFileLength + 1) {
+      if (s < 1 || s > e_.store.dataFileLength + 1) {
         d_.add("pointer range", "record " + str(i) + " of KVMR.RP points to byte " + str(s) +
-                                    ", outside 1 to " + str(e_.dataFileLength + 1));
+                                    ", outside 1 to " + str(e_.store.dataFileLength + 1));
         ok = false;
       } else if (next < s) {  // never for the last item: its end is the data file's
         d_.add("pointer order", "record " + str(i + 1) + " of KVMR.RP (" + str(next) +
@@ -198,7 +198,7 @@ class Checker {
       }
       std::string stored;
       try {
-        stored = readStoredText(e_.files, i, n_, e_.dataFileLength);
+        stored = readStoredText(e_.store, i);
       } catch (...) {
       }
       for (char ch : stored) {
@@ -212,8 +212,8 @@ class Checker {
           break;
         }
       }
-      const long lines = static_cast<long>(displayLines(text).size());
-      if (lines > kMaxItemLines)
+      const long lines = static_cast<long>(allDisplayLines(text).size());
+      if (lines > kItemLinesCapacity)
         d_.add("lines", "item " + str(i) + " shows " + str(lines) + " lines; at most 99 are kept");
       names_[static_cast<size_t>(i)] = extractName(text);
       texts_[static_cast<size_t>(i)] = std::move(text);
@@ -221,12 +221,12 @@ class Checker {
   }
 
   void namePointers() {
-    const long records = e_.files.namePointerFileLength() / 2;
+    const long records = e_.store.files.namePointerFileLength() / 2;
     std::vector<int> at(static_cast<size_t>(n_) + 1, 0);  // name position of each item
     order_.clear();
     int previous = 0;
     for (int p = 1; p <= n_ && p <= records; ++p) {
-      const int k = e_.files.readNamePointer(p);
+      const int k = e_.store.files.readNamePointer(p);
       if (k < 1 || k > n_) {
         d_.add("name range",
                "name position " + str(p) + " holds item " + str(k) + ", outside 1 to " + str(n_));
@@ -255,8 +255,8 @@ class Checker {
   }
 
   void keywords() {
-    const Tables& t = e_.tables;
-    const long records = e_.files.keywordPointerFileLength() / 2;
+    const Tables& t = e_.store.tables;
+    const long records = e_.store.files.keywordPointerFileLength() / 2;
     long expectedGroup = 1;
     std::map<int, std::set<std::string>> filed;  // item -> keywords it is filed under
     for (int row = 1; row <= t.keywordCount(); ++row) {
@@ -320,7 +320,7 @@ class Checker {
   }
 
   void geo() {
-    const Tables& t = e_.tables;
+    const Tables& t = e_.store.tables;
     const int rows = t.geoEntryCount();
     const int fna = t.firstNonAddressItem;
     std::set<std::string> codes;
@@ -378,7 +378,7 @@ class Checker {
       if (row == 0 || !readable_[static_cast<size_t>(i)]) continue;
       const std::string& code = t.geoRow(row).code;
       const std::string& text = texts_[static_cast<size_t>(i)];
-      const std::vector<std::string> lines = displayLines(text.substr(0, text.find(':')));
+      const std::vector<std::string> lines = allDisplayLines(text.substr(0, text.find(':')));
       const std::string last = lines.empty() ? "" : lines.back();
       if (code.size() == 3) {
         std::string st, zip;
@@ -394,7 +394,7 @@ class Checker {
   }
 
   void namePrefixes() {
-    const Tables& t = e_.tables;
+    const Tables& t = e_.store.tables;
     // Where a name could not be read, positions cannot be told.
     if (std::find(readable_.begin() + 1, readable_.end(), false) != readable_.end()) return;
     // Names in ascending order, whatever KVMR.NP says, to find where each key begins.

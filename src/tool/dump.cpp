@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "console/cp437.hpp"
+#include "screen/cp437.hpp"
 #include "store/reader.hpp"
 #include "tool/edition_tool.hpp"
 #include "tool/opened_edition.hpp"
@@ -95,14 +95,14 @@ bool dumpEdition(const std::string& dir, const CarriedEdition& carried, DumpForm
     return false;
   }
   std::vector<std::string> problems = tableProblems;
-  const int n = e.itemCount;
+  const int n = e.store.itemCount;
 
   // Keywords of each item, inverted from the keyword lists.
   std::vector<std::vector<std::string>> keywordsOf(static_cast<size_t>(n) + 1);
   if (e.tablesLoaded) {
-    for (int row = 1; row <= e.tables.keywordCount(); ++row) {
+    for (int row = 1; row <= e.store.tables.keywordCount(); ++row) {
       std::string problem;
-      const std::string& k = e.tables.keyword(row).keyword;
+      const std::string& k = e.store.tables.keyword(row).keyword;
       for (int item : keywordItems(e, row, problem))
         if (item >= 1 && item <= n) keywordsOf[static_cast<size_t>(item)].push_back(utf8(k));
       if (!problem.empty()) problems.push_back("keyword " + k + ": " + problem);
@@ -111,7 +111,7 @@ bool dumpEdition(const std::string& dir, const CarriedEdition& carried, DumpForm
 
   std::vector<DumpedItem> items;
   items.reserve(static_cast<size_t>(n));
-  const Tables& t = e.tables;
+  const Tables& t = e.store.tables;
   int row = 0;
   std::string state;
   for (int i = 1; i <= n; ++i) {
@@ -121,7 +121,7 @@ bool dumpEdition(const std::string& dir, const CarriedEdition& carried, DumpForm
     if (!readItemText(e, i, text, whyNot))
       problems.push_back("item " + std::to_string(i) + ": " + whyNot);
     it.name = utf8(extractName(text));
-    for (const auto& line : displayLines(text)) it.lines.push_back(utf8(line));
+    for (const auto& line : allDisplayLines(text)) it.lines.push_back(utf8(line));
     it.keywords = keywordsOf[static_cast<size_t>(i)];
     // The geo row it is filed under: the last one that begins at or before it.
     while (row < t.geoEntryCount() && t.geoRow(row + 1).firstItem <= i) {

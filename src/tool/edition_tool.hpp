@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/edition.hpp"
+#include "store/store.hpp"
 
 namespace kvmr::tool {
 
@@ -44,10 +45,6 @@ std::string itemText(const SourceItem& item);
 
 // The keyword block is wrapped to lines of at most this many characters, the ITEM box width.
 inline constexpr size_t kKeywordLineWidth = 44;
-// The browser keeps at most this many display lines of one item.
-inline constexpr int kMaxItemLines = 99;
-// The most items one keyword list holds, its first item included.
-inline constexpr int kMaxItemsPerKeyword = 2250;
 
 using Pair = std::array<char, 2>;
 

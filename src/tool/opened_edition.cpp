@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "shell/errors.hpp"
+#include "store/errors.hpp"
 #include "store/reader.hpp"
 #include "tool/edition_tool.hpp"
 
@@ -47,38 +47,30 @@ bool readCarriedFolder(const std::string& dir, CarriedFolder& out, std::string& 
 bool openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEdition& e,
                  std::string& why, std::vector<std::string>& tableProblems) {
   try {
-    e.files.open(dir);
+    openStore(e.store, dir, kDatabaseName, DataLimit::kReported);
   } catch (const RuntimeError& error) {
     why = error.what();
     return false;
   }
-  e.dataFileLength = e.files.dataFileLength();
-  const long items = e.files.recordPointerFileLength() / 4;
-  if (items > kMaxItems) {
-    why = "KVMR.RP holds " + std::to_string(items) +
-          " records; an edition holds at most 32,767 items";
-    return false;
-  }
-  e.itemCount = static_cast<int>(items);
   try {
-    e.pairs = buildPairTable(carried.pairs);
+    loadPairTable(e.store, carried);
     e.pairsLoaded = true;
   } catch (const RuntimeError& error) {
     tableProblems.push_back(std::string("the pair table cannot be loaded: ") + error.what());
   }
   try {
-    loadTables(e.tables, carried, e.itemCount);
+    loadIndexTables(e.store, carried);
     e.tablesLoaded = true;
   } catch (const RuntimeError& error) {
     tableProblems.push_back(std::string("the carried tables cannot be loaded: ") + error.what());
-    e.tables = Tables{};
+    e.store.tables = Tables{};
   }
   return true;
 }
 
 bool readItemText(OpenedEdition& e, int item, std::string& text, std::string& why) {
   try {
-    text = expandText(readStoredText(e.files, item, e.itemCount, e.dataFileLength), e.pairs);
+    text = readItemText(e.store, item);
     return true;
   } catch (const RuntimeError& error) {
     why = error.what();
@@ -87,50 +79,18 @@ bool readItemText(OpenedEdition& e, int item, std::string& text, std::string& wh
   }
 }
 
-std::vector<int> keywordItems(OpenedEdition& e, int row, std::string& problem) {
-  const KeywordRow& k = e.tables.keyword(row);
-  std::vector<int> items{k.firstItem};
-  if (k.rest < 0) items.push_back(-k.rest);
-  if (k.rest <= 0) return items;
-  const long records = e.files.keywordPointerFileLength() / 2;
-  for (long r = k.rest;; ++r) {
-    if (static_cast<int>(items.size()) == kMaxItemsPerKeyword) {
-      problem = "its group from record " + std::to_string(k.rest) +
-                " holds more than 2,249 items without an end mark";
-      return items;
-    }
-    if (r > records) {
-      problem = "its group from record " + std::to_string(k.rest) +
-                " runs past the end of KVMR.KP without an end mark";
-      return items;
-    }
-    const int v = e.files.readKeywordPointer(r);
-    if (v < 0) {
-      items.push_back(-v);
-      return items;
-    }
-    items.push_back(v);
-  }
-}
+static_assert(kKeywordItemsCapacity == 2250, "the words below name the capacity");
 
-std::vector<std::string> displayLines(const std::string& text) {
-  std::vector<std::string> lines;
-  if (text.empty()) return lines;
-  std::string line;
-  for (char c : text) {
-    if (c == '*') {
-      lines.push_back(line);
-      line.clear();
-    } else if (c == ':') {
-      lines.push_back(line);
-      lines.emplace_back();
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  lines.push_back(line);
-  return lines;
+std::vector<int> keywordItems(OpenedEdition& e, int row, std::string& problem) {
+  KeywordList list = readKeywordList(e.store, row);
+  const long start = e.store.tables.keyword(row).rest;
+  if (list.end == KeywordListEnd::kTooLong)
+    problem = "its group from record " + std::to_string(start) +
+              " holds more than 2,249 items without an end mark";
+  else if (list.end == KeywordListEnd::kPastFiles)
+    problem = "its group from record " + std::to_string(start) +
+              " runs past the end of KVMR.KP without an end mark";
+  return std::move(list.items);
 }
 
 }  // namespace kvmr::tool

@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 
+#include "modes/modes.hpp"
 #include "shell/shell.hpp"
-#include "store/reader.hpp"
+#include "run/reader.hpp"
 #include "support/snapshot.hpp"
 
 namespace kvmr::test {

@@ -45,7 +45,7 @@ class Browse {
   ScriptedConsole& console() { return harness_->console; }
   BrowseState& state() { return p().state; }
   const Screen& screen() { return p().screen; }
-  ReadCounts& counts() { return p().files.counts; }
+  ReadCounts& counts() { return p().store.files.counts; }
 
  private:
   TempDir dir_;

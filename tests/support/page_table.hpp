@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/scripted_console.hpp"
-#include "shell/program.hpp"
+#include "run/program.hpp"
 
 namespace kvmr::test {
 

@@ -20,7 +20,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "console/cp437.hpp"
+#include "screen/cp437.hpp"
 
 extern char** environ;
 

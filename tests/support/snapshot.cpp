@@ -1,6 +1,6 @@
 #include "support/snapshot.hpp"
 
-#include "console/cp437.hpp"
+#include "screen/cp437.hpp"
 
 namespace kvmr::test {
 

@@ -1,4 +1,4 @@
-#include "console/cp437.hpp"
+#include "screen/cp437.hpp"
 
 namespace kvmr {
 

@@ -1,10 +1,11 @@
-#include "store/layout.hpp"
+#include "run/layout.hpp"
 
 #include <algorithm>
 #include <string>
 
+#include "run/program.hpp"
 #include "screen/primitives.hpp"
-#include "shell/program.hpp"
+#include "store/store.hpp"
 
 namespace kvmr {
 
@@ -27,17 +28,9 @@ void showItem(Program& p) {
   const ScreenLayout& l = p.layout;
   clearItemArea(s, l);
 
-  // A block end shows as one empty line.
+  // The item text itself keeps its block ends as empty lines from here on.
   std::string& text = p.state.itemText;
-  std::string expanded;
-  expanded.reserve(text.size());
-  for (char c : text) {
-    if (c == ':')
-      expanded += "**";
-    else
-      expanded += c;
-  }
-  text = std::move(expanded);
+  text = blockEndsAsLines(text);
 
   splitLines(p, text, "*");
   const int shown = std::min(p.itemLines.count, l.itemBoxLines);
@@ -48,24 +41,11 @@ void showItem(Program& p) {
 }
 
 void splitLines(Program& p, std::string_view text, std::string_view separator) {
+  // The list holds 99 lines; pieces after the 99th are dropped rather than stored past its end.
   ItemLines& out = p.itemLines;
-  out.count = 0;
-  if (text.empty()) return;
-  // The list holds 99 lines; pieces after the 99th are dropped rather than stored past its
-  // end. (The split would stop after 999 pieces in any case; none of those beyond 99 could
-  // be kept.)
-  size_t start = 0;
-  while (out.count < kItemLinesCapacity) {
-    ++out.count;
-    const size_t at = separator.empty() ? std::string_view::npos : text.find(separator, start);
-    auto& entry = out.lines[static_cast<size_t>(out.count)];
-    if (at == std::string_view::npos) {
-      entry.assign(text.substr(start));
-      return;
-    }
-    entry.assign(text.substr(start, at - start));
-    start = at + separator.size();
-  }
+  const std::vector<std::string> pieces = splitText(text, separator, kItemLinesCapacity);
+  out.count = static_cast<int>(pieces.size());
+  for (size_t i = 0; i < pieces.size(); ++i) out.lines[i + 1] = pieces[i];
 }
 
 void showNameBox(Program& p) { writeBoxLine(p, p.layout.nameBoxRow, p.state.nameBoxText); }

@@ -1,6 +1,6 @@
 #include "console/keys.hpp"
-#include "shell/program.hpp"
-#include "shell/shell.hpp"
+#include "run/program.hpp"
+#include "run/waits.hpp"
 
 namespace kvmr {
 

@@ -7,14 +7,10 @@
 #include "console/console.hpp"
 #include "screen/layout.hpp"
 #include "screen/screen.hpp"
-#include "store/database.hpp"
 #include "store/edition.hpp"
-#include "store/tables.hpp"
+#include "store/store.hpp"
 
 namespace kvmr {
-
-inline constexpr int kKeywordItemsCapacity = 2250;
-inline constexpr int kItemLinesCapacity = 99;
 
 // The cursors, texts and counts every loop and screen shares. Never reset during a run.
 struct BrowseState {
@@ -50,11 +46,8 @@ struct Program {
   Screen screen{};
   BrowseState state{};
   ScreenLayout layout{};
-  Tables tables{};
-  PairTable pairs{};
-  DatabaseFiles files{};
+  Store store{};  // the open edition: files, tables, pair table
   ItemLines itemLines{};
-  long dataFileLength = 0;
   std::string databaseDirectory = ".";  // where the four files are
   const CarriedEdition* edition = &embeddedEdition();
 };

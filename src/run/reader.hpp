@@ -1,0 +1,13 @@
+#pragma once
+// The browser's reading operations: the edition opened into the run, and the item the
+// cursors ask for read into the shared texts.
+
+namespace kvmr {
+
+struct Program;
+
+void openDatabase(Program& p);
+void readItem(Program& p);
+void readItemAtNamePosition(Program& p);
+
+}  // namespace kvmr

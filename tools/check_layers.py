@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Fails when an include in src/ points up or sideways between layers.
+
+The allowed arrows live here and nowhere else: each layer names the layers it may include.
+A layer may always include its own headers.
+"""
+import pathlib
+import re
+import sys
+
+ALLOWED = {
+    "main.cpp": {"shell", "run", "store", "console", "screen"},
+    "shell": {"modes", "info", "run", "store", "console", "screen"},
+    "modes": {"info", "run", "store", "console", "screen"},
+    "info": {"run", "store", "console", "screen"},
+    "tool": {"store", "screen"},
+    "run": {"store", "console", "screen"},
+    "store": {"screen"},
+    "console": {"screen"},
+    "screen": set(),
+}
+CURSES = re.compile(r'#\s*include\s*[<"][^>"]*(curses|term)\.h[>"]')
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+
+
+def layer_of(path: pathlib.Path, src: pathlib.Path) -> str:
+    rel = path.relative_to(src)
+    return rel.parts[0] if len(rel.parts) > 1 else rel.name
+
+
+def main() -> int:
+    src = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "src")
+    wrong = []
+    curses_units = []
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in (".cpp", ".hpp"):
+            continue
+        layer = layer_of(path, src)
+        if layer not in ALLOWED:
+            wrong.append(f"{path}: layer {layer!r} is not in the list of layers")
+            continue
+        text = path.read_text(encoding="utf-8")
+        if CURSES.search(text):
+            curses_units.append(path)
+        for target in INCLUDE.findall(text):
+            to = target.split("/")[0] if "/" in target else None
+            if to is None or to == layer:
+                continue
+            if to not in ALLOWED.get(layer, set()) or to == "main.cpp":
+                wrong.append(f"{path}: includes {target}, but {layer} may not use {to}")
+    if [p for p in curses_units if layer_of(p, src) != "console"] or len(curses_units) > 1:
+        wrong.append("curses is included outside its one unit in console/: " +
+                     ", ".join(str(p) for p in curses_units))
+    for line in wrong:
+        print(line)
+    print(f"layers: {len(wrong)} arrow(s) pointing the wrong way")
+    return 1 if wrong else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
