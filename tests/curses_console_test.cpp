@@ -17,8 +17,8 @@
 #include <set>
 #include <sstream>
 
-#include "screen/cp437.hpp"
 #include "console/scripted_console.hpp"
+#include "screen/cp437.hpp"
 #include "shell/shell.hpp"
 #include "support/fixtures.hpp"
 #include "support/pty_terminal.hpp"
@@ -508,6 +508,23 @@ TEST(Surroundings, CtrlSNeitherFreezesTheScreenNorHoldsOffSignals) {
   t.send("\x11");  // had it stopped the output after all, this lets the browser end
   t.waitExit(3);
   EXPECT_SAME(terminalGivenBack(t));
+}
+
+// In the real terminal too an Esc leads in a function key for a second only: later, the
+// digit is a digit, which the main menu ignores; at once, Esc 2 opens ITEM mode.
+TEST(Surroundings, AnEscIsForgottenAfterASecond) {
+  Session session(test::sampleEditionDir());
+  PtyTerminal& t = session.terminal();
+  ASSERT_SAME(session.settled());
+  t.send("\x1b");
+  t.settle(1.2);
+  t.send("2");
+  t.settle(0.3);
+  EXPECT_SAME(session.settled());
+  EXPECT_SAME(
+      session.press(Key{"\x1b"
+                        "2",
+                        {keys::F(2)}}));
 }
 
 // The terminal closed under it (a window closed, a connection dropped): the browser ends as

@@ -40,8 +40,8 @@
 #include <deque>
 #include <vector>
 
-#include "screen/cp437.hpp"
 #include "console/keys.hpp"
+#include "screen/cp437.hpp"
 #include "screen/screen.hpp"
 
 // Last: the terminfo header defines a macro for every capability name (lines, columns, bell,
@@ -450,6 +450,19 @@ class CursesConsole : public Console {
   void waitForKey(const Screen& screen) override {
     present(screen);
     gather(true);
+  }
+
+  bool waitForKeyFor(const Screen& screen, int milliseconds) override {
+    present(screen);
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+      gather(false);
+      if (!keys_.empty()) return true;
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+      if (wait <= 0) return false;
+      waitForInput(static_cast<int>(wait));
+    }
   }
 
   std::string readKeyNoWait() override {
