@@ -78,6 +78,8 @@ constexpr const char* kHowToEnd = "Ctrl-C ends the program.";
 // --- Signals -------------------------------------------------------------------------------
 
 int g_signalPipe[2] = {-1, -1};
+// Set before the byte is written, so that a present() with nothing to serve spares a read.
+volatile sig_atomic_t g_signalArrived = 0;
 
 struct SavedAction {
   int signal;
@@ -87,6 +89,7 @@ std::vector<SavedAction> g_savedActions;  // what was there before us, put back 
 
 void onSignal(int signal) {
   const int saved = errno;
+  g_signalArrived = 1;
   const auto byte = static_cast<unsigned char>(signal);
   [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
   errno = saved;
@@ -213,8 +216,54 @@ bool terminfoFlag(const char* capability) { return ::tigetflag(const_cast<char*>
 
 int terminfoNumber(const char* capability) { return ::tigetnum(const_cast<char*>(capability)); }
 
+// The bytes of the update being built. tputs hands them over one at a time and knows no
+// other place to put them.
+std::string g_out;
+
+int appendByte(int ch) {
+  g_out.push_back(static_cast<char>(ch));
+  return ch;
+}
+
+void put(const std::string& capability) {
+  if (capability.empty()) return;
+  // Only a string that asks for padding needs tputs; the rest go as they are.
+  if (capability.find("$<") == std::string::npos)
+    g_out += capability;
+  else
+    ::tputs(capability.c_str(), 1, appendByte);
+}
+
+// A capability with parameters, each result kept: working one out costs more than the rest
+// of an update, and an update asks for the same few (cursor positions, colours) again and again.
+class Parameterised {
+ public:
+  Parameterised() = default;
+  explicit Parameterised(std::string capability) : capability_(std::move(capability)) {}
+  bool empty() const { return capability_.empty(); }
+  const std::string& operator()(int a, int b = 0) const {
+    static const std::string kNone;
+    if (capability_.empty() || a < 0 || b < 0 || a >= kLimit || b >= kLimit) return kNone;
+    const auto i = static_cast<size_t>(a), j = static_cast<size_t>(b);
+    if (i >= cache_.size()) cache_.resize(i + 1);
+    if (j >= cache_[i].size()) cache_[i].resize(j + 1);
+    std::string& value = cache_[i][j];
+    if (value.empty()) {
+      const char* text = ::tiparm(capability_.c_str(), a, b);
+      value = text ? text : "";
+    }
+    return value;
+  }
+
+ private:
+  static constexpr int kLimit = 10000;  // rows, columns and colours are all below it
+  std::string capability_;
+  mutable std::vector<std::vector<std::string>> cache_;  // by a, then b, as far as asked
+};
+
 struct Capabilities {
-  std::string cup, hpa, vpa, cub1, cr, ech, el, clear, sgr0, bold, blink, setaf, setab, op;
+  Parameterised cup, hpa, vpa, ech, setaf, setab;
+  std::string cub1, cr, el, clear, sgr0, bold, blink, op;
   std::string smcup, rmcup, rmkx, cnorm, bel, flash, rmam, smam;
   bool autoMargins = false;  // writing the last column moves the cursor on
   bool eatsNewline = false;  // ... but only with the next character
@@ -228,19 +277,19 @@ bool noColourWanted() {
 
 Capabilities readCapabilities() {
   Capabilities c;
-  c.cup = terminfoString("cup");
-  c.hpa = terminfoString("hpa");
-  c.vpa = terminfoString("vpa");
+  c.cup = Parameterised(terminfoString("cup"));
+  c.hpa = Parameterised(terminfoString("hpa"));
+  c.vpa = Parameterised(terminfoString("vpa"));
   c.cub1 = terminfoString("cub1");
   c.cr = terminfoString("cr");
-  c.ech = terminfoString("ech");
+  c.ech = Parameterised(terminfoString("ech"));
   c.el = terminfoString("el");
   c.clear = terminfoString("clear");
   c.sgr0 = terminfoString("sgr0");
   c.bold = terminfoString("bold");
   c.blink = terminfoString("blink");
-  c.setaf = terminfoString("setaf");
-  c.setab = terminfoString("setab");
+  c.setaf = Parameterised(terminfoString("setaf"));
+  c.setab = Parameterised(terminfoString("setab"));
   c.op = terminfoString("op");
   c.smcup = terminfoString("smcup");
   c.rmcup = terminfoString("rmcup");
@@ -258,25 +307,6 @@ Capabilities readCapabilities() {
   if (!noColourWanted() && !c.setaf.empty() && !c.setab.empty() && colours >= 8)
     c.colours = colours >= 16 ? 16 : 8;
   return c;
-}
-
-// The bytes of the update being built. tputs hands them over one at a time and knows no
-// other place to put them.
-std::string g_out;
-
-int appendByte(int ch) {
-  g_out.push_back(static_cast<char>(ch));
-  return ch;
-}
-
-void put(const std::string& capability) {
-  if (!capability.empty()) ::tputs(capability.c_str(), 1, appendByte);
-}
-
-std::string withParameters(const std::string& capability, int a, int b = 0) {
-  if (capability.empty()) return "";
-  const char* text = ::tiparm(capability.c_str(), a, b);
-  return text ? text : "";
 }
 
 // Writes the update; false when the terminal is gone.
@@ -404,7 +434,7 @@ void enterTerminal() {
 void leaveTerminal(const Size& size) {
   put(g_caps.sgr0);
   if (g_caps.colours > 0) put(g_caps.op);
-  put(withParameters(g_caps.cup, size.rows - 1, 0));
+  put(g_caps.cup(size.rows - 1, 0));
   put(g_caps.el);
   put(g_caps.cnorm);
   put(g_caps.rmkx);
@@ -519,7 +549,7 @@ class CursesConsole : public Console {
   void resetLook() {
     put(g_caps.sgr0);
     look_ = Look{};
-    if (g_caps.colours > 0) put(withParameters(g_caps.setab, 0));
+    if (g_caps.colours > 0) put(g_caps.setab(0));
     lookKnown_ = true;
   }
 
@@ -529,29 +559,30 @@ class CursesConsole : public Console {
     if (!lookKnown_ || (look_.bold && !want.bold) || (look_.blink && !want.blink)) resetLook();
     if (want.bold && !look_.bold) put(g_caps.bold);
     if (want.blink && !look_.blink) put(g_caps.blink);
-    if (want.colour != look_.colour && want.colour >= 0)
-      put(withParameters(g_caps.setaf, want.colour));
+    if (want.colour != look_.colour && want.colour >= 0) put(g_caps.setaf(want.colour));
     look_ = want;
   }
 
   // Moves the cursor to a terminal position (0-based) the shortest way the entry offers.
   void moveTo(int row, int column) {
     if (cursorKnown_ && row == cursorRow_ && column == cursorColumn_) return;
-    std::string best = withParameters(g_caps.cup, row, column);
-    auto consider = [&best](std::string way) {
-      if (!way.empty() && way.size() < best.size()) best = std::move(way);
+    const std::string* best = &g_caps.cup(row, column);
+    auto consider = [&best](const std::string& way) {
+      if (!way.empty() && way.size() < best->size()) best = &way;
     };
+    const int back = cursorColumn_ - column;
+    const bool backspaces =
+        cursorKnown_ && row == cursorRow_ && back > 0 && back <= 4 && !g_caps.cub1.empty();
     if (cursorKnown_ && row == cursorRow_) {
-      consider(withParameters(g_caps.hpa, column));
+      consider(g_caps.hpa(column));
       if (column == 0) consider(g_caps.cr);
-      if (column < cursorColumn_ && cursorColumn_ - column <= 4 && !g_caps.cub1.empty()) {
-        std::string back;
-        for (int i = column; i < cursorColumn_; ++i) back += g_caps.cub1;
-        consider(back);
-      }
     }
-    if (cursorKnown_ && column == cursorColumn_) consider(withParameters(g_caps.vpa, row));
-    put(best);
+    if (cursorKnown_ && column == cursorColumn_) consider(g_caps.vpa(row));
+    if (backspaces && g_caps.cub1.size() * static_cast<size_t>(back) < best->size()) {
+      for (int i = 0; i < back; ++i) put(g_caps.cub1);
+    } else {
+      put(*best);
+    }
     cursorRow_ = row;
     cursorColumn_ = column;
     cursorKnown_ = true;
@@ -581,29 +612,28 @@ class CursesConsole : public Console {
   // Returns the last column the terminal now shows as the screen has it.
   int writeRun(const Screen& screen, int r, int first, int last) {
     const int row = top() + r - 1;
+    int lastInk = kColumns;  // the row's last cell that is not blank
+    while (lastInk >= 1 && screen.at(r, lastInk).ch == ' ') --lastInk;
     moveTo(row, left() + first - 1);
     int c = first;
     while (c <= last) {
+      if (c > lastInk && !g_caps.el.empty() && last - c + 1 >= static_cast<int>(g_caps.el.size())) {
+        if (!lookKnown_) resetLook();  // erased cells take the background: black
+        put(g_caps.el);  // to the terminal's edge, which is blank beside the picture anyway
+        return kColumns;
+      }
       int blanks = 0;
       while (c + blanks <= last && screen.at(r, c + blanks).ch == ' ') ++blanks;
-      bool restBlank = blanks > 0;
-      for (int k = c + blanks; k <= kColumns && restBlank; ++k)
-        restBlank = screen.at(r, k).ch == ' ';
-      const std::string erase = withParameters(g_caps.ech, blanks);
-      if (blanks > 0 && ((restBlank && !g_caps.el.empty()) ||
-                         (!erase.empty() && static_cast<int>(erase.size()) + 6 < blanks))) {
-        if (!lookKnown_) resetLook();  // erased cells take the background: black
-        if (restBlank && !g_caps.el.empty()) {
-          put(g_caps.el);  // to the terminal's edge, which is blank beside the picture anyway
-          return kColumns;
-        }
+      const std::string& erase = g_caps.ech(blanks);
+      if (blanks > 0 && !erase.empty() && static_cast<int>(erase.size()) + 6 < blanks) {
+        if (!lookKnown_) resetLook();
         put(erase);
         c += blanks;
         if (c <= last) moveTo(row, left() + c - 1);
         continue;
       }
-      writeGlyph(screen.at(r, c), row, left() + c - 1);
-      ++c;
+      for (const int end = c + std::max(blanks, 1); c < end; ++c)
+        writeGlyph(screen.at(r, c), row, left() + c - 1);
     }
     return last;
   }
@@ -629,6 +659,7 @@ class CursesConsole : public Console {
     constexpr int kGap = 3;  // unchanged cells between two changes cost less sent again
     const int rows = std::min(size_.rows, kRows);  // 24 rows: the last is only a frame edge
     for (int r = 1; r <= rows; ++r) {
+      if (std::memcmp(&shown_.at(r, 1), &screen.at(r, 1), sizeof(Cell) * kColumns) == 0) continue;
       int c = 1;
       while (c <= kColumns) {
         if (looksSame(shown_.at(r, c), screen.at(r, c))) {
@@ -668,7 +699,7 @@ class CursesConsole : public Console {
       // Not the last cell of the last row, where some terminals scroll.
       if (i == size_.rows - 1 && static_cast<int>(line.size()) >= size_.cols)
         line.resize(static_cast<size_t>(size_.cols - 1));
-      put(withParameters(g_caps.cup, i, 0));
+      put(g_caps.cup(i, 0));
       g_out += line;
     }
     showingTooSmall_ = true;
@@ -702,7 +733,10 @@ class CursesConsole : public Console {
     std::exit(128 + signal);
   }
 
-  void serviceSignals() {
+  // `pipeReady`: a wait saw bytes on the pipe (whose flag may have been taken already).
+  void serviceSignals(bool pipeReady = false) {
+    if (!pipeReady && !g_signalArrived) return;
+    g_signalArrived = 0;
     unsigned char signals[64];
     bool repaint = false;
     for (;;) {
@@ -730,7 +764,7 @@ class CursesConsole : public Console {
       if (errno == EINTR) return false;
       terminate(SIGHUP);
     }
-    if (fds[1].revents & POLLIN) serviceSignals();
+    if (fds[1].revents & POLLIN) serviceSignals(true);
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       char buffer[256];
       const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
@@ -777,7 +811,7 @@ class CursesConsole : public Console {
       // Only the signal pipe: keys typed meanwhile wait in the terminal for the next read.
       pollfd fd{g_signalPipe[0], POLLIN, 0};
       if (::poll(&fd, 1, static_cast<int>(wait)) == 0) return;  // the time is up
-      serviceSignals();
+      serviceSignals(true);
       wait = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
     }
   }
