@@ -219,6 +219,7 @@ int terminfoNumber(const char* capability) { return ::tigetnum(const_cast<char*>
 // The bytes of the update being built. tputs hands them over one at a time and knows no
 // other place to put them.
 std::string g_out;
+const std::string kNothing;
 
 int appendByte(int ch) {
   g_out.push_back(static_cast<char>(ch));
@@ -624,8 +625,8 @@ class CursesConsole : public Console {
       }
       int blanks = 0;
       while (c + blanks <= last && screen.at(r, c + blanks).ch == ' ') ++blanks;
-      const std::string& erase = g_caps.ech(blanks);
-      if (blanks > 0 && !erase.empty() && static_cast<int>(erase.size()) + 6 < blanks) {
+      const std::string& erase = blanks > 8 ? g_caps.ech(blanks) : kNothing;
+      if (!erase.empty() && static_cast<int>(erase.size()) + 6 < blanks) {
         if (!lookKnown_) resetLook();
         put(erase);
         c += blanks;
