@@ -759,6 +759,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, Colours,
                                            ColourCase{"NoColorUnset", {"NO_COLOR"}, true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// The picture is built from each terminal's own entry: with cursor addressing alone (vt100,
+// which also pads), with eight colours (linux, screen, rxvt), with other ways to move and
+// erase. libvterm stands in for them all, so what is compared is where every glyph lands
+// and what blinks; colours are compared on the 16-colour entries only.
+class Entries : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Entries, EveryTerminalEntryGivesTheSamePicture) {
+  PtyOptions options;
+  options.env = {std::string("TERM=") + GetParam()};
+  View view;
+  view.colours = std::string(GetParam()).find("256color") != std::string::npos;
+  Session session(test::sampleEditionDir(), options, view);
+  ASSERT_SAME(session.settled());
+  for (const Key& key : {functionKey(2), functionKey(3), functionKey(5), functionKey(10),
+                         functionKey(4), functionKey(3), functionKey(6), typed({'M', 'U'})})
+    ASSERT_SAME(session.press(key));
+  ASSERT_SAME(session.press(kEnter));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Entries,
+                         ::testing::Values("vt100", "vt220", "linux", "screen", "rxvt",
+                                           "tmux-256color", "xterm-256color"),
+                         [](const auto& param) {
+                           std::string name = param.param;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
 // --- One write per update ----------------------------------------------------------------
 
 std::string programOnPath(const std::string& name) {
