@@ -7,17 +7,20 @@ BENCH_SHORT_BUILD ?= build-bench-short
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
-FUZZ_TARGETS = fuzz_edition fuzz_tables fuzz_expand
+FUZZ_TARGETS = fuzz_edition fuzz_tables fuzz_expand fuzz_source fuzz_vcard fuzz_csv
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# make install PREFIX=... DESTDIR=..., as make users expect.
+PREFIX ?= /usr/local
+DESTDIR ?=
 
 # Debian packages the build and the tests use.
 DEB_PACKAGES = build-essential cmake ninja-build pkg-config libncurses-dev libgtest-dev \
-  nlohmann-json3-dev tmux faketime ncurses-term clang libclang-rt-14-dev libvterm-dev \
-  valgrind libbenchmark-dev locales python3 strace
+  nlohmann-json3-dev faketime ncurses-term clang libclang-rt-14-dev libvterm-dev \
+  valgrind libbenchmark-dev locales python3 strace libcsv-dev abook
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test sanitize bench fuzz clean
+.PHONY: all deps build run test install sanitize bench fuzz clean
 
 all: build
 
@@ -41,6 +44,11 @@ run: deps build
 
 test: deps build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# kvmr and kvmr-edition into $(DESTDIR)$(PREFIX)/bin, their manual pages into
+# $(DESTDIR)$(PREFIX)/share/man/man1.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVMR_SANITIZE=ON $(CMAKE_FLAGS)

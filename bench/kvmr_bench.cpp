@@ -41,11 +41,11 @@
 #include <string>
 #include <vector>
 
-#include "screen/cp437.hpp"
 #include "console/scripted_console.hpp"
-#include "store/errors.hpp"
 #include "run/program.hpp"
+#include "screen/cp437.hpp"
 #include "shell/shell.hpp"
+#include "store/errors.hpp"
 
 namespace kvmr::bench {
 namespace {
@@ -68,6 +68,9 @@ std::string xtermF(int n) {
 
 constexpr int kPresses = 20;                                            // F3 presses in each mode
 const std::vector<std::string> kFindTexts = {"smith", "jones", "wil"};  // NAME finds
+// ITEM mode's finds in any text: a text no item holds, so each looks through every item.
+constexpr int kTextFinds = 3;
+const std::string kMissingText = "zebra~";
 
 std::vector<Step> keyScript() {
   std::vector<Step> s;
@@ -79,6 +82,12 @@ std::vector<Step> keyScript() {
     for (int i = 0; i < kPresses; ++i) f(3, name + " F3");
   };
   mode(2, "ITEM");
+  for (int i = 0; i < kTextFinds; ++i) {
+    s.push_back({"/", "/", "ITEM find /"});
+    for (char c : kMissingText)
+      s.push_back({std::string(1, c), std::string(1, c), "ITEM find typing"});
+    s.push_back({keys::kEnter, "\r", "ITEM find Enter"});
+  }
   f(10);
   mode(3, "NAME");
   for (const auto& text : kFindTexts) {
@@ -316,7 +325,8 @@ class RecordingConsole : public ScriptedConsole {
 
  private:
   void finishStep(const Screen& screen) {
-    StepRecord record{screen, minus(program->store.files.counts, before_), program->state.currentItem};
+    StepRecord record{screen, minus(program->store.files.counts, before_),
+                      program->state.currentItem};
     if (inFlight_ < 0) {
       CALLGRIND_TOGGLE_COLLECT;
       CALLGRIND_DUMP_STATS_AT("start-up");

@@ -36,6 +36,8 @@ BENCH_DATE = "1992-11-01 12:00:00"  # before any age notice is due; the driver u
 NAVIGATION = ["ITEM F3", "NAME F3", "KEYWORD F3", "GEO F3"]
 FIND_PARTS = ["NAME find F6", "NAME find typing", "NAME find Enter"]
 FIND = "NAME find"  # the three parts together: F6, the text, Enter
+TEXT_FIND = "ITEM find Enter"  # ITEM mode's find in any text, of a text no item holds
+TEXT_FIND_TEXT = "zebra~"  # as kvmr_bench.cpp types it
 BYTES_GOAL = 1.2
 NAVIGATION_GOAL = 1.2
 FIND_GOAL = 1.5
@@ -280,8 +282,9 @@ def report(m, editions, terms, cg, build, max_build, short_build):
         " `-DKVMR_EDITION_DATA=%s/edition` for the maximum's, `%s` likewise for the"
         " short-items edition below." % (build, max_build, max_build, short_build))
     add("- Keys: 20 presses of F3 in each mode, from where the mode starts after opening; three"
-        " NAME finds (F6, the text typed, Enter) of \"smith\", \"jones\" and \"wil\". The date is"
-        " held at %s (no age notice)." % BENCH_DATE.split()[0])
+        " NAME finds (F6, the text typed, Enter) of \"smith\", \"jones\" and \"wil\"; three ITEM"
+        " finds in any text (/, the text, Enter) of \"%s\", which no item holds. The date is"
+        " held at %s (no age notice)." % (TEXT_FIND_TEXT, BENCH_DATE.split()[0]))
     add("")
 
     # Terminal bytes.
@@ -385,6 +388,38 @@ def report(m, editions, terms, cg, build, max_build, short_build):
             fmt(terms["sample"]["terminal"]["rss_range"][1]),
             fmt(terms["max"]["terminal"]["rss_range"][0]),
             fmt(terms["max"]["terminal"]["rss_range"][1])))
+    add("")
+
+    # The find in any text.
+    add("### A find in any text through every item")
+    add("")
+    add("ITEM mode's / with a text no item holds (\"%s\"): Enter reads and expands every item"
+        " once, from the one after the item shown round to it, and ends with the bell. Instructions"
+        " from the callgrind runs above (the Enter alone, per find); reads from the store's"
+        " ReadCounts in the terminal runs' in-process pass." % TEXT_FIND_TEXT)
+    add("")
+    add("| Per find | Sample | Maximum | Maximum / sample | Short items | Short / sample |")
+    add("|---|---:|---:|---:|---:|---:|")
+    ins = {e: cg[e]["per_key"][TEXT_FIND] for e in ("sample", "max", "short")}
+    add("| Instructions | %s | %s | %.1f | %s | %.1f |" % (
+        fmt(ins["sample"]), fmt(ins["max"]), ins["max"] / ins["sample"], fmt(ins["short"]),
+        ins["short"] / ins["sample"]))
+    found = {e: terms[e]["groups"][TEXT_FIND] for e in ("sample", "max")}
+    for label, field in (("Reads of the data file", "data_reads"),
+                         ("Bytes read from the data file", "data_bytes"),
+                         ("`.RP` records read", "rp_records")):
+        v = {e: found[e][field] / found[e]["presses"] for e in found}
+        add("| %s | %s | %s | %.1f | | |" % (label, fmt(v["sample"], 1), fmt(v["max"], 1),
+                                              v["max"] / v["sample"]))
+    add("| Data file, bytes | %s | %s | %.1f | %s | %.1f |" % (
+        fmt(editions["sample"]["data"]), fmt(editions["max"]["data"]),
+        editions["max"]["data"] / editions["sample"]["data"], fmt(editions["short"]["data"]),
+        editions["short"]["data"] / editions["sample"]["data"]))
+    add("| Instructions per byte of the data file | %.1f | %.1f | %.2f | %.1f | %.2f |" % (
+        ins["sample"] / editions["sample"]["data"], ins["max"] / editions["max"]["data"],
+        (ins["max"] / editions["max"]["data"]) / (ins["sample"] / editions["sample"]["data"]),
+        ins["short"] / editions["short"]["data"],
+        (ins["short"] / editions["short"]["data"]) / (ins["sample"] / editions["sample"]["data"])))
     add("")
 
     # Reads.

@@ -1,7 +1,7 @@
 # Turns an edition's carried tables into a C++ source file at configure time.
 # The folder holds tables.txt (the carried rows, CR line ends, closed by byte 26),
 # pairs.bin (the 396 bytes of the pair table's three strings) and counts.txt
-# (the three row counts: keywords, geo rows, name prefixes).
+# (the three row counts: keywords, geo rows, name prefixes), and date.txt if it is there.
 function(kvmr_bytes_to_array file out_var)
   file(READ "${file}" hex HEX)
   string(LENGTH "${hex}" hex_len)
@@ -30,6 +30,15 @@ function(kvmr_embed_edition dir out)
   list(GET counts 0 KW)
   list(GET counts 1 GEO)
   list(GET counts 2 NP)
+  # date.txt, the day the edition was made; an edition without one has the first edition's.
+  set(MADE "")
+  if(EXISTS "${dir}/date.txt")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${dir}/date.txt")
+    file(STRINGS "${dir}/date.txt" MADE LIMIT_COUNT 1 REGEX "^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
+    if(NOT MADE)
+      message(FATAL_ERROR "${dir}/date.txt must hold the date the edition was made, YYYY-MM-DD")
+    endif()
+  endif()
   file(WRITE "${out}.tmp"
 "// Generated from ${dir}; do not edit.
 #include \"store/edition.hpp\"
@@ -42,7 +51,7 @@ const CarriedEdition& embeddedEdition() {
   static const CarriedEdition edition{
       std::string_view(reinterpret_cast<const char*>(kTables), ${TABLES_SIZE}),
       std::string_view(reinterpret_cast<const char*>(kPairs), ${PAIRS_SIZE}),
-      ${KW}, ${GEO}, ${NP}};
+      ${KW}, ${GEO}, ${NP}, \"${MADE}\"};
   return edition;
 }
 }  // namespace kvmr

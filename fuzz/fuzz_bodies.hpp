@@ -32,5 +32,9 @@ int fuzzEdition(const std::uint8_t* data, std::size_t size);
 int fuzzTables(const std::uint8_t* data, std::size_t size);
 // Expansion through a pair table from the input, then the item layout on the screen.
 int fuzzExpand(const std::uint8_t* data, std::size_t size);
+// The edition source reader of `build`, and the vCard and CSV importers: the input is the file.
+int fuzzSource(const std::uint8_t* data, std::size_t size);
+int fuzzVcard(const std::uint8_t* data, std::size_t size);
+int fuzzCsv(const std::uint8_t* data, std::size_t size);
 
 }  // namespace kvmr::fuzz

@@ -161,7 +161,70 @@ def expansions():
     write("fuzz_expand", "flags-only", b"\x01")
 
 
+# fuzz_source, fuzz_vcard, fuzz_csv: the input is the whole file.
+def sources():
+    small = (b"item\nname: STARPORT BOOKS\nline: 14 ORBIT WAY\ncity: SPRINGFIELD\nstate: MA\n"
+             b"zip: 01103\nphone: (413) 555-0123\nkeywords: BOOKSTORE DB\nend\n\n"
+             b"item\nname: KELP CLUB\nline: DUNEDIN 9016\ncountry: NEW ZEALAND\n"
+             b"keywords: CLUB DB\nend\n\nitem\nname: NOWHERE\nkeywords: DB\nend\n")
+    write("fuzz_source", "three-items", small)
+    write("fuzz_source", "crlf-and-comments", b"# c\r\n" + small.replace(b"\n", b"\r\n"))
+    with open(os.path.join(ROOT, "editions", "sample", "items.txt"), "rb") as f:
+        sample = f.read()
+    write("fuzz_source", "sample-first-40", b"\nend\n".join(sample.split(b"\nend\n")[:40]) + b"\nend\n")
+    write("fuzz_source", "problems", b"end\nitem\nname:\nstate: ma\nzip: 1\ncity: X\n"
+          b"country: UK\nkeywords: A A\nfoo: bar\nitem\n")
+    write("fuzz_source", "city-looks-like-a-location",
+          b"item\nname: A\ncity: X, MA 01002\nstate: MA\nzip: 01002\nkeywords: K\nend\n")
+    write("fuzz_source", "empty", b"")
+
+
+def vcards():
+    write("fuzz_vcard", "v4", b"BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Starport Books\r\n"
+          b"ADR;TYPE=work:;Suite 2;14 Orbit Way;Springfield;MA;01103-1234;USA\r\n"
+          b"TEL;VALUE=uri;TYPE=work:tel:+1-413-555-0123\r\nCATEGORIES:books,mail order\r\n"
+          b"END:VCARD\r\n")
+    write("fuzz_vcard", "v3-folded-escaped", b"BEGIN:VCARD\nVERSION:3.0\nN:Smith;John;;Dr.;\n"
+          b"ADR:;;1 Long St\\nBack Bu\n ilding;Boston;Massachusetts;02101;United States\n"
+          b"TEL;TYPE=HOME,VOICE:617 555 01\n\t02\nCATEGORIES:a\\,b,c\nEND:VCARD\n")
+    write("fuzz_vcard", "v21-quoted-printable",
+          b"BEGIN:VCARD\r\nVERSION:2.1\r\nORG;ENCODING=QUOTED-PRINTABLE;CHARSET=ISO-8859-1:"
+          b"Caf=E9 M=FCller;Sales\r\nADR;WORK;ENCODING=QUOTED-PRINTABLE:;;Gro=C3=9Fe Str=\r\n"
+          b"a=C3=9Fe 1;M=C3=BCnchen;;80331;DE\r\nTEL;WORK;FAX:+49 89\r\nEND:VCARD\r\n")
+    write("fuzz_vcard", "abook-no-version", b"BEGIN:VCARD\nFN:J\xc3\xbcrgen\nN:G;J\n"
+          b"ADR:;;Kelp St 9;Dunedin;;9016;New Zealand\nTEL;CELL:021\nEND:VCARD\n\n"
+          b"BEGIN:VCARD\nFN:Ann\nADR:;Apt 2;1 Elm;Austin;TX;78701;\nEND:VCARD\n")
+    write("fuzz_vcard", "nested-and-unended", b"BEGIN:VCARD\nFN:One\nAGENT:BEGIN:VCARD\n"
+          b"BEGIN:VCARD\nFN:Agent\nEND:VCARD\nEND:VCARD\nBEGIN:VCARD\nFN:Two=\n")
+    write("fuzz_vcard", "same-scf-two-states", b"".join(
+        b"BEGIN:VCARD\nFN:P%d\nADR:;;;C;%s;%s;\nEND:VCARD\n" % (i, st, z)
+        for i, (st, z) in enumerate([(b"MA", b"01002"), (b"RI", b"01003"), (b"MA", b"01004"),
+                                     (b"RI", b"02840"), (b"MA", b"02101"), (b"NY", b"10001")])))
+    write("fuzz_vcard", "empty", b"")
+
+
+def csvs():
+    write("fuzz_csv", "ours", b"number,name,line 1,city,state,zip,country,phone 1,keywords\r\n"
+          b"1,ZETA BOOKS,1 FIRST ST,AMHERST,MA,01002,,(413) 555-0101,DB BOOKS\r\n"
+          b"2,\"SMITH, JONES\",\"9 WAY\nFLAT 2\",,,,CANADA,,DB\r\n")
+    write("fuzz_csv", "google", b"Name,Group Membership,Phone 1 - Type,Phone 1 - Value,"
+          b"Address 1 - Street,Address 1 - City,Address 1 - Region,Address 1 - Postal Code,"
+          b"Address 1 - Country\nAnn Lee,* myContacts ::: Club,Mobile,555 ::: 556,1 Elm,Austin,"
+          b"TX,78701,United States\n")
+    write("fuzz_csv", "outlook-semicolons", b"First Name;Last Name;Company;Business Street;"
+          b"Business City;Business State;Business Postal Code;Business Fax;Categories\n"
+          b"Bob;Ray;Acme;2 Oak;Portland;OR;97201;503;\"Work;VIP\"\n")
+    write("fuzz_csv", "thunderbird-cp1252", b"First Name,Last Name,Display Name,Home Address,"
+          b"Home City,Home ZipCode,Home Country\nJ\xf6rg,G,J\xf6rg G,Hauptstr. 5,Berlin,10115,DE\n")
+    write("fuzz_csv", "no-header", b"\"STARPORT BOOKS\",\"\",\"\"\n")
+    write("fuzz_csv", "unclosed-quote", b"name,city\n\"A,B\n")
+    write("fuzz_csv", "empty", b"")
+
+
 if __name__ == "__main__":
     editions()
     carried_tables()
     expansions()
+    sources()
+    vcards()
+    csvs()

@@ -11,6 +11,7 @@
 
 #include "console/curses_console.hpp"
 #include "run/program.hpp"
+#include "screen/printable.hpp"
 #include "shell/shell.hpp"
 #include "store/errors.hpp"
 
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
     if (arg == "-C")
       std::fputs("kvmr: -C needs a folder\n", stderr);
     else
-      std::fprintf(stderr, "kvmr: unknown argument '%s'\n", arg.c_str());
+      std::fprintf(stderr, "kvmr: unknown argument '%s'\n", kvmr::printable(arg).c_str());
     usage(stderr);
     return 2;
   }

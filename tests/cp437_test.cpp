@@ -89,5 +89,38 @@ TEST(Cp437, TypedCharactersGiveOnlyBytesThatAreCharacters) {
     EXPECT_EQ(unicodeToCp437(u), -1);
 }
 
+TEST(Utf8, DecodesStrictlyAndTellsCutShortFromBroken) {
+  using S = Utf8Character::Status;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    S status;
+    size_t length;
+    char32_t code;
+  } cases[] = {
+      {"ASCII", "A", S::kWhole, 1, U'A'},
+      {"two bytes", "\xc3\xa9x", S::kWhole, 2, U'\u00e9'},
+      {"three bytes", "\xe2\x82\xac", S::kWhole, 3, U'\u20ac'},
+      {"four bytes", "\xf0\x9f\x98\x80", S::kWhole, 4, U'\U0001F600'},
+      {"cut short after the lead", std::string("\xe2"), S::kCutShort, 1, 0},
+      {"cut short after two", "\xe2\x82", S::kCutShort, 2, 0},
+      {"broken after two", std::string("\xe2\x82") + "A", S::kBroken, 2, 0},
+      {"a continuation byte alone", "\x80", S::kBroken, 1, 0},
+      {"C0 and C1 leads are overlong", "\xc0\xaf", S::kBroken, 1, 0},
+      {"overlong three bytes", "\xe0\x80\xaf", S::kBroken, 3, 0},
+      {"a surrogate", "\xed\xa0\x80", S::kBroken, 3, 0},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", S::kBroken, 4, 0},
+      {"no lead at all", "\xff", S::kBroken, 1, 0},
+  };
+  for (const auto& c : cases) {
+    const Utf8Character got = decodeUtf8(c.bytes);
+    EXPECT_EQ(got.status, c.status) << c.what;
+    EXPECT_EQ(got.length, c.length) << c.what;
+    if (c.status == S::kWhole) {
+      EXPECT_EQ(got.code, c.code) << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kvmr

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "console/scripted_console.hpp"
+#include "e2e/e2e.hpp"
 #include "screen/cp437.hpp"
 #include "shell/shell.hpp"
 #include "support/fixtures.hpp"
@@ -264,6 +265,7 @@ std::u32string frameColumns(const PtyTerminal& t) {
 // --- Hostile bytes -------------------------------------------------------------------------
 
 TEST(HostileBytes, StoredTextShowsAsGlyphsAndNeverActsOnTheTerminal) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
   HostileEdition edition;
   Session session(edition.str());
   PtyTerminal& t = session.terminal();
@@ -310,6 +312,7 @@ TEST(HostileBytes, StoredTextShowsAsGlyphsAndNeverActsOnTheTerminal) {
 // character it shows as: 32 to 126 and 128 to 254. (127 and 255 have no character a key
 // gives: the one is Backspace, the other shows as a blank.)
 TEST(HostileBytes, TypedFindTextEchoesAsGlyphs) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
   HostileEdition edition;
   Session session(edition.str());
   PtyTerminal& t = session.terminal();
@@ -348,10 +351,11 @@ TEST(HostileBytes, TypedFindTextEchoesAsGlyphs) {
 }
 
 // Bytes typed that are no character: controls (but those the terminal turns into signals,
-// Ctrl-C, Ctrl-\ and Ctrl-Z, and the keys Enter, Backspace and Esc), broken UTF-8, and UTF-8
-// characters code page 437 lacks, the C1 controls among them. None of them echoes, moves the cursor
-// or reaches the terminal.
+// Ctrl-C, Ctrl-\ and Ctrl-Z, the keys Enter, Backspace and Esc, and Tab, which is text), broken
+// UTF-8, and UTF-8 characters code page 437 lacks, the C1 controls among them. None of them echoes,
+// moves the cursor or reaches the terminal.
 TEST(HostileBytes, TypedControlsAndForeignCharactersEchoNothing) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
   HostileEdition edition;
   Session session(edition.str());
   PtyTerminal& t = session.terminal();
@@ -359,7 +363,7 @@ TEST(HostileBytes, TypedControlsAndForeignCharactersEchoNothing) {
   ASSERT_SAME(session.press(functionKey(3)));
   ASSERT_SAME(session.press(functionKey(6)));
   ASSERT_SAME(session.press(typed({'A'})));
-  const std::string takenElsewhere = "\x03\x1c\x1a\r\n\b\x1b";
+  const std::string takenElsewhere = "\x03\x1c\x1a\r\n\b\x1b\t";
   std::string controls;
   for (int b = 0; b < 32; ++b)
     if (takenElsewhere.find(static_cast<char>(b)) == std::string::npos)
@@ -392,6 +396,7 @@ TEST(HostileBytes, TypedControlsAndForeignCharactersEchoNothing) {
 // Where the locale is not UTF-8 every cell is sent as printable ASCII: the hostile item
 // shows, byte by byte, as the fallback characters.
 TEST(HostileBytes, WithoutUtf8EveryCellIsPrintableAscii) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
   HostileEdition edition;
   PtyOptions options;
   options.env = {"LC_ALL=C"};
@@ -442,6 +447,7 @@ struct SignalCase {
 class Signals : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(Signals, EndWithTheSignalsStatusAndGiveTheTerminalBack) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
   const SignalCase& c = GetParam();
   Session session(test::sampleEditionDir());
   PtyTerminal& t = session.terminal();
@@ -497,6 +503,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Signals, ::testing::ValuesIn(signalCases()),
 // Ctrl-S would freeze the screen, and while a write waits for the terminal no signal can be
 // served, so SIGTERM would not end the browser.
 TEST(Surroundings, CtrlSNeitherFreezesTheScreenNorHoldsOffSignals) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
   Session session(test::sampleEditionDir());
   PtyTerminal& t = session.terminal();
   ASSERT_SAME(session.settled());
@@ -513,6 +520,7 @@ TEST(Surroundings, CtrlSNeitherFreezesTheScreenNorHoldsOffSignals) {
 // In the real terminal too an Esc leads in a function key for a second only: later, the
 // digit is a digit, which the main menu ignores; at once, Esc 2 opens ITEM mode.
 TEST(Surroundings, AnEscIsForgottenAfterASecond) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
   Session session(test::sampleEditionDir());
   PtyTerminal& t = session.terminal();
   ASSERT_SAME(session.settled());
@@ -530,6 +538,7 @@ TEST(Surroundings, AnEscIsForgottenAfterASecond) {
 // The terminal closed under it (a window closed, a connection dropped): the browser ends as
 // after SIGHUP and does not stay behind reading a terminal that is gone.
 TEST(Surroundings, ATerminalThatGoesAwayEndsTheBrowser) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
   Session session(test::sampleEditionDir());
   PtyTerminal& t = session.terminal();
   ASSERT_SAME(session.settled());
@@ -573,6 +582,7 @@ class Resize : public ::testing::TestWithParam<ResizeCase> {};
 // Shrunk below 80x24 the browser asks for room and takes no key; grown again it shows the
 // screen it showed before, cell for cell, and goes on where it was.
 TEST_P(Resize, BelowTheSmallestSizeAndBack) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
   const ResizeCase& c = GetParam();
   Session session(test::sampleEditionDir());
   PtyTerminal& t = session.terminal();
@@ -668,6 +678,7 @@ class Windows : public ::testing::TestWithParam<WindowCase> {};
 // 80x24 or more shows the picture (in its middle when larger) and takes keys; a smaller one
 // shows the notice and nothing beyond its edges.
 TEST_P(Windows, ThePictureFollowsTheWindowsOwnSize) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
   const WindowCase& c = GetParam();
   PtyOptions options;
   options.rows = c.rows;
@@ -702,6 +713,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A window made larger and smaller again moves the picture to its middle and back, and the
 // browser goes on where it was.
 TEST(Windows, GrowingAndShrinkingMovesThePicture) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
   Session session(test::sampleEditionDir());
   PtyTerminal& t = session.terminal();
   ASSERT_SAME(session.settled());
@@ -726,6 +738,7 @@ class Colours : public ::testing::TestWithParam<ColourCase> {};
 // NO_COLOR set and not empty: not one colour is sent, and the marks that are colour and
 // blink otherwise (the mode pointer, the find bar) show through bold and blink.
 TEST_P(Colours, NoColorMeansNoColourAndTheMarksStayVisible) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
   const ColourCase& c = GetParam();
   PtyOptions options;
   options.env = c.env;
@@ -766,6 +779,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Colours,
 class Entries : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Entries, EveryTerminalEntryGivesTheSamePicture) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
   PtyOptions options;
   options.env = {std::string("TERM=") + GetParam()};
   View view;
@@ -834,6 +848,7 @@ Writes writesOnceSettled(const std::string& log) {
 // Each key's change of the screen reaches the terminal in one write(2), however much changes:
 // a line, a box, a whole page.
 TEST(OneWrite, EachKeysUpdateIsOneWrite) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
   const std::string strace = programOnPath("strace");
   if (strace.empty()) GTEST_SKIP() << "strace is not installed (make deps installs it)";
   test::TempDir dir;
@@ -900,19 +915,39 @@ TEST_P(Refusals, OneLineAndNothingOnTheTerminal) {
   EXPECT_EQ(err.rfind("kvmr: ", 0), 0u) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(err.back(), '\n');
+  // A hostile TERM is repeated escaped: it must not retitle or clear the user's terminal.
+  EXPECT_EQ(std::count_if(err.begin(), err.end(),
+                          [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }),
+            1)
+      << err;
   EXPECT_EQ(t.output(), "");
   EXPECT_EQ(t.settings(), t.initialSettings());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Refusals,
-                         ::testing::Values(RefusalCase{"TermUnset", {"TERM"}},
-                                           RefusalCase{"DumbTerminal", {"TERM=dumb"}},
-                                           RefusalCase{"UnknownTerminal",
-                                                       {"TERM=no-such-terminal"}},
-                                           RefusalCase{"HardcopyTerminal", {"TERM=tty33"}},
-                                           RefusalCase{"NoCursorAddressing", {"TERM=glasstty"}},
-                                           RefusalCase{"StdinNotATerminal", {}, true}),
-                         [](const auto& param) { return std::string(param.param.name); });
+// An argument is repeated escaped too, before the usage text.
+TEST(Refusals, AHostileArgumentIsShownEscaped) {
+  PtyOptions options;
+  options.args = {"\x1b]0;PWNED\x07\x1b[2J"};
+  options.stderrPipe = true;
+  options.fakeDate = false;
+  PtyTerminal t(test::browserPath(), options);
+  EXPECT_EQ(t.waitExit(), 2);
+  const std::string err = t.stderrText();
+  EXPECT_NE(err.find("kvmr: unknown argument '\\x1b]0;PWNED\\x07\\x1b[2J'\n"), std::string::npos)
+      << err;
+  EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Refusals,
+    ::testing::Values(RefusalCase{"TermUnset", {"TERM"}},
+                      RefusalCase{"DumbTerminal", {"TERM=dumb"}},
+                      RefusalCase{"UnknownTerminal", {"TERM=no-such-terminal"}},
+                      RefusalCase{"HostileTerminalName", {"TERM=\x1b]0;PWNED\x07\x1b[2J"}},
+                      RefusalCase{"HardcopyTerminal", {"TERM=tty33"}},
+                      RefusalCase{"NoCursorAddressing", {"TERM=glasstty"}},
+                      RefusalCase{"StdinNotATerminal", {}, true}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace kvmr

@@ -362,6 +362,9 @@ TEST(EditionTool, BuildCommand) {
       {{"build", (dir.path() / "none.txt").string(), "--out", (dir.path() / "x").string()},
        1,
        "cannot read"},
+      {{"build", (dir.path() / "good.txt").string(), "--out=" + (dir.path() / "eq").string()},
+       0,
+       "built 10 items"},
       {{"build", (dir.path() / "good.txt").string()}, 2, "needs --out"},
       {{"build", "--out", "x"}, 2, "one SOURCE"},
       {{"build", "a", "--out", "x", "--fast", "1"}, 2, "unknown option --fast"},
@@ -377,6 +380,7 @@ TEST(EditionTool, BuildCommand) {
     EXPECT_NE((out.str() + err.str()).find(c.says), std::string::npos) << out.str() << err.str();
   }
   EXPECT_TRUE(fs::exists(dir.path() / "out" / "KVMR.CDB"));
+  EXPECT_TRUE(fs::exists(dir.path() / "eq" / "KVMR.CDB"));
   EXPECT_FALSE(fs::exists(dir.path() / "bad"));
 }
 
@@ -385,12 +389,17 @@ TEST(SampleEdition, RebuildsByteForByteFromItsSource) {
   if (!fs::exists(sample / "items.txt")) GTEST_SKIP() << "editions/sample/items.txt is absent";
   test::TempDir out;
   std::ostringstream o, e;
-  ASSERT_EQ(runTool({"build", (sample / "items.txt").string(), "--out", out.str()}, o, e), 0)
+  ASSERT_EQ(runTool({"build", (sample / "items.txt").string(), "--out", out.str(), "--date",
+                     "1992-10-31"},
+                    o, e),
+            0)
       << e.str();
-  for (const char* f : {"KVMR.CDB", "KVMR.RP", "KVMR.KP", "KVMR.NP"})
+  // The sample carries its tables and its date, as every built edition does.
+  for (const char* f : {"KVMR.CDB", "KVMR.RP", "KVMR.KP", "KVMR.NP", "tables.txt", "pairs.bin",
+                        "counts.txt", "date.txt"})
     EXPECT_TRUE(test::readFile(out.path() / f) == test::readFile(sample / f)) << f;
   const fs::path data = fs::path(KVMR_SOURCE_DIR) / "data";
-  for (const char* f : {"tables.txt", "pairs.bin", "counts.txt"})
+  for (const char* f : {"tables.txt", "pairs.bin", "counts.txt", "date.txt"})
     EXPECT_TRUE(test::readFile(out.path() / f) == test::readFile(data / f)) << f;
   const std::string counts = test::readFile(out.path() / "counts.txt");
   EXPECT_EQ(counts, "81 242 161\n");
@@ -398,11 +407,12 @@ TEST(SampleEdition, RebuildsByteForByteFromItsSource) {
   const std::string tables = test::readFile(out.path() / "tables.txt");
   EXPECT_EQ(std::count(tables.begin(), tables.end(), '\r'), 484);
   EXPECT_EQ(test::readFile(out.path() / "pairs.bin").size(), 396U);
-  // The pair table earns its place: at most 0.70 of the texts' size.
+  // The pair table earns its place: at most 70% of the texts' size.
   EXPECT_NE(o.str().find("built 539 items"), std::string::npos) << o.str();
-  const auto at = o.str().find(" bytes, 0.");
+  const auto at = o.str().find("the data file takes 32,682 bytes, ");
   ASSERT_NE(at, std::string::npos) << o.str();
-  EXPECT_LE(std::stod(o.str().substr(at + 8, 5)), 0.70) << o.str();
+  EXPECT_LE(std::stoi(o.str().substr(at + 34, 3)), 70) << o.str();
+  EXPECT_NE(o.str().find("% of the items' 51,564 bytes of text"), std::string::npos) << o.str();
   // And the browser's own tables read the committed files as sound.
   std::string report;
   for (const auto& d : checkEdition(sample.string(), embeddedEdition())) report += d + "\n";

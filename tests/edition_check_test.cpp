@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 
+#include "store/errors.hpp"
 #include "support/tool_fixtures.hpp"
 #include "tool/edition_tool.hpp"
 
@@ -26,8 +27,11 @@ const BuiltFolder& original() {
 
 std::vector<std::string> checkWithOwnTables(const fs::path& dir) {
   CarriedFolder carried;
-  std::string why;
-  if (!readCarriedFolder(dir.string(), carried, why)) return {"tables: " + why};
+  try {
+    readCarriedFolder(dir.string(), carried);
+  } catch (const RuntimeError& error) {
+    return {std::string("tables: ") + error.what()};
+  }
   return checkEdition(dir.string(), carried.edition);
 }
 
@@ -276,13 +280,13 @@ TEST(EditionCheck, CheckCommandStatuses) {
     int status;
     const char* says;
   } cases[] = {
-      {{"check", dir, "--tables", dir}, 0, ": sound"},
+      {{"check", dir, "--tables", dir}, 0, ": no damage found"},
+      {{"check", dir, "--tables=" + dir}, 0, ": no damage found"},
       {{"check"}, 2, "check takes one DIR"},
-      {{"check", dir, "--tables", dir + "/nowhere"}, 2, "cannot read"},
-      {{"check", dir + "/nowhere", "--tables", dir}, 1, "KVMR.CDB is missing"},
-      {{"check", dir + "/KVMR.CDB", "--tables", dir},
-       1,
-       "KVMR.CDB cannot be reached: Not a directory"},
+      {{"check", dir, "--tables", dir + "/nowhere"}, 1, "/nowhere: no such folder"},
+      // A folder that is not there is told as such, not as four missing files.
+      {{"check", dir + "/nowhere", "--tables", dir}, 1, "/nowhere: no such folder"},
+      {{"check", dir + "/KVMR.CDB", "--tables", dir}, 1, "KVMR.CDB: not a folder"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
@@ -331,11 +335,20 @@ TEST(EditionCheck, RandomDamageNeverBreaksTheCheckOrTheDump) {
     EXPECT_NO_THROW(report = checkWithOwnTables(copy.path()));
     damaged += !report.empty();
     CarriedFolder carried;
-    std::string why;
-    if (readCarriedFolder(copy.str(), carried, why)) {
-      for (DumpFormat f : {DumpFormat::kText, DumpFormat::kCsv, DumpFormat::kJson}) {
-        std::ostringstream out;
-        EXPECT_NO_THROW(dumpEdition(copy.str(), carried.edition, f, out, why));
+    try {
+      readCarriedFolder(copy.str(), carried);
+    } catch (const RuntimeError&) {
+      continue;
+    }
+    for (DumpFormat f : {DumpFormat::kText, DumpFormat::kCsv, DumpFormat::kJson, DumpFormat::kVcard,
+                         DumpFormat::kItems}) {
+      std::ostringstream out;
+      // An edition that cannot be opened is told in words; nothing else may escape.
+      try {
+        dumpEdition(copy.str(), carried.edition, f, out);
+      } catch (const std::runtime_error&) {
+      } catch (...) {
+        ADD_FAILURE() << "dump threw something other than an error in words";
       }
     }
   }

@@ -13,10 +13,9 @@ using test::BuiltFolder;
 
 std::string dumped(const BuiltFolder& b, DumpFormat format) {
   CarriedFolder carried;
-  std::string why;
-  EXPECT_TRUE(readCarriedFolder(b.dir.str(), carried, why)) << why;
+  readCarriedFolder(b.dir.str(), carried);
   std::ostringstream out;
-  EXPECT_TRUE(dumpEdition(b.dir.str(), carried.edition, format, out, why)) << why;
+  EXPECT_EQ(dumpEdition(b.dir.str(), carried.edition, format, out), std::vector<std::string>{});
   return out.str();
 }
 
@@ -46,18 +45,20 @@ TEST(EditionDump, TextShowsEveryItemWithLocationAndKeywords) {
   EXPECT_NE(text.find("item 10: BETA\n"), std::string::npos);
 }
 
-TEST(EditionDump, CsvQuotesCommasQuotesAndLineBreaks) {
+TEST(EditionDump, CsvHasAColumnPerFieldAndQuotesCommasAndQuotes) {
   BuiltFolder b(
-      "item\nname: SMITH, JONES & \"PARTNERS\"\nline: 1 ST\ncity: X\nstate: MA\nzip: 01002\n"
-      "keywords: DB\nend\n"
+      "item\nname: SMITH, JONES & \"PARTNERS\"\nline: 1 ST\nline: FLOOR 2\ncity: X\nstate: MA\n"
+      "zip: 01002\nphone: 1\nphone: 2 (FAX)\nkeywords: DB A,B\nend\n"
+      "item\nname: ABROAD\nline: 9 WAY\ncountry: CANADA\nkeywords: DB\nend\n"
       "item\nname: PLAIN\nkeywords: DB\nend\n");
   ASSERT_EQ(b.problems, "");
   const std::string csv = dumped(b, DumpFormat::kCsv);
-  EXPECT_EQ(csv,
-            "number,name,state,scf,country,keywords,lines\r\n"
-            "1,\"SMITH, JONES & \"\"PARTNERS\"\"\",MA,010,,DB,"
-            "\"SMITH, JONES & \"\"PARTNERS\"\"\n1 ST\nX, MA 01002\n\nDB\"\r\n"
-            "2,PLAIN,,,,DB,\"PLAIN\n\nDB\"\r\n");
+  EXPECT_EQ(
+      csv,
+      "number,name,line 1,line 2,city,state,zip,country,phone 1,phone 2,keywords\r\n"
+      "1,\"SMITH, JONES & \"\"PARTNERS\"\"\",1 ST,FLOOR 2,X,MA,01002,,1,2 (FAX),\"DB A,B\"\r\n"
+      "2,ABROAD,9 WAY,,,,,CANADA,,,DB\r\n"
+      "3,PLAIN,,,,,,,,,DB\r\n");
 }
 
 TEST(EditionDump, JsonParsesBack) {
@@ -88,13 +89,11 @@ TEST(EditionDump, BytesOfTheCodePageComeOutAsUtf8) {
   const CarriedEdition carried{block, pairs, 1, 1, 1};
   for (DumpFormat f : {DumpFormat::kText, DumpFormat::kCsv, DumpFormat::kJson}) {
     std::ostringstream out;
-    std::string why;
-    EXPECT_TRUE(dumpEdition(dir.str(), carried, f, out, why)) << why;
+    EXPECT_EQ(dumpEdition(dir.str(), carried, f, out), std::vector<std::string>{});
     EXPECT_NE(out.str().find("CAF\xc3\xa9\xe2\x98\xba"), std::string::npos) << out.str();
   }
   std::ostringstream out;
-  std::string why;
-  dumpEdition(dir.str(), carried, DumpFormat::kJson, out, why);
+  dumpEdition(dir.str(), carried, DumpFormat::kJson, out);
   EXPECT_EQ(nlohmann::json::parse(out.str())[0]["name"], "CAF\xc3\xa9\xe2\x98\xba");
 }
 
@@ -107,11 +106,15 @@ TEST(EditionDump, DumpCommand) {
     const char* says;
   } cases[] = {
       {{"dump", dir, "--tables", dir}, 0, "item 1: ZETA BOOKS"},
-      {{"dump", dir, "--format", "csv", "--tables", dir}, 0, "number,name,"},
+      {{"dump", dir, "--format", "csv", "--tables", dir}, 0, "number,name,line 1,"},
+      {{"dump", dir, "--format", "vcard", "--tables", dir}, 0, "BEGIN:VCARD\r\nVERSION:4.0"},
+      {{"dump", dir, "--format", "items", "--tables", dir}, 0, "item\nname: ZETA BOOKS\n"},
       {{"dump", dir, "--format", "json", "--tables", dir}, 0, "\"number\": 1"},
       {{"dump", dir, "--format", "xml"}, 2, "unknown format xml"},
       {{"dump"}, 2, "dump takes one DIR"},
-      {{"dump", dir + "/nowhere", "--tables", dir}, 1, "not found"},
+      {{"dump", dir + "/nowhere", "--tables", dir}, 1, "/nowhere: no such folder"},
+      {{"dump", dir, "--tables", dir + "/nowhere"}, 1, "/nowhere: no such folder"},
+      {{"dump", dir, "--format=csv", "--tables=" + dir}, 0, "number,name,"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);

@@ -50,9 +50,13 @@ TEST(EditionSource, ProblemsNameTheLineAndWhatIsWrong) {
   } cases[] = {
       {"name: A:B\nkeywords: DB", 2, "':' inside a field"},
       {"name: A\nline: 1*2\nkeywords: DB", 3, "'*' inside a field"},
-      {"name: A\nline: CAF\xc3\xa9\nkeywords: DB", 3, "byte 195"},
+      // A character of another script is shown with its column, and where to turn.
+      {"name: A\nline: CAF\xc3\xa9\nkeywords: DB", 3, "'\xc3\xa9' (column 10); only characters"},
+      {"name: A\nline: CAF\xc3\xa9\nkeywords: DB", 3, "kvmr-edition import"},
+      {"name: A\nline: CAF\xe9\nkeywords: DB", 3, "byte \\xe9 (column 10), which is not UTF-8"},
+      {"name: A\nline: \x1b]0;PWNED\x07\nkeywords: DB", 3, "control character 27 (column 7)"},
       {"name: A\nline: A\tB\nkeywords: DB", 3, "a tab"},
-      {"name: A\nline: {BRACE}\nkeywords: DB", 3, "'{' (character 123"},
+      {"name: A\nline: {BRACE}\nkeywords: DB", 3, "'{' (character 123, column 7)"},
       {"name: A\nline: ~\nkeywords: DB", 3, "character 126"},
       {"name: A\nfax: 555\nkeywords: DB", 3, "unknown field \"fax\""},
       {"name: A\nkeywords: DB\nname: B", 4, "a second \"name\""},
@@ -93,6 +97,10 @@ TEST(EditionSource, StructureProblems) {
       {"end\n", 1, "\"end\" without an \"item\""},
       {"item\nname: A\nkeywords: DB\n", 1, "no \"end\""},
       {"item\nname A\nend\n", 2, "not a field"},
+      // What is repeated from the source cannot retitle or clear the terminal.
+      {"item\n\x1b]0;PWNED\x07\x1b[2J\nend\n", 2, "\"end\": \\x1b]0;PWNED\\x07\\x1b[2J"},
+      {"item\n\x1b[2J: X\nend\n", 2, "unknown field \"\\x1b[2J\""},
+      {"\xef\xbb\xbfname: A\n", 1, "field \"name\" outside an item"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
@@ -102,6 +110,32 @@ TEST(EditionSource, StructureProblems) {
     EXPECT_NE(s.problems.front().message.find(c.says), std::string::npos)
         << s.problems.front().message;
   }
+}
+
+TEST(EditionSource, AByteOrderMarkIsNoCharacter) {
+  const Source s = parseSource("\xef\xbb\xbfitem\nname: A\nkeywords: DB\nend\n");
+  EXPECT_TRUE(s.problems.empty()) << s.problems.front().message;
+  ASSERT_EQ(s.items.size(), 1U);
+  EXPECT_EQ(s.items[0].line, 1);
+}
+
+// However large or bad the source, what is kept of it stays small: a long line is shown cut,
+// problems past the first ones are counted, items past the most an edition holds dropped.
+TEST(EditionSource, WhatIsKeptOfABadSourceIsBounded) {
+  const Source longLine = parseSource("item\n" + std::string(100000, 'x') + "\nend\n");
+  ASSERT_FALSE(longLine.problems.empty());
+  EXPECT_LT(longLine.problems[0].message.size(), 200U);
+  EXPECT_EQ(longLine.problems[0].message.substr(longLine.problems[0].message.size() - 3), "...");
+
+  std::string bad;
+  for (int i = 0; i < 5000; ++i) bad += "x\n";
+  const Source many = parseSource(bad);
+  EXPECT_EQ(many.problems.size(), 200U);
+  EXPECT_EQ(many.problemsNotKept, 4800);
+
+  std::string items;
+  for (int i = 0; i < 40000; ++i) items += "item\nname: A\nkeywords: DB\nend\n";
+  EXPECT_EQ(parseSource(items).items.size(), 32768U);
 }
 
 TEST(EditionSource, OneLineNumberPerProblemAcrossItems) {

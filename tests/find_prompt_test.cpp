@@ -87,7 +87,8 @@ TEST_F(FindPrompt, EditingKeys) {
       {"Esc clears and the entry goes on", {"a", "b", esc, "c"}, "C"},
       {"Esc then Enter", {"a", "b", esc}, ""},
       {"other extended keys are ignored", {"a", keys::kRight, keys::F(1), keys::kDel, "b"}, "AB"},
-      {"other controls are ignored", {"a", "\t", "\n", std::string(1, '\0'), "\x01", "b"}, "AB"},
+      {"other controls are ignored", {"a", "\n", std::string(1, '\0'), "\x01", "b"}, "AB"},
+      {"a Tab stays, also at the ends", {"\t", "a", "\t", "b", " ", "\t", " "}, "\tA\tB \t"},
       {"digits and marks stay", {"0", "!", "-", "/", "&"}, "0!-/&"},
       // Code page 437: ü (129) becomes Ü (154).
       {"Müller", {"M", "\x81", "l", "l", "e", "r"}, "M\x9ALLER"},

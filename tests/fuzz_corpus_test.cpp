@@ -27,9 +27,9 @@ struct Target {
 };
 
 const Target kTargets[] = {
-    {"fuzz_edition", fuzz::fuzzEdition},
-    {"fuzz_tables", fuzz::fuzzTables},
-    {"fuzz_expand", fuzz::fuzzExpand},
+    {"fuzz_edition", fuzz::fuzzEdition}, {"fuzz_tables", fuzz::fuzzTables},
+    {"fuzz_expand", fuzz::fuzzExpand},   {"fuzz_source", fuzz::fuzzSource},
+    {"fuzz_vcard", fuzz::fuzzVcard},     {"fuzz_csv", fuzz::fuzzCsv},
 };
 
 fs::path corpusDir(const char* target) {

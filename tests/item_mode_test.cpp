@@ -33,7 +33,7 @@ int itemAfter(Browse& b, int item, const std::vector<std::string>& keys) {
 TEST(ItemMode, KeysWith545Items) {
   std::vector<test::MoveCase> cases = test::movesOver545();
   cases.insert(cases.end(), {
-      {"F6, F9 and other keys do nothing", 7, {F6, F9, "a", "1", keys::kUp, keys::kEnter}, 7},
+      {"F6, F9 and other keys do nothing", 7, {F6, F9, "a", "1", keys::kRight, keys::kEnter}, 7},
       {"a moment's moves add up", 1, {F5, F4, F4, F2, F3}, 2},
   });
   Browse b(plainEdition(545));

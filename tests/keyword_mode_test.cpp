@@ -93,7 +93,7 @@ TEST(KeywordMode, MovesOverThe81Keywords) {
       {"F7 from row 71 is strict", 71, {F7}, 71},
       {"F3 ten times from row 71", 71, tenF3, 81},
       {"F8 never moves with 81", 1, {F8}, 1},
-      {"other keys do nothing", 5, {"a", "1", keys::kDown, keys::kEnter}, 5},
+      {"other keys do nothing", 5, {"a", "1", keys::kRight, keys::kEnter}, 5},
   };
   Browse b(keywordEdition());
   for (const auto& c : cases) {

@@ -94,7 +94,7 @@ TEST(NameMode, KeysWith545Names) {
       {"F9 from S", 437, {F9}, 545},
       {"F9 on the last letter", 545, {F9}, 545},
       {"F9 twice", 1, {F9, F9}, 201},
-      {"other keys do nothing", 7, {"a", "1", keys::kUp, keys::kEnter, keys::kEsc}, 7},
+      {"other keys do nothing", 7, {"a", "1", keys::kRight, keys::kEnter, keys::kEsc}, 7},
   });
   Browse b(namesEdition());
   for (const auto& c : cases) {

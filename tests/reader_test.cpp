@@ -1,5 +1,4 @@
 #include "run/reader.hpp"
-#include "store/reader.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,8 +7,10 @@
 #include <functional>
 #include <memory>
 
-#include "store/errors.hpp"
 #include "run/program.hpp"
+#include "store/errors.hpp"
+#include "store/reader.hpp"
+#include "store/store.hpp"
 #include "support/fixtures.hpp"
 
 namespace kvmr {
@@ -299,6 +300,60 @@ TEST(ReadCounts, NothingIsCachedButTheTables) {
   // Every read goes to the files: a changed file shows at once.
   test::writeFile(e.dir.path() / "KVMR.CDB", "XYZ");
   EXPECT_EQ(e.item(2), "Y");
+}
+
+// A run of items read at once must give exactly what reading them one by one gives, with
+// one read of the data file whatever the run's length.
+TEST(ReadItemTexts, ARunIsWhatItsItemsReadOneByOneGive) {
+  // \x7B expands to "AA" with the default pairs; item 3 is empty.
+  Opened e(test::makeEdition({"ONE\x7B", "TWO", "", "FOUR*4", "FIVE"}));
+  e.open();
+  struct Run {
+    int first, last;
+    long rpRecords;  // the run's own, and the next item's unless the run ends the edition
+  } runs[] = {{1, 5, 5}, {1, 1, 2}, {2, 4, 4}, {3, 3, 2}, {4, 5, 2}, {5, 5, 1}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(std::to_string(run.first) + ".." + std::to_string(run.last));
+    ReadCounts& c = e.p().store.files.counts;
+    c = ReadCounts{};
+    const std::vector<std::string> texts = readItemTexts(e.p().store, run.first, run.last);
+    EXPECT_EQ(c.dataReads, 1);
+    EXPECT_EQ(c.rpRecords, run.rpRecords);
+    ASSERT_EQ(texts.size(), static_cast<size_t>(run.last - run.first + 1));
+    for (int n = run.first; n <= run.last; ++n)
+      EXPECT_EQ(texts[static_cast<size_t>(n - run.first)], e.item(n)) << "item " << n;
+  }
+  EXPECT_EQ(e.item(1), "ONEAA");
+  EXPECT_TRUE(readItemTexts(e.p().store, 3, 2).empty());
+}
+
+TEST(ReadItemTexts, DamageInARunIsTheErrorItsItemGives) {
+  struct Case {
+    const char* what;
+    EditionFiles files;
+    int error;
+  } cases[] = {
+      {"positions that decrease", EditionFiles{"ABCDEF", test::le32({1, 4, 2}), "", ""},
+       kIllegalFunctionCall},
+      {"a start of 0", EditionFiles{"ABCDEF", test::le32({0, 3, 5}), "", ""}, kBadRecordNumber},
+      {"an item over 32,767 bytes", test::makeEdition({"A", std::string(32768, 'B'), "C"}),
+       kIllegalFunctionCall},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Opened e(c.files);
+    openStore(e.p().store, e.dir.str());
+    EXPECT_EQ(errorOf([&] { readItemTexts(e.p().store, 1, 3); }), c.error);
+    // The first damaged item read alone fails the same way.
+    int alone = 0;
+    for (int n = 1; n <= 3 && alone == 0; ++n)
+      alone = errorOf([&] { readItemTexts(e.p().store, n, n); });
+    EXPECT_EQ(alone, c.error);
+  }
+  // Start positions past the end of the data file read as nothing, as one item's would.
+  Opened e(EditionFiles{"AB", test::le32({1, 3, 9}), "", ""});
+  openStore(e.p().store, e.dir.str());
+  EXPECT_EQ(readItemTexts(e.p().store, 1, 2), (std::vector<std::string>{"AB", ""}));
 }
 
 TEST(ExpandText, OnePassThroughThePairTable) {

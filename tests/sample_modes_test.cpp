@@ -8,6 +8,7 @@
 #include "shell/shell.hpp"
 #include "run/reader.hpp"
 #include "support/browse_fixture.hpp"
+#include "support/sample_fixture.hpp"
 #include "support/snapshot.hpp"
 
 namespace kvmr {
@@ -20,26 +21,14 @@ using test::readsSince;
 const std::string F3 = keys::F(3), F6 = keys::F(6), F7 = keys::F(7), F9 = keys::F(9),
                   F10 = keys::F(10);
 
-class Sample : public ::testing::Test {
+class Sample : public test::SampleTest {
  protected:
-  void SetUp() override {
-    if (!std::filesystem::exists(test::sampleEditionDir() + "/KVMR.RP"))
-      GTEST_SKIP() << "no sample edition yet";
-    harness = std::make_unique<test::Harness>(test::sampleEditionDir());
-    openDatabase(p());
-    p().screen.setColour(kNormalColour);
-    drawMainScreen(p());
-  }
-  Program& p() { return harness->p(); }
-  ScriptedConsole& console() { return harness->console; }
-  BrowseState& s() { return p().state; }
   void find(void (*run)(Program&), const std::string& text) {
     console().press(F6);
     console().type(text);
     console().press({keys::kEnter, F10});
     run(p());
   }
-  std::unique_ptr<test::Harness> harness;
 };
 
 TEST_F(Sample, MainScreen) {

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "console/console.hpp"
-#include "store/errors.hpp"
 #include "modes/modes.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"
+#include "store/errors.hpp"
 #include "support/fixtures.hpp"
 #include "support/snapshot.hpp"
 
@@ -294,7 +294,7 @@ TEST(ErrorHandler, TheLineOnStderrSaysItInWords) {
       {RuntimeError(99, 77, "odd"), "kvmr: run-time error 99 at location 77: odd"},
       {RuntimeError(kPathFileAccessError, kAtOpenDatabase, "cannot open d\n\x1b[2J/KVMR.RP"),
        "kvmr: run-time error 75 (path/file access error) at location 10 (opening the "
-       "database): cannot open d??[2J/KVMR.RP"},
+       "database): cannot open d\\x0a\\x1b[2J/KVMR.RP"},
       // The C1 controls too, raw (an 8-bit terminal's CSI) or as UTF-8; and bytes that are
       // not UTF-8 at all. Characters of other scripts stay as they are.
       {RuntimeError(kFileNotFound, kAtOpenDatabase,
@@ -302,7 +302,7 @@ TEST(ErrorHandler, TheLineOnStderrSaysItInWords) {
                     "2J\xc2\x9b"
                     "2J\xc2\x85\xff\xc3"),
        "kvmr: run-time error 53 (file not found) at location 10 (opening the database): "
-       "x?2J?2J???"},
+       "x\\x9b2J\\xc2\\x9b2J\\xc2\\x85\\xff\\xc3"},
       {RuntimeError(kFileNotFound, kAtOpenDatabase,
                     "Caf\xc3\xa9 \xe2\x82\xac \xc5\x82\xf0\x9f\x98\x80"),
        "kvmr: run-time error 53 (file not found) at location 10 (opening the database): "

@@ -42,6 +42,7 @@
 
 #include "console/keys.hpp"
 #include "screen/cp437.hpp"
+#include "screen/printable.hpp"
 #include "screen/screen.hpp"
 
 // Last: the terminfo header defines a macro for every capability name (lines, columns, bell,
@@ -843,19 +844,20 @@ CursesConsole::~CursesConsole() {
 // Checks the terminal without writing a byte to it: a terminal type that cannot be driven
 // must not get half a screen's worth of escape sequences.
 bool terminalUsable(const char* term, std::string& why) {
+  const std::string shown = printable(term);
   int status = 0;
   if (::setupterm(const_cast<char*>(term), STDOUT_FILENO, &status) != OK) {
     if (status == 0)
-      why = std::string("kvmr: unknown terminal type '") + term + "' (set TERM to your terminal)";
+      why = "kvmr: unknown terminal type '" + shown + "' (set TERM to your terminal)";
     else if (status == 1)
-      why = std::string("kvmr: terminal type '") + term + "' is a hardcopy terminal";
+      why = "kvmr: terminal type '" + shown + "' is a hardcopy terminal";
     else
       why = "kvmr: the terminfo database cannot be found";
     return false;
   }
   if (terminfoString("cup").empty() || terminfoString("clear").empty()) {
     ::del_curterm(cur_term);
-    why = std::string("kvmr: terminal type '") + term + "' cannot position the cursor";
+    why = "kvmr: terminal type '" + shown + "' cannot position the cursor";
     return false;
   }
   return true;

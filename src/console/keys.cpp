@@ -152,29 +152,10 @@ size_t KeyDecoder::decodeEscape(std::string_view bytes, bool atEnd,
 
 size_t KeyDecoder::decodeMultibyte(std::string_view bytes, bool atEnd,
                                    std::vector<std::string>& out) const {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  size_t length = 0;
-  char32_t u = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    u = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    u = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    u = lead & 0x07;
-  } else {
-    return 1;  // not a lead byte: dropped
-  }
-  for (size_t i = 1; i < length; ++i) {
-    if (i == bytes.size()) return atEnd ? i : 0;
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if ((b & 0xC0) != 0x80) return i;  // broken off: drop what came so far
-    u = (u << 6) | (b & 0x3F);
-  }
-  pushCharacter(u, out);
-  return length;
+  const Utf8Character c = decodeUtf8(bytes);
+  if (c.status == Utf8Character::kCutShort) return atEnd ? c.length : 0;
+  if (c.status == Utf8Character::kWhole) pushCharacter(c.code, out);
+  return c.length;  // a broken character is dropped
 }
 
 std::string keyAfterEscape(const std::string& next) {

@@ -12,15 +12,14 @@ struct LocationCounts {
   int countries = 0;
 };
 
-// Counted afresh on every showing: a code's kind is its length, and a code of one character
-// or none is none of the three.
+// Counted afresh on every showing.
 LocationCounts countLocations(const Tables& t) {
   LocationCounts c;
   for (int r = 1; r <= t.geoEntryCount(); ++r) {
-    const size_t length = t.geoRow(r).code.size();
-    if (length == 3) ++c.scfs;
-    if (length == 2) ++c.states;
-    if (length > 3) ++c.countries;
+    const std::string& code = t.geoRow(r).code;
+    if (isScfCode(code)) ++c.scfs;
+    if (isStateCode(code)) ++c.states;
+    if (isCountryCode(code)) ++c.countries;
   }
   return c;
 }

@@ -1,11 +1,12 @@
 // The find prompt NAME, KEYWORD and GEO mode share: a blinking bar on the mode's box line,
 // an instruction in the ITEM box, and a typed line read over the bar.
 #include <algorithm>
+#include <array>
 
 #include "console/console.hpp"
 #include "modes/modes.hpp"
-#include "screen/primitives.hpp"
 #include "run/program.hpp"
+#include "screen/primitives.hpp"
 
 namespace kvmr {
 
@@ -48,7 +49,8 @@ struct TypedLine {
 };
 
 // Reads keys until Enter. Backspace and Left Arrow take back the last character, Esc the
-// whole entry; other controls and extended keys are ignored.
+// whole entry; a Tab is text like any printable key; other controls and extended keys are
+// ignored.
 std::string readTypedLine(Program& p, int boxRow) {
   TypedLine line;
   p.screen.locate(boxRow, p.layout.boxTextColumn);
@@ -67,7 +69,7 @@ std::string readTypedLine(Program& p, int boxRow) {
         if (!line.text.empty()) line.text.pop_back();
       } else if (c == '\x1b') {
         line.text.clear();
-      } else if (static_cast<unsigned char>(c) >= 32 &&
+      } else if ((static_cast<unsigned char>(c) >= 32 || c == '\t') &&
                  line.text.size() < static_cast<size_t>(kFindTextLimit)) {
         line.text += c;
       }
@@ -83,53 +85,68 @@ std::string trimSpaces(const std::string& text) {
   return text.substr(begin, end - begin + 1);
 }
 
-// Upper case as the prompt makes it: a..z and the accented letters of the code page.
-std::string upperCaseFindText(std::string text) {
-  // ä ö ü é ñ å ç and their capitals, as code page 437 numbers them.
-  static constexpr unsigned char kLower[] = {132, 148, 129, 130, 164, 134, 135};
-  static constexpr unsigned char kUpper[] = {142, 153, 154, 144, 165, 143, 128};
-  for (char& c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 'a' && b <= 'z') {
-      c = static_cast<char>(b - 'a' + 'A');
-      continue;
-    }
-    for (size_t i = 0; i < sizeof kLower; ++i) {
-      if (b == kLower[i]) {
-        c = static_cast<char>(kUpper[i]);
-        break;
-      }
-    }
-  }
-  return text;
+void drawFindBar(Program& p, int boxRow) {
+  Screen& s = p.screen;
+  s.locate(boxRow, p.layout.boxTextColumn);
+  s.setColour(kHighlightColour);
+  s.print(std::string(static_cast<size_t>(p.layout.boxTextWidth), static_cast<char>(kFullBlock)));
+  s.setColour(kNormalColour);
+}
+
+// The typed line over the bar, upper-cased and without the spaces at its ends.
+std::string readTypedText(Program& p, int boxRow) {
+  return trimSpaces(foldFindCase(readTypedLine(p, boxRow)));
 }
 
 }  // namespace
+
+std::string foldFindCase(std::string text) {
+  // A table of all 256 bytes, since the find in any text folds every item it reads.
+  static const std::array<unsigned char, 256> kFolded = [] {
+    std::array<unsigned char, 256> t{};
+    for (size_t b = 0; b < t.size(); ++b) t[b] = static_cast<unsigned char>(b);
+    for (unsigned char b = 'a'; b <= 'z'; ++b) t[b] = static_cast<unsigned char>(b - 'a' + 'A');
+    // ä ö ü é ñ å ç and their capitals, as code page 437 numbers them.
+    const unsigned char lower[] = {132, 148, 129, 130, 164, 134, 135};
+    const unsigned char upper[] = {142, 153, 154, 144, 165, 143, 128};
+    for (size_t i = 0; i < sizeof lower; ++i) t[lower[i]] = upper[i];
+    return t;
+  }();
+  for (char& c : text) c = static_cast<char>(kFolded[static_cast<unsigned char>(c)]);
+  return text;
+}
 
 void showFindPrompt(Program& p, int kind) {
   if (kind < 1) return;
   Screen& s = p.screen;
   const ScreenLayout& l = p.layout;
   clearItemArea(s, l);
-  const int column = l.boxTextColumn + 2;
-  s.locate(l.itemBoxRow + 4, column);
-  s.print("Enter the " + std::string(promptWord(kind)) + " (or the first");
-  s.locate(l.itemBoxRow + 5, column);
-  s.print("few characters) you want to find,");
-  s.locate(l.itemBoxRow + 6, column);
-  s.print("then PRESS the Enter<-- key!");
+  const std::string first = "Enter the " + std::string(promptWord(kind)) + " (or the first";
+  const std::array<std::string_view, 3> modeLines = {first, "few characters) you want to find,",
+                                                     "then PRESS the Enter<-- key!"};
+  // A find in any text looks for the text anywhere, not for the start of an entry.
+  const std::array<std::string_view, 3> itemLines = {"Enter the text you want to find in",
+                                                     "the items after this one, then",
+                                                     "PRESS the Enter<-- key!"};
+  const auto& lines = kind == kFindInItems ? itemLines : modeLines;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    s.locate(l.itemBoxRow + 4 + static_cast<int>(i), l.boxTextColumn + 2);
+    s.print(lines[i]);
+  }
 }
 
 std::string readFindText(Program& p, int kind, int boxRow) {
-  Screen& s = p.screen;
-  const ScreenLayout& l = p.layout;
-  s.locate(boxRow, l.boxTextColumn);
-  s.setColour(kHighlightColour);
-  s.print(std::string(static_cast<size_t>(l.boxTextWidth), static_cast<char>(kFullBlock)));
-  s.setColour(kNormalColour);
+  drawFindBar(p, boxRow);
   showFindPrompt(p, kind);
-  const std::string typed = readTypedLine(p, boxRow);
-  return trimSpaces(upperCaseFindText(typed));
+  return readTypedText(p, boxRow);
+}
+
+std::string readFindTextInItemBox(Program& p) {
+  // The instruction clears the ITEM box, so the bar on its first line comes after it.
+  const int row = p.layout.itemBoxRow;
+  showFindPrompt(p, kFindInItems);
+  drawFindBar(p, row);
+  return readTypedText(p, row);
 }
 
 }  // namespace kvmr

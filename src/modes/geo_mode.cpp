@@ -2,19 +2,17 @@
 #include "info/info.hpp"
 #include "modes/mode_support.hpp"
 #include "modes/modes.hpp"
-#include "screen/primitives.hpp"
 #include "run/program.hpp"
-#include "run/waits.hpp"
+#include "screen/primitives.hpp"
 #include "store/tables.hpp"
 
 namespace kvmr {
 
 namespace {
 
-// A code's kind is its length.
-bool isState(const std::string& code) { return code.size() == 2; }
-bool isScf(const std::string& code) { return code.size() == 3; }
-bool isCountry(const std::string& code) { return code.size() > 3; }
+bool isState(const std::string& code) { return isStateCode(code); }
+bool isScf(const std::string& code) { return isScfCode(code); }
+bool isCountry(const std::string& code) { return isCountryCode(code); }
 
 bool isThreeDigits(const std::string& text) {
   if (text.size() != 3) return false;
@@ -78,6 +76,37 @@ void findGeoFromPrompt(Program& p) {
   s.geoIndex = remembered;
   showGeoEntry(p);
 }
+
+int geoCountOf(const Program& p) { return p.store.tables.geoEntryCount(); }
+
+// GEO mode jumps where the others skip. Both guards are strict: from the last row but one
+// the next state is not looked for, the next country is.
+bool twoRowsFollow(int cursor, int count) { return cursor + 1 < count; }
+bool aRowFollows(int cursor, int count) { return cursor + 1 <= count; }
+int nextState(const Program& p, int cursor, int) {
+  return nextRowAfter(p.store.tables, cursor, isState);
+}
+int nextCountry(const Program& p, int cursor, int) {
+  return nextRowAfter(p.store.tables, cursor, isCountry);
+}
+
+void showFirstNonAddressItem(Program& p) { showItemNumber(p, p.store.tables.firstNonAddressItem); }
+
+const Move kGeoMoves[] = {kFirstMove,
+                          kNextMove,
+                          kPreviousMove,
+                          kLastMove,
+                          {7, twoRowsFollow, nextState},
+                          {8, aRowFollows, nextCountry}};
+const KeyAction kGeoActions[] = {{6, "", findGeoFromPrompt}, {9, "", showFirstNonAddressItem}};
+const ModeKeys kGeoKeys{&ScreenLayout::geoBoxRow,
+                        showGeoHelp,
+                        drawGeoLegend,
+                        &BrowseState::geoIndex,
+                        geoCountOf,
+                        moveTo,
+                        kGeoMoves,
+                        kGeoActions};
 
 }  // namespace
 
@@ -144,36 +173,10 @@ bool findGeo(Program& p, const std::string& geoSearchText) {
 }
 
 void runGeoMode(Program& p) {
-  BrowseState& s = p.state;
-  const Tables& t = p.store.tables;
   drawGeoLegend(p);
   // The GEO box already shows the current row.
   showItemNumber(p, firstItemOfCurrentRow(p));
-  for (;;) {
-    readModeKey(p, p.layout.geoBoxRow);
-    const int count = t.geoEntryCount();
-    if (isFunctionKey(p, 1)) {
-      showGeoHelp(p);
-      drawMainScreen(p);
-      drawGeoLegend(p);
-    }
-    if (isFunctionKey(p, 2) && s.geoIndex != 1) moveTo(p, 1);
-    if (isFunctionKey(p, 3) && count > s.geoIndex) moveTo(p, s.geoIndex + 1);
-    if (isFunctionKey(p, 4) && s.geoIndex > 1) moveTo(p, s.geoIndex - 1);
-    if (isFunctionKey(p, 5) && count > s.geoIndex) moveTo(p, count);
-    if (isFunctionKey(p, 6)) findGeoFromPrompt(p);
-    // Strict: from the last row but one the next state is not looked for, the next
-    // country is.
-    if (isFunctionKey(p, 7) && s.geoIndex + 1 < count)
-      moveTo(p, nextRowAfter(t, s.geoIndex, isState));
-    if (isFunctionKey(p, 8) && s.geoIndex + 1 <= count)
-      moveTo(p, nextRowAfter(t, s.geoIndex, isCountry));
-    if (isFunctionKey(p, 9)) showItemNumber(p, t.firstNonAddressItem);
-    if (isFunctionKey(p, 10)) {
-      s.lastKey.clear();
-      return;
-    }
-  }
+  runModeKeys(p, kGeoKeys);
 }
 
 }  // namespace kvmr

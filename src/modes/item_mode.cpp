@@ -1,11 +1,83 @@
 // ITEM mode: the items in their stored order.
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "info/info.hpp"
 #include "modes/mode_support.hpp"
 #include "modes/modes.hpp"
 #include "run/program.hpp"
 #include "run/waits.hpp"
+#include "store/store.hpp"
 
 namespace kvmr {
+
+namespace {
+
+// Looks for `text` after the item shown and shows the item that holds it; when none does,
+// the item stays and the bell rings once.
+void showItemHolding(Program& p, const std::string& text) {
+  const int found = findItemHolding(p, p.state.requestedItem, text);
+  showItemNumber(p, found != 0 ? found : p.state.requestedItem);
+  if (found == 0) beep(p);
+}
+
+void findInItemsFromPrompt(Program& p) {
+  const std::string text = readFindTextInItemBox(p);
+  if (text.empty()) {  // given up: the item comes back, and n keeps the text it had
+    showItemNumber(p, p.state.requestedItem);
+    return;
+  }
+  p.state.lastFindText = text;
+  showItemHolding(p, text);
+}
+
+void findInItemsAgain(Program& p) {
+  if (!p.state.lastFindText.empty()) showItemHolding(p, p.state.lastFindText);
+}
+
+void showItemKeysThenItemHelp(Program& p) {
+  showItemKeysHelp(p);
+  showItemHelp(p);
+}
+
+int itemCountOf(const Program& p) { return p.state.itemCount; }
+
+const Move kItemMoves[] = {kFirstMove, kNextMove,   kPreviousMove,
+                           kLastMove,  kSkip10Move, kSkip100Move};
+const KeyAction kItemActions[] = {{0, "/", findInItemsFromPrompt}, {0, "n", findInItemsAgain}};
+const ModeKeys kItemKeys{&ScreenLayout::itemBoxRow,
+                         showItemKeysThenItemHelp,
+                         drawItemLegend,
+                         &BrowseState::requestedItem,
+                         itemCountOf,
+                         showItemNumber,
+                         kItemMoves,
+                         kItemActions};
+
+// Items at a time the find reads with one read of the data file: a few tens of kilobytes
+// of an ordinary edition.
+constexpr int kItemsPerRead = 256;
+
+}  // namespace
+
+int findItemHolding(Program& p, int from, const std::string& text) {
+  const int count = p.state.itemCount;
+  if (count < 1 || text.empty()) return 0;
+  if (from < 1 || from > count) from = count;  // then the search starts at the first item
+  const std::pair<int, int> legs[] = {{from + 1, count}, {1, from}};
+  for (const auto& [begin, end] : legs) {
+    for (int first = begin; first <= end; first += kItemsPerRead) {
+      const int last = std::min(end, first + kItemsPerRead - 1);
+      const std::vector<std::string> texts = readItemTexts(p.store, first, last);
+      for (size_t i = 0; i < texts.size(); ++i)
+        if (foldFindCase(texts[i]).find(text) != std::string::npos)
+          return first + static_cast<int>(i);
+    }
+  }
+  return 0;
+}
 
 void drawItemLegend(Program& p) {
   drawModeLegend(
@@ -17,33 +89,9 @@ void drawItemLegend(Program& p) {
 }
 
 void runItemMode(Program& p) {
-  BrowseState& s = p.state;
   // The ITEM box already shows the item to start from.
   drawItemLegend(p);
-  for (;;) {
-    readModeKey(p, p.layout.itemBoxRow);
-    // Separate tests: after help the legend leaves lastKey empty, so the rest fail.
-    if (isFunctionKey(p, 1)) {
-      showItemKeysHelp(p);
-      showItemHelp(p);
-      drawMainScreen(p);
-      drawItemLegend(p);
-    }
-    if (isFunctionKey(p, 2) && s.requestedItem != 1) showItemNumber(p, 1);
-    if (isFunctionKey(p, 3) && s.itemCount > s.requestedItem)
-      showItemNumber(p, s.requestedItem + 1);
-    if (isFunctionKey(p, 4) && s.requestedItem > 1) showItemNumber(p, s.requestedItem - 1);
-    if (isFunctionKey(p, 5) && s.itemCount > s.requestedItem) showItemNumber(p, s.itemCount);
-    // The skips are strict: they need more than 10 (100) items after the current one.
-    if (isFunctionKey(p, 7) && s.requestedItem + 10 < s.itemCount)
-      showItemNumber(p, s.requestedItem + 10);
-    if (isFunctionKey(p, 8) && s.requestedItem + 100 < s.itemCount)
-      showItemNumber(p, s.requestedItem + 100);
-    if (isFunctionKey(p, 10)) {
-      s.lastKey.clear();
-      return;
-    }
-  }
+  runModeKeys(p, kItemKeys);
 }
 
 }  // namespace kvmr

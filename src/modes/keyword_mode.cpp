@@ -4,10 +4,9 @@
 #include "info/info.hpp"
 #include "modes/mode_support.hpp"
 #include "modes/modes.hpp"
-#include "store/errors.hpp"
-#include "run/program.hpp"
-#include "run/waits.hpp"
 #include "run/layout.hpp"
+#include "run/program.hpp"
+#include "store/errors.hpp"
 #include "store/tables.hpp"
 
 namespace kvmr {
@@ -42,6 +41,25 @@ void nextItemOfKeyword(Program& p) {
   }
   showItemNumber(p, s.keywordItems[static_cast<size_t>(s.keywordListPosition)]);
 }
+
+int keywordCountOf(const Program& p) { return p.store.tables.keywordCount(); }
+
+void showKeywordAt(Program& p, int row) {
+  p.state.keywordIndex = row;
+  showKeyword(p);
+}
+
+const Move kKeywordMoves[] = {kFirstMove, kNextMove,   kPreviousMove,
+                              kLastMove,  kSkip10Move, kSkip100Move};
+const KeyAction kKeywordActions[] = {{6, "", findKeywordFromPrompt}, {9, "", nextItemOfKeyword}};
+const ModeKeys kKeywordKeys{&ScreenLayout::keywordBoxRow,
+                            showKeywordHelp,
+                            drawKeywordLegend,
+                            &BrowseState::keywordIndex,
+                            keywordCountOf,
+                            showKeywordAt,
+                            kKeywordMoves,
+                            kKeywordActions};
 
 }  // namespace
 
@@ -81,11 +99,9 @@ void readKeywordPointers(Program& p, int startRecord) {
   if (group.end != KeywordListEnd::kMarked)
     throw RuntimeError(kSubscriptOutOfRange, kAtReadKeywordPointers,
                        "the keyword pointer run from record " + std::to_string(startRecord) +
-                           " holds more than " + std::to_string(kKeywordItemsCapacity) +
-                           " items");
+                           " holds more than " + std::to_string(kKeywordItemsCapacity) + " items");
   s.keywordListCount = 1;
-  for (int item : group.items)
-    s.keywordItems[static_cast<size_t>(++s.keywordListCount)] = item;
+  for (int item : group.items) s.keywordItems[static_cast<size_t>(++s.keywordListCount)] = item;
 }
 
 void findKeyword(Program& p, const std::string& keywordSearchText) {
@@ -114,49 +130,10 @@ void showKeyword(Program& p) {
 }
 
 void runKeywordMode(Program& p) {
-  BrowseState& s = p.state;
   drawKeywordLegend(p);
   // The box and the list stay as they are, so F9 goes on from where it was.
   showItemNumber(p, firstItemOfCurrentKeyword(p));
-  for (;;) {
-    readModeKey(p, p.layout.keywordBoxRow);
-    const int count = p.store.tables.keywordCount();
-    if (isFunctionKey(p, 1)) {
-      showKeywordHelp(p);
-      drawMainScreen(p);
-      drawKeywordLegend(p);
-    }
-    if (isFunctionKey(p, 2) && s.keywordIndex != 1) {
-      s.keywordIndex = 1;
-      showKeyword(p);
-    }
-    if (isFunctionKey(p, 3) && count > s.keywordIndex) {
-      ++s.keywordIndex;
-      showKeyword(p);
-    }
-    if (isFunctionKey(p, 4) && s.keywordIndex > 1) {
-      --s.keywordIndex;
-      showKeyword(p);
-    }
-    if (isFunctionKey(p, 5) && count > s.keywordIndex) {
-      s.keywordIndex = count;
-      showKeyword(p);
-    }
-    if (isFunctionKey(p, 6)) findKeywordFromPrompt(p);
-    if (isFunctionKey(p, 7) && s.keywordIndex + 10 < count) {
-      s.keywordIndex += 10;
-      showKeyword(p);
-    }
-    if (isFunctionKey(p, 8) && s.keywordIndex + 100 < count) {
-      s.keywordIndex += 100;
-      showKeyword(p);
-    }
-    if (isFunctionKey(p, 9)) nextItemOfKeyword(p);
-    if (isFunctionKey(p, 10)) {
-      s.lastKey.clear();
-      return;
-    }
-  }
+  runModeKeys(p, kKeywordKeys);
 }
 
 }  // namespace kvmr

@@ -11,7 +11,7 @@ void drawMainLegend(Program& p) {
   const ScreenLayout& l = p.layout;
   clearLegendArea(s, l);
   static constexpr std::string_view kLines[10] = {
-      "F1  Help", "F2  Item", "F3  Name", "F4  Keyword", "F5  Geo (State/SCF/Country)",
+      "F1  Help", "F2  Item", "F3  Name", "F4  Keyword",          "F5  Geo (State/SCF/Country)",
       "F6  ",     "F7  ",     "F8  ",     "F9  Database profile", "F10 Exit from this"};
   for (int k = 0; k < 10; ++k) {
     s.locate(l.legendRow + 2 * k, l.legendColumn);

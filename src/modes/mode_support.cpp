@@ -1,14 +1,97 @@
 #include "modes/mode_support.hpp"
 
-#include "modes/modes.hpp"
+#include <string>
+#include <vector>
 
-#include "screen/primitives.hpp"
-#include "run/program.hpp"
-#include "run/waits.hpp"
+#include "modes/modes.hpp"
 #include "run/layout.hpp"
+#include "run/program.hpp"
 #include "run/reader.hpp"
+#include "run/waits.hpp"
+#include "screen/primitives.hpp"
 
 namespace kvmr {
+
+namespace {
+
+bool notFirst(int cursor, int) { return cursor != 1; }
+bool beforeLast(int cursor, int count) { return count > cursor; }
+bool afterFirst(int cursor, int) { return cursor > 1; }
+bool always(int, int) { return true; }
+// The skips are strict: they need more than 10 (100) rows after the cursor.
+bool moreThan10Follow(int cursor, int count) { return cursor + 10 < count; }
+bool moreThan100Follow(int cursor, int count) { return cursor + 100 < count; }
+
+int first(const Program&, int, int) { return 1; }
+int next(const Program&, int cursor, int) { return cursor + 1; }
+int previous(const Program&, int cursor, int) { return cursor - 1; }
+int last(const Program&, int, int count) { return count; }
+int skip10(const Program&, int cursor, int) { return cursor + 10; }
+int skip100(const Program&, int cursor, int) { return cursor + 100; }
+
+bool keyIs(const Program& p, const KeyAction& action) {
+  return action.functionKey ? isFunctionKey(p, action.functionKey)
+                            : p.state.lastKey == action.typed;
+}
+
+}  // namespace
+
+// Set before any table of a mode is built from them.
+constinit const Move kFirstMove{2, notFirst, first};
+constinit const Move kNextMove{3, beforeLast, next};
+constinit const Move kPreviousMove{4, afterFirst, previous};
+constinit const Move kLastMove{5, beforeLast, last};
+constinit const Move kLastAgainMove{5, always, last};
+constinit const Move kSkip10Move{7, moreThan10Follow, skip10};
+constinit const Move kSkip100Move{8, moreThan100Follow, skip100};
+
+void applyKeyAliases(Program& p, AliasScope scope) {
+  struct Alias {
+    std::string key;
+    int functionKey;
+    bool inMainLoop;
+  };
+  static const std::vector<Alias> kAliases = {
+      {keys::kHome, 2, false}, {keys::kDown, 3, false}, {keys::kUp, 4, false},
+      {keys::kEnd, 5, false},  {keys::kPgDn, 7, false}, {keys::kPgUp, 8, false},
+      {"q", 10, true},
+  };
+  std::string& key = p.state.lastKey;
+  for (const Alias& alias : kAliases) {
+    if (key != alias.key || (scope == AliasScope::kMainLoop && !alias.inMainLoop)) continue;
+    key = p.state.functionKeyCodes[static_cast<size_t>(alias.functionKey - 1)];
+    return;
+  }
+}
+
+void runModeKeys(Program& p, const ModeKeys& mode) {
+  BrowseState& s = p.state;
+  for (;;) {
+    readModeKey(p, p.layout.*mode.boxRow);
+    applyKeyAliases(p, AliasScope::kModes);
+    // Separate tests, one key each, so at most one acts; after help the legend has been
+    // drawn and the later tests fail.
+    if (isFunctionKey(p, 1)) {
+      mode.help(p);
+      drawMainScreen(p);
+      mode.drawLegend(p);
+    }
+    for (const Move& move : mode.moves) {
+      if (!isFunctionKey(p, move.key)) continue;
+      const int cursor = s.*mode.cursor;
+      const int count = mode.count(p);
+      if (!move.allowed(cursor, count)) continue;
+      const int target = move.target(p, cursor, count);
+      if (target != 0) mode.moveTo(p, target);
+    }
+    for (const KeyAction& action : mode.actions)
+      if (keyIs(p, action)) action.act(p);
+    if (isFunctionKey(p, 10)) {
+      s.lastKey.clear();
+      return;
+    }
+  }
+}
 
 void readModeKey(Program& p, int boxRow) {
   showModePointer(p.screen, boxRow, p.layout.markerColumn());

@@ -22,8 +22,13 @@ void buildKeywordItems(Program& p);
 void selectGeoEntry(Program& p);
 void drawGeoBox(Program& p);
 
-// ITEM mode.
+// ITEM mode. Besides the function keys, / finds a text in the items after the one shown
+// and n finds the last such text again.
 void drawItemLegend(Program& p);
+// The first item after `from`, going round from the last item to the first and ending on
+// `from` itself, whose expanded text holds `text` once folded as the find prompt folds
+// (`text` is folded already); 0 when none does. Reads the data file a run at a time.
+int findItemHolding(Program& p, int from, const std::string& text);
 
 // NAME mode. A trace, when given, receives every name position the search reads, in order.
 using NameProbes = std::vector<int>;
@@ -49,9 +54,20 @@ bool findGeo(Program& p, const std::string& geoSearchText);
 // instruction at all, and any kind without a word of its own (3, say) leaves the word out.
 inline constexpr int kFindKeyword = 1;
 inline constexpr int kFindName = 2;
-inline constexpr int kFindGeo = 4;  // 3 stays the wordless instruction
+inline constexpr int kFindGeo = 4;      // 3 stays the wordless instruction
+inline constexpr int kFindInItems = 5;  // ITEM mode's find in any text: an instruction of its own
 inline constexpr int kFindTextLimit = 255;
 void showFindPrompt(Program& p, int kind);
 std::string readFindText(Program& p, int kind, int boxRow);
+// ITEM mode's prompt: the instruction in the ITEM box, then the bar over its first line.
+std::string readFindTextInItemBox(Program& p);
+// Upper case as the find prompt makes it: a..z and the accented letters of the code page.
+std::string foldFindCase(std::string text);
+
+// Keys of today's terminals that stand for function keys: in the modes Home, Down, Up, End,
+// PgDn, PgUp and q for F2, F3, F4, F5, F7, F8 and F10; in the main loop q alone, where the
+// arrows would open modes. A key that stands for one becomes that function key's code.
+enum class AliasScope { kModes, kMainLoop };
+void applyKeyAliases(Program& p, AliasScope scope);
 
 }  // namespace kvmr

@@ -2,11 +2,10 @@
 #include "info/info.hpp"
 #include "modes/mode_support.hpp"
 #include "modes/modes.hpp"
-#include "screen/primitives.hpp"
-#include "run/program.hpp"
-#include "run/waits.hpp"
 #include "run/layout.hpp"
+#include "run/program.hpp"
 #include "run/reader.hpp"
+#include "screen/primitives.hpp"
 #include "store/tables.hpp"
 
 namespace kvmr {
@@ -44,6 +43,21 @@ void findNameFromPrompt(Program& p) {
     showAtPosition(p, remembered);
   }
 }
+
+int itemCountOf(const Program& p) { return p.state.itemCount; }
+
+// F5 shows the last name also when it is shown already: the boxes are drawn again.
+const Move kNameMoves[] = {kFirstMove,     kNextMove,   kPreviousMove,
+                           kLastAgainMove, kSkip10Move, kSkip100Move};
+const KeyAction kNameActions[] = {{6, "", findNameFromPrompt}, {9, "", nextAlphabetLetter}};
+const ModeKeys kNameKeys{&ScreenLayout::nameBoxRow,
+                         showNameHelp,
+                         drawNameLegend,
+                         &BrowseState::namePosition,
+                         itemCountOf,
+                         showAtPosition,
+                         kNameMoves,
+                         kNameActions};
 
 }  // namespace
 
@@ -139,33 +153,10 @@ void nextAlphabetLetter(Program& p) {
 }
 
 void runNameMode(Program& p) {
-  BrowseState& s = p.state;
   drawNameLegend(p);
   // The ITEM box changes at once to the item of the current name.
   showNamePosition(p);
-  for (;;) {
-    readModeKey(p, p.layout.nameBoxRow);
-    if (isFunctionKey(p, 1)) {
-      showNameHelp(p);
-      drawMainScreen(p);
-      drawNameLegend(p);
-    }
-    if (isFunctionKey(p, 2) && s.namePosition != 1) showAtPosition(p, 1);
-    if (isFunctionKey(p, 3) && s.itemCount > s.namePosition) showAtPosition(p, s.namePosition + 1);
-    if (isFunctionKey(p, 4) && s.namePosition > 1) showAtPosition(p, s.namePosition - 1);
-    // Also when already there: the boxes are drawn again.
-    if (isFunctionKey(p, 5)) showAtPosition(p, s.itemCount);
-    if (isFunctionKey(p, 6)) findNameFromPrompt(p);
-    if (isFunctionKey(p, 7) && s.namePosition + 10 < s.itemCount)
-      showAtPosition(p, s.namePosition + 10);
-    if (isFunctionKey(p, 8) && s.namePosition + 100 < s.itemCount)
-      showAtPosition(p, s.namePosition + 100);
-    if (isFunctionKey(p, 9)) nextAlphabetLetter(p);
-    if (isFunctionKey(p, 10)) {
-      s.lastKey.clear();
-      return;
-    }
-  }
+  runModeKeys(p, kNameKeys);
 }
 
 }  // namespace kvmr

@@ -7,6 +7,7 @@
 #include "console/console.hpp"
 #include "screen/layout.hpp"
 #include "screen/screen.hpp"
+#include "store/carried_folder.hpp"
 #include "store/edition.hpp"
 #include "store/store.hpp"
 
@@ -28,9 +29,14 @@ struct BrowseState {
   std::string nameBoxText;
   std::string keywordBoxText;
   std::string geoBoxText;
+  std::string lastFindText;  // what ITEM mode's / looked for last, folded; n looks again
   std::string today;
   std::string databaseName = kDatabaseName;
   std::string creationDateText = "October 31, 1992";
+  // Compared as texts with today's YYYYMMDD.
+  std::string sixMonthThreshold = "19930431";
+  std::string oneYearThreshold = "19931031";
+  std::string twoYearThreshold = "19941031";
   std::array<std::string, 10> functionKeyCodes{};  // F1..F10 as entries 0..9
 };
 
@@ -50,6 +56,7 @@ struct Program {
   ItemLines itemLines{};
   std::string databaseDirectory = ".";  // where the four files are
   const CarriedEdition* edition = &embeddedEdition();
+  CarriedFolder carriedFolder{};  // the tables of an edition folder that carries its own
 };
 
 // True when lastKey is function key n (1..10) pressed alone.

@@ -13,6 +13,12 @@ void setFunctionKeyCodes(BrowseState& s) {
 }
 }  // namespace
 
+void takeCarriedTables(Program& p) {
+  if (!carriesTables(p.databaseDirectory)) return;
+  readCarriedFolder(p.databaseDirectory, p.carriedFolder);
+  p.edition = &p.carriedFolder.edition;
+}
+
 void openDatabase(Program& p) {
   BrowseState& s = p.state;
   openStore(p.store, p.databaseDirectory, s.databaseName);

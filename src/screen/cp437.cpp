@@ -63,6 +63,48 @@ std::string utf8Encode(char32_t u) {
   return out;
 }
 
+Utf8Character decodeUtf8(std::string_view text) {
+  Utf8Character c;
+  if (text.empty()) return c;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  std::size_t length = 0;
+  if (lead < 0x80) {
+    c = {Utf8Character::kWhole, 1, lead};
+    return c;
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    c.code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    c.code = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    c.code = lead & 0x07;
+  } else {
+    return c;  // not a lead byte
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i == text.size()) {
+      c.status = Utf8Character::kCutShort;
+      c.length = i;
+      return c;
+    }
+    const auto b = static_cast<unsigned char>(text[i]);
+    if ((b & 0xC0) != 0x80) {
+      c.length = i;  // broken off: what came so far
+      return c;
+    }
+    c.code = (c.code << 6) | (b & 0x3F);
+  }
+  c.length = length;
+  const char32_t u = c.code;
+  const bool overlong = (length == 3 && u < 0x800) || (length == 4 && u < 0x10000);
+  c.status = overlong || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF) ? Utf8Character::kBroken
+                                                                       : Utf8Character::kWhole;
+  return c;
+}
+
 std::string cp437ToUtf8(unsigned char ch) { return utf8Encode(kCp437[ch]); }
 
 std::string cp437ToUtf8(std::string_view text) {

@@ -55,6 +55,20 @@ long readAt(int fd, void* buffer, long size, long offset, const std::string& nam
   return done;
 }
 
+void checkRecordNumber(long n, const std::string& name, int location) {
+  if (n < 1)
+    throw RuntimeError(kBadRecordNumber, location,
+                       "record " + std::to_string(n) + " of " + name + " does not exist");
+}
+
+// A little-endian record of 2 or 4 bytes, signed.
+long decodeRecord(const unsigned char* bytes, int width) {
+  if (width == 2) return static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
+  return static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+      (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24));
+}
+
 }  // namespace
 
 DatabaseFiles::~DatabaseFiles() { close(); }
@@ -85,20 +99,27 @@ void DatabaseFiles::close() {
 }
 
 long DatabaseFiles::readRecord(int fd, long n, int width, const std::string& name, int location) {
-  if (n < 1)
-    throw RuntimeError(kBadRecordNumber, location,
-                       "record " + std::to_string(n) + " of " + name + " does not exist");
+  checkRecordNumber(n, name, location);
   unsigned char bytes[4] = {0, 0, 0, 0};
   readAt(fd, bytes, width, (n - 1) * width, name, location);  // past the end: zeros
-  if (width == 2) return static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
-  return static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-      (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24));
+  return decodeRecord(bytes, width);
 }
 
 std::int32_t DatabaseFiles::readRecordPointer(long n) {
   ++counts.rpRecords;
   return static_cast<std::int32_t>(readRecord(rp_, n, 4, rpName_, kAtReadItem));
+}
+
+std::vector<std::int32_t> DatabaseFiles::readRecordPointers(long first, long count) {
+  checkRecordNumber(first, rpName_, kAtReadItem);
+  if (count <= 0) return {};
+  counts.rpRecords += count;
+  std::vector<unsigned char> bytes(static_cast<size_t>(count) * 4, 0);  // past the end: zeros
+  readAt(rp_, bytes.data(), count * 4, (first - 1) * 4, rpName_, kAtReadItem);
+  std::vector<std::int32_t> records(static_cast<size_t>(count));
+  for (size_t i = 0; i < records.size(); ++i)
+    records[i] = static_cast<std::int32_t>(decodeRecord(&bytes[i * 4], 4));
+  return records;
 }
 
 std::int16_t DatabaseFiles::readKeywordPointer(long n) {
@@ -111,7 +132,7 @@ std::int16_t DatabaseFiles::readNamePointer(long n) {
   return static_cast<std::int16_t>(readRecord(np_, n, 2, npName_, kAtReadItemAtNamePosition));
 }
 
-std::string DatabaseFiles::readData(long start, long length) {
+void DatabaseFiles::checkItemSpan(long start, long length) const {
   if (start < 1)
     throw RuntimeError(
         kBadRecordNumber, kAtReadItem,
@@ -123,6 +144,21 @@ std::string DatabaseFiles::readData(long start, long length) {
   if (length > kMaxStoredTextLength)
     throw RuntimeError(kIllegalFunctionCall, kAtReadItem,
                        "an item of " + dataName_ + " is longer than 32,767 bytes");
+}
+
+std::string DatabaseFiles::readData(long start, long length) {
+  checkItemSpan(start, length);
+  return readBytes(start, length);
+}
+
+std::string DatabaseFiles::readDataBlock(long start, long length) {
+  // Its items' checks have bounded the block; an item past the end reads fewer bytes, and a
+  // file whose reads fail fails here as one item's read would.
+  checkItemSpan(start, length < 0 ? length : 0);
+  return readBytes(start, length);
+}
+
+std::string DatabaseFiles::readBytes(long start, long length) {
   ++counts.dataReads;
   std::string bytes(static_cast<size_t>(length), '\0');
   if (length == 0) return bytes;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kvmr {
 
@@ -42,13 +43,21 @@ class DatabaseFiles {
   std::int32_t readRecordPointer(long n);
   std::int16_t readKeywordPointer(long n);
   std::int16_t readNamePointer(long n);
-  // `length` bytes from 1-based byte position `start`; fewer past the end of the file.
+  // Records first..first+count-1 of the .RP file with one read; past the end zeros.
+  std::vector<std::int32_t> readRecordPointers(long first, long count);
+  // `length` bytes of one item from 1-based byte position `start`; fewer past the end of
+  // the file. The span is checked as checkItemSpan does.
   std::string readData(long start, long length);
+  // A run-time error unless one item's bytes may start at `start` and be `length` long.
+  void checkItemSpan(long start, long length) const;
+  // `length` bytes from `start` with one read, for a run of items whose spans are checked.
+  std::string readDataBlock(long start, long length);
 
   ReadCounts counts{};
 
  private:
   long readRecord(int fd, long n, int width, const std::string& name, int location);
+  std::string readBytes(long start, long length);
 
   int data_ = -1, rp_ = -1, kp_ = -1, np_ = -1;
   long dataLength_ = 0, rpLength_ = 0, kpLength_ = 0, npLength_ = 0;

@@ -11,6 +11,8 @@ struct CarriedEdition {
   int keywordCount;
   int geoEntryCount;
   int namePrefixCount;
+  // The day the edition was made, as YYYY-MM-DD; empty for the first edition's date.
+  std::string_view madeOn{};
 };
 
 // The edition this browser was built for (generated from the edition data folder).

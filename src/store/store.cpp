@@ -1,5 +1,7 @@
 #include "store/store.hpp"
 
+#include <utility>
+
 #include "store/errors.hpp"
 #include "store/reader.hpp"
 
@@ -28,20 +30,43 @@ void loadIndexTables(Store& store, const CarriedEdition& carried) {
   loadTables(store.tables, carried, store.itemCount);
 }
 
-std::string readStoredText(Store& store, int item) {
+std::vector<std::string> readStoredTexts(Store& store, int first, int last) {
+  if (first > last) return {};
   DatabaseFiles& files = store.files;
-  const long start = files.readRecordPointer(item);
-  long length = 0;
-  if (item == store.itemCount) {
-    length = store.dataFileLength - start + 1;
-  } else {
-    length = static_cast<long>(files.readRecordPointer(item + 1)) - start;
+  const size_t n = static_cast<size_t>(last - first + 1);
+  // Each item ends where the next one starts; the last one of the edition with the data file.
+  const bool toTheEnd = last >= store.itemCount;
+  const std::vector<std::int32_t> starts =
+      files.readRecordPointers(first, static_cast<long>(n) + (toTheEnd ? 0 : 1));
+  auto endOf = [&](size_t i) -> long {
+    return i + 1 < starts.size() ? starts[i + 1] : store.dataFileLength + 1;
+  };
+  // Every span passes the checks one item's read makes before anything is read, so the
+  // starts rise and each item lies inside the block.
+  for (size_t i = 0; i < n; ++i) files.checkItemSpan(starts[i], endOf(i) - starts[i]);
+  const std::string block = files.readDataBlock(starts[0], endOf(n - 1) - starts[0]);
+  std::vector<std::string> texts;
+  texts.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const size_t from = static_cast<size_t>(starts[i] - starts[0]);
+    const size_t length = static_cast<size_t>(endOf(i) - starts[i]);
+    texts.push_back(from < block.size() ? block.substr(from, length) : std::string());
   }
-  return files.readData(start, length);
+  return texts;
+}
+
+std::string readStoredText(Store& store, int item) {
+  return std::move(readStoredTexts(store, item, item).front());
 }
 
 std::string readItemText(Store& store, int item) {
   return expandText(readStoredText(store, item), store.pairs);
+}
+
+std::vector<std::string> readItemTexts(Store& store, int first, int last) {
+  std::vector<std::string> texts = readStoredTexts(store, first, last);
+  for (std::string& text : texts) text = expandText(text, store.pairs);
+  return texts;
 }
 
 KeywordList readKeywordGroup(Store& store, long startRecord) {

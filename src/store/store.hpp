@@ -46,6 +46,11 @@ void loadIndexTables(Store& store, const CarriedEdition& carried);
 std::string readStoredText(Store& store, int item);
 // The item's text with its pairs expanded.
 std::string readItemText(Store& store, int item);
+// The stored bytes, or the expanded texts, of items first..last (within 1..itemCount):
+// the run's record pointers with one read of the .RP file and its bytes with one read of
+// the data file. Every item is checked as its own read would check it.
+std::vector<std::string> readStoredTexts(Store& store, int first, int last);
+std::vector<std::string> readItemTexts(Store& store, int first, int last);
 
 enum class KeywordListEnd {
   kMarked,     // the group ended with its end mark (or there was no group)

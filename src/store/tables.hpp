@@ -27,6 +27,11 @@ struct GeoRow {
   int firstItem = 0;
 };
 
+// A location code's kind is its length; a code of one character or none is none of the three.
+inline bool isStateCode(std::string_view code) { return code.size() == 2; }
+inline bool isScfCode(std::string_view code) { return code.size() == 3; }
+inline bool isCountryCode(std::string_view code) { return code.size() > 3; }
+
 struct NamePrefixRow {
   std::string key;
   int position = 0;

@@ -1,8 +1,6 @@
 // Deriving an edition's files and carried tables from its items.
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -12,6 +10,8 @@
 #include "store/database.hpp"
 #include "store/tables.hpp"
 #include "tool/edition_tool.hpp"
+#include "tool/output.hpp"
+#include "tool/words.hpp"
 
 namespace kvmr::tool {
 
@@ -34,17 +34,7 @@ struct TextLess {
   bool operator()(const std::string& a, const std::string& b) const { return sortsBefore(a, b); }
 };
 
-std::string number(long n) { return std::to_string(n); }
-
-// "1,234" as the messages write capacities.
-std::string grouped(long n) {
-  std::string digits = std::to_string(n), out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
+std::string number(long long n) { return std::to_string(n); }
 
 std::string le16(int v) {
   const auto u = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
@@ -141,105 +131,163 @@ std::string prefixKey(const std::string& name) {
 
 }  // namespace
 
+std::vector<OutputFile> editionFiles(const BuiltEdition& e) {
+  return {{"KVMR.CDB", e.cdb},      {"KVMR.RP", e.rp},
+          {"KVMR.KP", e.kp},        {"KVMR.NP", e.np},
+          {"tables.txt", e.tables}, {"pairs.bin", e.pairs},
+          {"counts.txt", e.counts}, {"date.txt", e.date, e.date.empty()}};
+}
+
+namespace {
+
+constexpr size_t kPairSlots = kPairChars * kPairChars;
+
+// The texts as one run of characters, with the count of every pair among those not covered
+// yet and the places where each pair can ever be counted.
+// A pair's count is one for every place two different characters meet, and half (rounded
+// down) of every run of one character for the pair of it twice: in "AAA" only one "AA" can
+// be covered.
+// Covered characters become 0, which pairs with nothing, so covering never brings two
+// characters together: every place a pair can ever be counted is in the texts from the
+// start. The places of each pair are listed once; covering a pair visits only its places
+// and corrects the counts around each one. Counting every text again each round made a
+// build of the largest edition take a quarter of a minute.
+class PairCover {
+ public:
+  explicit PairCover(const std::vector<std::string>& texts) {
+    joinTexts(texts);
+    countPairs();
+    listPlaces();
+  }
+
+  // The pair with the most occurrences left, the lower one of a tie.
+  size_t mostCounted() const {
+    return static_cast<size_t>(std::max_element(counts_.begin(), counts_.end()) - counts_.begin());
+  }
+  long count(size_t pair) const { return counts_[pair]; }
+
+  // Covers every place of `pair` that no pair taken before has covered.
+  void cover(size_t pair) {
+    const Pair p = pairAt(static_cast<int>(pair));
+    const auto a = static_cast<unsigned char>(p[0]);
+    const auto b = static_cast<unsigned char>(p[1]);
+    for (size_t k = first_[pair]; k < first_[pair + 1]; ++k) {
+      const size_t i = places_[k];
+      if (at(i) != a || at(i + 1) != b) continue;  // covered since
+      if (a == b)
+        coverRun(pair, i);
+      else
+        coverMeeting(pair, i);
+    }
+  }
+
+ private:
+  // Every text and a 0 after it; characters no pair holds are 0 too.
+  void joinTexts(const std::vector<std::string>& texts) {
+    size_t total = 0;
+    for (const auto& s : texts) total += s.size() + 1;
+    if (total > std::numeric_limits<std::uint32_t>::max())
+      throw std::length_error("texts too long to choose pairs for");
+    chars_.reserve(total);
+    for (const auto& s : texts) {
+      for (char c : s) chars_ += pairable(static_cast<unsigned char>(c)) ? c : '\0';
+      chars_ += '\0';
+    }
+  }
+
+  // The counts, and how many places each pair has, one run of a character at a time.
+  void countPairs() {
+    const size_t n = chars_.size();
+    counts_.assign(kPairSlots, 0);
+    first_.assign(kPairSlots + 1, 0);
+    for (size_t i = 0; i < n;) {
+      if (!pairable(at(i))) {
+        ++i;
+        continue;
+      }
+      const size_t end = runEnd(i);
+      counts_[pairOf(at(i), at(i))] += static_cast<long>((end - i + 1) / 2);
+      first_[pairOf(at(i), at(i)) + 1] += end - i;
+      if (end + 1 < n && pairable(at(end + 1))) {
+        ++counts_[pairOf(at(end), at(end + 1))];
+        ++first_[pairOf(at(end), at(end + 1)) + 1];
+      }
+      i = end + 1;
+    }
+    std::partial_sum(first_.begin(), first_.end(), first_.begin());
+  }
+
+  // The places of pair k, in order, at first_[k] .. first_[k+1].
+  void listPlaces() {
+    places_.resize(first_.back());
+    std::vector<size_t> next(first_.begin(), first_.end() - 1);
+    for (size_t i = 0; i + 1 < chars_.size(); ++i)
+      if (pairable(at(i)) && pairable(at(i + 1)))
+        places_[next[pairOf(at(i), at(i + 1))]++] = static_cast<std::uint32_t>(i);
+  }
+
+  // The places come in order, so `i` is the run's first: cover it from the left as far as it
+  // halves; an odd run keeps its last character, which then pairs with nothing on its left.
+  void coverRun(size_t pair, size_t i) {
+    const unsigned char a = at(i);
+    const size_t end = runEnd(i);
+    const size_t length = end - i + 1;
+    counts_[pair] -= static_cast<long>(length / 2);
+    if (i > 0 && pairable(at(i - 1))) --counts_[pairOf(at(i - 1), a)];
+    if (length % 2 == 0 && end + 1 < chars_.size() && pairable(at(end + 1)))
+      --counts_[pairOf(a, at(end + 1))];
+    for (size_t j = i; j + 1 <= end; j += 2) chars_[j] = chars_[j + 1] = '\0';
+  }
+
+  // The run of a's ends at `i` and the run of b's begins after it: each loses one character.
+  void coverMeeting(size_t pair, size_t i) {
+    const unsigned char a = at(i);
+    const unsigned char b = at(i + 1);
+    const size_t lengthA = i - runStart(i) + 1;
+    const size_t lengthB = runEnd(i + 1) - i;
+    counts_[pairOf(a, a)] -= static_cast<long>(lengthA / 2 - (lengthA - 1) / 2);
+    counts_[pairOf(b, b)] -= static_cast<long>(lengthB / 2 - (lengthB - 1) / 2);
+    --counts_[pair];
+    if (lengthA == 1 && i > 0 && pairable(at(i - 1))) --counts_[pairOf(at(i - 1), a)];
+    if (lengthB == 1 && i + 2 < chars_.size() && pairable(at(i + 2)))
+      --counts_[pairOf(b, at(i + 2))];
+    chars_[i] = chars_[i + 1] = '\0';
+  }
+
+  unsigned char at(size_t i) const { return static_cast<unsigned char>(chars_[i]); }
+  static size_t pairOf(unsigned char a, unsigned char b) {
+    return static_cast<size_t>(pairIndex(a, b));
+  }
+  size_t runStart(size_t i) const {
+    while (i > 0 && at(i - 1) == at(i)) --i;
+    return i;
+  }
+  size_t runEnd(size_t i) const {
+    while (i + 1 < chars_.size() && at(i + 1) == at(i)) ++i;
+    return i;
+  }
+
+  std::string chars_;
+  std::vector<long> counts_;
+  std::vector<size_t> first_;
+  std::vector<std::uint32_t> places_;
+};
+
+}  // namespace
+
 std::vector<Pair> choosePairs(const std::vector<std::string>& texts) {
   // Greedy: take the pair with the most non-overlapping occurrences among the characters no
   // chosen pair covers yet, cover them, count again. Ties go to the lower pair, so the
   // choice never depends on anything but the texts.
-  // A pair's count is one for every place two different characters meet, and half (rounded
-  // down) of every run of one character for the pair of it twice: in "AAA" only one "AA" can
-  // be covered.
-  // Covered characters become 0, which pairs with nothing, so covering never brings two
-  // characters together: every place a pair can ever be counted is in the texts from the
-  // start. The places of each pair are listed once; each round visits only the places of
-  // the pair it takes and corrects the counts around each place it covers. Counting every
-  // text again each round made a build of the largest edition take a quarter of a minute.
-  std::string chars;  // every text and a 0 after it; characters no pair holds are 0 too
-  size_t total = 0;
-  for (const auto& s : texts) total += s.size() + 1;
-  if (total > std::numeric_limits<std::uint32_t>::max())
-    throw std::length_error("texts too long to choose pairs for");
-  chars.reserve(total);
-  for (const auto& s : texts) {
-    for (char c : s) chars += pairable(static_cast<unsigned char>(c)) ? c : '\0';
-    chars += '\0';
-  }
-  const size_t n = chars.size();
-  auto at = [&](size_t i) { return static_cast<unsigned char>(chars[i]); };
-  auto pairOf = [](unsigned char a, unsigned char b) {
-    return static_cast<size_t>(pairIndex(a, b));
-  };
-  auto runStart = [&](size_t i) {
-    while (i > 0 && at(i - 1) == at(i)) --i;
-    return i;
-  };
-  auto runEnd = [&](size_t i) {
-    while (i + 1 < n && at(i + 1) == at(i)) ++i;
-    return i;
-  };
-
-  constexpr size_t kPairSlots = kPairChars * kPairChars;
-  std::vector<long> counts(kPairSlots, 0);
-  std::vector<size_t> first(kPairSlots + 1, 0);  // places of pair k: first[k] .. first[k+1]
-  for (size_t i = 0; i < n;) {
-    if (!pairable(at(i))) {
-      ++i;
-      continue;
-    }
-    const size_t end = runEnd(i);
-    counts[pairOf(at(i), at(i))] += static_cast<long>((end - i + 1) / 2);
-    first[pairOf(at(i), at(i)) + 1] += end - i;
-    if (end + 1 < n && pairable(at(end + 1))) {
-      ++counts[pairOf(at(end), at(end + 1))];
-      ++first[pairOf(at(end), at(end + 1)) + 1];
-    }
-    i = end + 1;
-  }
-  std::partial_sum(first.begin(), first.end(), first.begin());
-  std::vector<std::uint32_t> places(first.back());
-  {
-    std::vector<size_t> next(first.begin(), first.end() - 1);
-    for (size_t i = 0; i + 1 < n; ++i)
-      if (pairable(at(i)) && pairable(at(i + 1)))
-        places[next[pairOf(at(i), at(i + 1))]++] = static_cast<std::uint32_t>(i);
-  }
-
+  PairCover cover(texts);
   std::vector<Pair> chosen;
   std::vector<bool> taken(kPairSlots, false);
   while (static_cast<int>(chosen.size()) < kPairCount) {
-    const auto best = std::max_element(counts.begin(), counts.end());  // first of the highest
-    if (*best == 0) break;
-    const size_t index = static_cast<size_t>(best - counts.begin());
-    const Pair p = pairAt(static_cast<int>(index));
-    chosen.push_back(p);
-    taken[index] = true;
-    const auto a = static_cast<unsigned char>(p[0]);
-    const auto b = static_cast<unsigned char>(p[1]);
-    for (size_t k = first[index]; k < first[index + 1]; ++k) {
-      const size_t i = places[k];
-      if (at(i) != a || at(i + 1) != b) continue;  // covered since
-      if (a == b) {
-        // The places come in order, so this is the run's first: cover it from the left
-        // as far as it halves; an odd run keeps its last character, which then pairs
-        // with nothing on its left.
-        const size_t end = runEnd(i);
-        const size_t length = end - i + 1;
-        counts[index] -= static_cast<long>(length / 2);
-        if (i > 0 && pairable(at(i - 1))) --counts[pairOf(at(i - 1), a)];
-        if (length % 2 == 0 && end + 1 < n && pairable(at(end + 1)))
-          --counts[pairOf(a, at(end + 1))];
-        for (size_t j = i; j + 1 <= end; j += 2) chars[j] = chars[j + 1] = '\0';
-      } else {
-        // The run of a's ends here and the run of b's begins: each loses one character.
-        const size_t lengthA = i - runStart(i) + 1;
-        const size_t lengthB = runEnd(i + 1) - i;
-        counts[pairOf(a, a)] -= static_cast<long>(lengthA / 2 - (lengthA - 1) / 2);
-        counts[pairOf(b, b)] -= static_cast<long>(lengthB / 2 - (lengthB - 1) / 2);
-        --counts[index];
-        if (lengthA == 1 && i > 0 && pairable(at(i - 1))) --counts[pairOf(at(i - 1), a)];
-        if (lengthB == 1 && i + 2 < n && pairable(at(i + 2))) --counts[pairOf(b, at(i + 2))];
-        chars[i] = chars[i + 1] = '\0';
-      }
-    }
+    const size_t best = cover.mostCounted();
+    if (cover.count(best) == 0) break;
+    chosen.push_back(pairAt(static_cast<int>(best)));
+    taken[best] = true;
+    cover.cover(best);
   }
   // Too few texts to need them all: the rest are unused pairs in order, as the table must
   // hold 132 different ones.
@@ -283,6 +331,161 @@ std::string encodeText(std::string_view text, const std::vector<Pair>& pairs) {
   return out;
 }
 
+namespace {
+
+using KeywordLists = std::map<std::string, std::vector<int>, TextLess>;
+using PrefixKeys = std::set<std::string, TextLess>;
+
+// A table with more rows than the browser keeps; `written` is how its figures are told.
+void checkRows(long rows, long capacity, const std::string& what, const std::string& fit,
+               std::string (*written)(long long), std::vector<Problem>& problems) {
+  if (rows > capacity)
+    problems.push_back(
+        {0, written(rows) + " " + what + "; at most " + written(capacity) + " " + fit});
+}
+
+// The texts, and the display lines the browser will have to keep.
+std::vector<std::string> itemTexts(const std::vector<SourceItem>& items,
+                                   std::vector<Problem>& problems) {
+  std::vector<std::string> texts;
+  texts.reserve(items.size());
+  for (const auto& it : items) {
+    texts.push_back(itemText(it));
+    const std::string& t = texts.back();
+    const long lines =
+        1 + std::count(t.begin(), t.end(), '*') + 2 * std::count(t.begin(), t.end(), ':');
+    if (lines > kItemLinesCapacity)
+      problems.push_back({it.line, "the item shows " + number(lines) + " lines; at most " +
+                                       number(kItemLinesCapacity) + " can be kept"});
+  }
+  return texts;
+}
+
+// GeoTable: the geo rows, as many as the browser keeps.
+std::vector<GeoRowOut> geoTable(const std::vector<SourceItem>& items,
+                                std::vector<Problem>& problems) {
+  std::vector<GeoRowOut> geo = deriveGeoRows(items, problems);
+  checkRows(static_cast<long>(geo.size()), kGeoCapacity, "geo rows", "fit", number, problems);
+  return geo;
+}
+
+// KeywordTable: every item under each of its keywords, items ascending.
+KeywordLists keywordLists(const std::vector<SourceItem>& items, std::vector<Problem>& problems) {
+  KeywordLists lists;
+  for (size_t i = 0; i < items.size(); ++i) {
+    for (const auto& k : items[i].keywords) {
+      auto& list = lists[k];
+      list.push_back(static_cast<int>(i) + 1);
+      if (static_cast<int>(list.size()) == kKeywordItemsCapacity + 1)
+        problems.push_back({items[i].line, "keyword " + k + " names more than " +
+                                               grouped(kKeywordItemsCapacity) + " items"});
+    }
+  }
+  checkRows(static_cast<long>(lists.size()), kKeywordCapacity, "keywords", "fit", grouped,
+            problems);
+  return lists;
+}
+
+const std::string& nameOf(const std::vector<SourceItem>& items, int n) {
+  return items[static_cast<size_t>(n - 1)].name;
+}
+
+// The item numbers in name order; items of one name keep their order.
+std::vector<int> nameOrder(const std::vector<SourceItem>& items) {
+  std::vector<int> order(items.size());
+  std::iota(order.begin(), order.end(), 1);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return sortsBefore(nameOf(items, a), nameOf(items, b)); });
+  return order;
+}
+
+// NamePrefixTable's keys, which leave room for its closing row.
+PrefixKeys prefixKeys(const std::vector<SourceItem>& items, std::vector<Problem>& problems) {
+  PrefixKeys keys;
+  for (const auto& it : items) keys.insert(prefixKey(it.name));
+  checkRows(static_cast<long>(keys.size()), kNamePrefixCapacity - 1, "name prefixes",
+            "fit beside the closing row", number, problems);
+  return keys;
+}
+
+// The data file and its record pointers.
+void storeTexts(const std::vector<SourceItem>& items, const std::vector<std::string>& texts,
+                const std::vector<Pair>& pairs, BuiltEdition& e, std::vector<Problem>& problems) {
+  long position = 1;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const std::string stored = encodeText(texts[i], pairs);
+    if (static_cast<long>(stored.size()) > kMaxStoredTextLength)
+      problems.push_back(
+          {items[i].line, "the item's stored text is " + grouped(static_cast<long>(stored.size())) +
+                              " bytes; at most " + grouped(kMaxStoredTextLength) + " can be read"});
+    e.rp += le32(position);
+    e.cdb += stored;
+    position += static_cast<long>(stored.size());
+  }
+  if (static_cast<long>(e.cdb.size()) > kMaxDataFileLength)
+    problems.push_back({0, "the data file would be " + grouped(static_cast<long>(e.cdb.size())) +
+                               " bytes; at most " + grouped(kMaxDataFileLength) +
+                               " can be addressed"});
+}
+
+// PairTable: each entry its code and its two characters.
+std::string pairTable(const std::vector<Pair>& pairs) {
+  std::string out;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    out += static_cast<char>(kFirstPairCode + static_cast<int>(i));
+    out += pairs[i][0];
+    out += pairs[i][1];
+  }
+  return out;
+}
+
+// The keyword rows and their groups, which follow each other from record 1: a list of one
+// item has no group, of two the second item in the row, of more a group of all but the first.
+std::string keywordRows(const KeywordLists& lists, std::string& groups) {
+  std::string rows;
+  long nextGroup = 1;
+  for (const auto& [keyword, list] : lists) {
+    long rest = 0;
+    if (list.size() == 2) {
+      rest = -list[1];
+    } else if (list.size() > 2) {
+      rest = nextGroup;
+      for (size_t i = 1; i < list.size(); ++i)
+        groups += le16(i + 1 == list.size() ? -list[i] : list[i]);
+      nextGroup += static_cast<long>(list.size()) - 1;
+    }
+    rows += carriedRow(keyword, {list[0], rest});
+  }
+  return rows;
+}
+
+std::string geoRows(const std::vector<GeoRowOut>& geo) {
+  std::string rows;
+  for (const auto& row : geo) rows += carriedRow(row.code, {row.firstItem});
+  return rows;
+}
+
+// Each key with the name position of the first name not before it.
+std::string prefixRows(const PrefixKeys& keys, const std::vector<int>& order,
+                       const std::vector<SourceItem>& items) {
+  std::string rows;
+  for (const auto& key : keys) {
+    const auto first = std::lower_bound(
+        order.begin(), order.end(), key,
+        [&](int n, const std::string& k) { return sortsBefore(nameOf(items, n), k); });
+    rows += carriedRow(key, {static_cast<long>(first - order.begin()) + 1});
+  }
+  return rows;
+}
+
+std::string namePointers(const std::vector<int>& order) {
+  std::string out;
+  for (int n : order) out += le16(n);
+  return out;
+}
+
+}  // namespace
+
 BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Problem>& problems) {
   BuiltEdition e;
   const size_t before = problems.size();
@@ -295,56 +498,14 @@ BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Prob
                         "more than " + grouped(kMaxItems) + " items: item numbers are 16-bit"});
     return e;
   }
-  const int itemCount = static_cast<int>(items.size());
 
-  // Texts and the display lines the browser will have to keep.
-  std::vector<std::string> texts;
-  texts.reserve(items.size());
-  for (const auto& it : items) {
-    texts.push_back(itemText(it));
-    const std::string& t = texts.back();
-    const long lines =
-        1 + std::count(t.begin(), t.end(), '*') + 2 * std::count(t.begin(), t.end(), ':');
-    if (lines > kItemLinesCapacity)
-      problems.push_back({it.line, "the item shows " + number(lines) + " lines; at most " +
-                                       number(kItemLinesCapacity) + " can be kept"});
-    e.expandedBytes += static_cast<long>(t.size());
-  }
-
-  // GeoTable.
-  const std::vector<GeoRowOut> geo = deriveGeoRows(items, problems);
-  if (static_cast<int>(geo.size()) > kGeoCapacity)
-    problems.push_back({0, number(static_cast<long>(geo.size())) + " geo rows; at most " +
-                               number(kGeoCapacity) + " fit"});
-
-  // KeywordTable: every item under each of its keywords, items ascending.
-  std::map<std::string, std::vector<int>, TextLess> lists;
-  for (int n = 1; n <= itemCount; ++n) {
-    for (const auto& k : items[static_cast<size_t>(n - 1)].keywords) {
-      auto& list = lists[k];
-      list.push_back(n);
-      if (static_cast<int>(list.size()) == kKeywordItemsCapacity + 1)
-        problems.push_back(
-            {items[static_cast<size_t>(n - 1)].line,
-             "keyword " + k + " names more than " + grouped(kKeywordItemsCapacity) + " items"});
-    }
-  }
-  if (static_cast<int>(lists.size()) > kKeywordCapacity)
-    problems.push_back({0, grouped(static_cast<long>(lists.size())) + " keywords; at most " +
-                               grouped(kKeywordCapacity) + " fit"});
-
-  // Name order and NamePrefixTable.
-  std::vector<int> order(static_cast<size_t>(itemCount));
-  std::iota(order.begin(), order.end(), 1);
-  auto nameOf = [&](int n) -> const std::string& { return items[static_cast<size_t>(n - 1)].name; };
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return sortsBefore(nameOf(a), nameOf(b)); });
-  std::set<std::string, TextLess> keys;
-  for (const auto& it : items) keys.insert(prefixKey(it.name));
-  if (static_cast<int>(keys.size()) > kNamePrefixCapacity - 1)
-    problems.push_back({0, number(static_cast<long>(keys.size())) + " name prefixes; at most " +
-                               number(kNamePrefixCapacity - 1) + " fit beside the closing row"});
-
+  // Every table first, so that all the orders and capacities the items break are told at once.
+  const std::vector<std::string> texts = itemTexts(items, problems);
+  for (const auto& t : texts) e.expandedBytes += static_cast<long>(t.size());
+  const std::vector<GeoRowOut> geo = geoTable(items, problems);
+  const KeywordLists lists = keywordLists(items, problems);
+  const std::vector<int> order = nameOrder(items);
+  const PrefixKeys keys = prefixKeys(items, problems);
   // Pairs can at best halve the texts: do not spend the pair choice on what cannot fit.
   if ((e.expandedBytes + 1) / 2 > kMaxDataFileLength)
     problems.push_back({0, "the item texts take " + grouped(e.expandedBytes) +
@@ -352,55 +513,13 @@ BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Prob
                                grouped(kMaxDataFileLength)});
   if (problems.size() != before) return e;
 
-  // PairTable and the data file.
   const std::vector<Pair> pairs = choosePairs(texts);
-  long position = 1;
-  for (int n = 1; n <= itemCount; ++n) {
-    const std::string stored = encodeText(texts[static_cast<size_t>(n - 1)], pairs);
-    if (static_cast<long>(stored.size()) > kMaxStoredTextLength)
-      problems.push_back({items[static_cast<size_t>(n - 1)].line,
-                          "the item's stored text is " + grouped(static_cast<long>(stored.size())) +
-                              " bytes; at most " + grouped(kMaxStoredTextLength) + " can be read"});
-    e.rp += le32(position);
-    e.cdb += stored;
-    position += static_cast<long>(stored.size());
-  }
-  if (static_cast<long>(e.cdb.size()) > kMaxDataFileLength)
-    problems.push_back({0, "the data file would be " + grouped(static_cast<long>(e.cdb.size())) +
-                               " bytes; at most " + grouped(kMaxDataFileLength) +
-                               " can be addressed"});
+  storeTexts(items, texts, pairs, e, problems);
   if (problems.size() != before) return e;
 
-  for (const Pair& p : pairs) {
-    e.pairs += static_cast<char>(kFirstPairCode + static_cast<int>(&p - pairs.data()));
-    e.pairs += p[0];
-    e.pairs += p[1];
-  }
-
-  // The carried rows and the keyword groups, which follow each other from record 1.
-  long nextGroup = 1;
-  for (const auto& [keyword, list] : lists) {
-    long rest = 0;
-    if (list.size() == 2) {
-      rest = -list[1];
-    } else if (list.size() > 2) {
-      rest = nextGroup;
-      for (size_t i = 1; i < list.size(); ++i)
-        e.kp += le16(i + 1 == list.size() ? -list[i] : list[i]);
-      nextGroup += static_cast<long>(list.size()) - 1;
-    }
-    e.tables += carriedRow(keyword, {list[0], rest});
-  }
-  for (const auto& row : geo) e.tables += carriedRow(row.code, {row.firstItem});
-  for (const auto& key : keys) {
-    const auto first =
-        std::lower_bound(order.begin(), order.end(), key,
-                         [&](int n, const std::string& k) { return sortsBefore(nameOf(n), k); });
-    e.tables += carriedRow(key, {static_cast<long>(first - order.begin()) + 1});
-  }
-  e.tables += '\x1a';
-  for (int n : order) e.np += le16(n);
-
+  e.pairs = pairTable(pairs);
+  e.tables = keywordRows(lists, e.kp) + geoRows(geo) + prefixRows(keys, order, items) + '\x1a';
+  e.np = namePointers(order);
   e.keywordRows = static_cast<int>(lists.size());
   e.geoRows = static_cast<int>(geo.size());
   e.namePrefixRows = static_cast<int>(keys.size());
@@ -409,29 +528,9 @@ BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Prob
   return e;
 }
 
-bool writeEdition(const BuiltEdition& e, const std::string& dir, std::string& why) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) {
-    why = "cannot make " + dir + ": " + ec.message();
-    return false;
-  }
-  const std::pair<const char*, const std::string*> files[] = {
-      {"KVMR.CDB", &e.cdb},     {"KVMR.RP", &e.rp},        {"KVMR.KP", &e.kp},
-      {"KVMR.NP", &e.np},       {"tables.txt", &e.tables}, {"pairs.bin", &e.pairs},
-      {"counts.txt", &e.counts}};
-  for (const auto& [name, bytes] : files) {
-    const fs::path path = fs::path(dir) / name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
-    out.close();
-    if (!out) {
-      why = "cannot write " + path.string();
-      return false;
-    }
-  }
-  return true;
+void writeEdition(const BuiltEdition& e, const std::string& dir,
+                  const std::vector<std::string>& inputs) {
+  writeOutputFolder(dir, editionFiles(e), inputs);
 }
 
 }  // namespace kvmr::tool

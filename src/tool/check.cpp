@@ -8,6 +8,7 @@
 #include <set>
 
 #include "screen/cp437.hpp"
+#include "store/errors.hpp"
 #include "store/reader.hpp"
 #include "tool/edition_tool.hpp"
 #include "tool/opened_edition.hpp"
@@ -31,6 +32,12 @@ class Damages {
     return out;
   }
   bool any() const { return !list_.empty(); }
+  int seen(const std::string& kind) const {
+    const auto it = seen_.find(kind);
+    return it == seen_.end() ? 0 : it->second;
+  }
+  // A finding that sums up others, told before them.
+  void addFirst(std::string text) { list_.insert(list_.begin(), std::move(text)); }
 
  private:
   static constexpr int kPerKind = 10;
@@ -63,16 +70,40 @@ bool usLocation(const std::string& line, std::string& state, std::string& zip) {
   return true;
 }
 
+// The words of a text's last block, which names its keywords.
+std::set<std::string> namedKeywords(const std::string& text) {
+  std::set<std::string> named;
+  const size_t colon = text.rfind(':');
+  if (colon == std::string::npos) return named;
+  std::string word;
+  for (char c : text.substr(colon + 1) + " ") {
+    if (c == ' ' || c == '*') {
+      if (!word.empty()) named.insert(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return named;
+}
+
+// The last display line of a text's first block, where its address ends.
+std::string locationLine(const std::string& text) {
+  const std::vector<std::string> lines = allDisplayLines(text.substr(0, text.find(':')));
+  return lines.empty() ? "" : lines.back();
+}
+
 class Checker {
  public:
   Checker(const std::string& dir, const CarriedEdition& carried) : dir_(dir), carried_(carried) {}
 
   std::vector<std::string> run() {
     if (!filesPresent()) return d_.result();
-    std::string why;
     std::vector<std::string> tableProblems;
-    if (!openEdition(dir_, carried_, e_, why, tableProblems)) {
-      d_.add("open", why);
+    try {
+      openEdition(dir_, carried_, e_, tableProblems);
+    } catch (const RuntimeError& error) {
+      d_.add("open", error.what());
       return d_.result();
     }
     for (const auto& p : tableProblems) d_.add("tables", p);
@@ -88,6 +119,7 @@ class Checker {
       geo();
       namePrefixes();
     }
+    belongTogether();
     return d_.result();
   }
 
@@ -112,6 +144,21 @@ class Checker {
       }
     }
     return all;
+  }
+
+  // Tables that point past the files, or counts that do not fit the rows, are what files
+  // copied from two editions look like: say so in as many words, before the details.
+  void belongTogether() {
+    int outside = 0;
+    for (const char* kind :
+         {"tables", "keyword item", "group", "group end", "geo range", "prefix range"})
+      outside += d_.seen(kind);
+    if (outside == 0) return;
+    d_.addFirst(
+        "the carried tables (tables.txt, pairs.bin, counts.txt) and the database files "
+        "cannot belong together: " +
+        str(outside) + " of the tables' counts or pointers do not fit the files " +
+        "(were files copied from two editions?)");
   }
 
   void lengths() {
@@ -190,16 +237,14 @@ class Checker {
     }
     for (int i = 1; i <= n_; ++i) {
       if (!readable_[static_cast<size_t>(i)]) continue;
-      std::string text, why;
-      if (!readItemText(e_, i, text, why)) {
-        d_.add("unreadable", "item " + str(i) + " cannot be read: " + why);
-        readable_[static_cast<size_t>(i)] = false;
-        continue;
-      }
-      std::string stored;
+      std::string text, stored;
       try {
         stored = readStoredText(e_.store, i);
-      } catch (...) {
+        text = readItemText(e_.store, i);
+      } catch (const RuntimeError& error) {
+        d_.add("unreadable", "item " + str(i) + " cannot be read: " + error.what());
+        readable_[static_cast<size_t>(i)] = false;
+        continue;
       }
       for (char ch : stored) {
         const auto c = static_cast<unsigned char>(ch);
@@ -227,9 +272,7 @@ class Checker {
     int previous = 0;
     for (int p = 1; p <= n_ && p <= records; ++p) {
       const int k = e_.store.files.readNamePointer(p);
-      if (k < 1 || k > n_) {
-        d_.add("name range",
-               "name position " + str(p) + " holds item " + str(k) + ", outside 1 to " + str(n_));
+      if (!isItem(k, "name range", "name position " + str(p) + " holds item ")) {
         previous = 0;
         continue;
       }
@@ -254,59 +297,65 @@ class Checker {
         d_.add("no name position", "item " + str(k) + " has no name position in KVMR.NP");
   }
 
+  // Each item and the keywords it is filed under.
+  using Filed = std::map<int, std::set<std::string>>;
+
+  // KeywordTable and its groups in KVMR.KP, then every item against the keywords its text
+  // names.
   void keywords() {
+    Filed filed = keywordGroups();
+    keywordFiling(filed);
+  }
+
+  // Every keyword row with its group; the groups follow each other from record 1 to the end
+  // of KVMR.KP.
+  Filed keywordGroups() {
     const Tables& t = e_.store.tables;
-    const long records = e_.store.files.keywordPointerFileLength() / 2;
     long expectedGroup = 1;
-    std::map<int, std::set<std::string>> filed;  // item -> keywords it is filed under
-    for (int row = 1; row <= t.keywordCount(); ++row) {
-      const KeywordRow& k = t.keyword(row);
-      const std::string who = "keyword " + inQuotes(k.keyword);
-      if (k.keyword.empty()) d_.add("keyword text", "keyword row " + str(row) + " is empty");
-      if (row > 1 && !sortsBefore(t.keyword(row - 1).keyword, k.keyword))
-        d_.add("keyword order", who + " (row " + str(row) + ") does not sort after " +
-                                    inQuotes(t.keyword(row - 1).keyword));
-      if (k.rest > 0 && k.rest != expectedGroup)
-        d_.add("group start", who + " has its group at record " + str(k.rest) +
-                                  "; the groups before it end at record " + str(expectedGroup - 1));
-      std::string problem;
-      const std::vector<int> list = keywordItems(e_, row, problem);
-      if (!problem.empty()) d_.add("group", who + ": " + problem);
-      if (k.rest > 0) expectedGroup = k.rest + static_cast<long>(list.size()) - 1;
-      for (size_t i = 0; i < list.size(); ++i) {
-        const int item = list[i];
-        if (item < 1 || item > n_) {
-          d_.add("keyword item", who + " names item " + str(item) + ", outside 1 to " + str(n_));
-          continue;
-        }
-        if (i > 0 && item <= list[i - 1])
-          d_.add("keyword item order",
-                 who + " lists item " + str(item) + " after item " + str(list[i - 1]));
-        filed[item].insert(k.keyword);
-      }
-    }
+    Filed filed;
+    for (int row = 1; row <= t.keywordCount(); ++row) keywordRow(row, expectedGroup, filed);
+    const long records = e_.store.files.keywordPointerFileLength() / 2;
     if (expectedGroup - 1 != records)
       d_.add("group end", "the keyword groups take records 1 to " + str(expectedGroup - 1) +
                               " but KVMR.KP holds " + str(records));
-    // The last block of an item's text names its keywords.
+    return filed;
+  }
+
+  // The row's text and order, where its group begins, and the items it names.
+  void keywordRow(int row, long& expectedGroup, Filed& filed) {
+    const Tables& t = e_.store.tables;
+    const KeywordRow& k = t.keyword(row);
+    const std::string who = "keyword " + inQuotes(k.keyword);
+    if (k.keyword.empty()) d_.add("keyword text", "keyword row " + str(row) + " is empty");
+    if (row > 1 && !sortsBefore(t.keyword(row - 1).keyword, k.keyword))
+      d_.add("keyword order", who + " (row " + str(row) + ") does not sort after " +
+                                  inQuotes(t.keyword(row - 1).keyword));
+    if (k.rest > 0 && k.rest != expectedGroup)
+      d_.add("group start", who + " has its group at record " + str(k.rest) +
+                                "; the groups before it end at record " + str(expectedGroup - 1));
+    std::string problem;
+    const std::vector<int> list = keywordItems(e_, row, problem);
+    if (!problem.empty()) d_.add("group", who + ": " + problem);
+    if (k.rest > 0) expectedGroup = k.rest + static_cast<long>(list.size()) - 1;
+    for (size_t i = 0; i < list.size(); ++i) {
+      const int item = list[i];
+      if (!isItem(item, "keyword item", who + " names item ")) continue;
+      if (i > 0 && item <= list[i - 1])
+        d_.add("keyword item order",
+               who + " lists item " + str(item) + " after item " + str(list[i - 1]));
+      filed[item].insert(k.keyword);
+    }
+  }
+
+  // Only the table's keywords count as named: a word no row holds has no group to be
+  // missing from.
+  void keywordFiling(Filed& filed) {
+    const Tables& t = e_.store.tables;
     std::set<std::string> known;
     for (int row = 1; row <= t.keywordCount(); ++row) known.insert(t.keyword(row).keyword);
     for (int i = 1; i <= n_; ++i) {
       if (!readable_[static_cast<size_t>(i)]) continue;
-      const std::string& text = texts_[static_cast<size_t>(i)];
-      const size_t colon = text.rfind(':');
-      std::set<std::string> named;
-      if (colon != std::string::npos) {
-        std::string word;
-        for (char c : text.substr(colon + 1) + " ") {
-          if (c == ' ' || c == '*') {
-            if (!word.empty()) named.insert(word);
-            word.clear();
-          } else {
-            word += c;
-          }
-        }
-      }
+      const std::set<std::string> named = namedKeywords(texts_[static_cast<size_t>(i)]);
       const auto& under = filed[i];
       for (const auto& w : named)
         if (known.count(w) && !under.count(w))
@@ -319,77 +368,103 @@ class Checker {
     }
   }
 
+  // GeoTable's rows, what they cover, and every item's address against its row.
   void geo() {
+    geoRows();
+    geoCover();
+    geoAddresses();
+  }
+
+  // What the geo rows above the one being checked were.
+  struct GeoSeen {
+    std::set<std::string> codes;
+    bool countries = false;
+    std::string state;  // the last state row's code
+  };
+
+  void geoRows() {
+    GeoSeen seen;
+    for (int row = 1; row <= e_.store.tables.geoEntryCount(); ++row) geoRow(row, seen);
+  }
+
+  // A row begins within the items and not before the row above; its kind keeps the order:
+  // each state with its SCFs, then the countries in ascending order.
+  void geoRow(int row, GeoSeen& seen) {
+    const Tables& t = e_.store.tables;
+    const int rows = t.geoEntryCount();
+    const GeoRow& g = t.geoRow(row);
+    const std::string who = "geo row " + str(row) + " " + inQuotes(g.code);
+    isItem(g.firstItem, "geo range", who + " begins at item ");
+    if (row > 1 && g.firstItem < t.geoRow(row - 1).firstItem)
+      d_.add("geo order",
+             who + " begins at item " + str(g.firstItem) + ", before the row above it");
+    if (!seen.codes.insert(g.code).second) d_.add("geo twice", who + " appears twice");
+    if (isStateCode(g.code)) {
+      if (seen.countries) d_.add("geo kinds", who + ": a state after the countries");
+      if (row == rows || !isScfCode(t.geoRow(row + 1).code) ||
+          t.geoRow(row + 1).firstItem != g.firstItem)
+        d_.add("geo state", who + " is not followed by an SCF row with the same first item");
+      seen.state = g.code;
+    } else if (isScfCode(g.code)) {
+      if (seen.countries || seen.state.empty())
+        d_.add("geo kinds", who + ": an SCF outside a state");
+      if (!std::all_of(g.code.begin(), g.code.end(), isDigit))
+        d_.add("geo code", who + " is an SCF code that is not 3 digits");
+    } else if (isCountryCode(g.code)) {
+      if (seen.countries && row > 1 && !sortsBefore(t.geoRow(row - 1).code, g.code))
+        d_.add("geo order", who + " does not sort after the country above it");
+      seen.countries = true;
+    } else {
+      d_.add("geo code", who + " is no location (codes have 2, 3 or more characters)");
+    }
+  }
+
+  // The rows cover the items from the first up to the first without an address, which
+  // follows them.
+  void geoCover() {
     const Tables& t = e_.store.tables;
     const int rows = t.geoEntryCount();
     const int fna = t.firstNonAddressItem;
-    std::set<std::string> codes;
-    bool countries = false;
-    std::string state;
-    for (int row = 1; row <= rows; ++row) {
-      const GeoRow& g = t.geoRow(row);
-      const std::string who = "geo row " + str(row) + " " + inQuotes(g.code);
-      if (g.firstItem < 1 || g.firstItem > n_)
-        d_.add("geo range",
-               who + " begins at item " + str(g.firstItem) + ", outside 1 to " + str(n_));
-      if (row > 1 && g.firstItem < t.geoRow(row - 1).firstItem)
-        d_.add("geo order",
-               who + " begins at item " + str(g.firstItem) + ", before the row above it");
-      if (!codes.insert(g.code).second) d_.add("geo twice", who + " appears twice");
-      const size_t len = g.code.size();
-      if (len == 2) {
-        if (countries) d_.add("geo kinds", who + ": a state after the countries");
-        if (row == rows || t.geoRow(row + 1).code.size() != 3 ||
-            t.geoRow(row + 1).firstItem != g.firstItem)
-          d_.add("geo state", who + " is not followed by an SCF row with the same first item");
-        state = g.code;
-      } else if (len == 3) {
-        if (countries || state.empty()) d_.add("geo kinds", who + ": an SCF outside a state");
-        if (!std::all_of(g.code.begin(), g.code.end(), isDigit))
-          d_.add("geo code", who + " is an SCF code that is not 3 digits");
-      } else if (len > 3) {
-        if (countries && row > 1 && !sortsBefore(t.geoRow(row - 1).code, g.code))
-          d_.add("geo order", who + " does not sort after the country above it");
-        countries = true;
-      } else {
-        d_.add("geo code", who + " is no location (codes have 2, 3 or more characters)");
-      }
-    }
     if (rows > 0 && t.geoRow(1).firstItem > 1 && (fna == 0 || fna > 1))
       d_.add("geo cover",
              "items 1 to " + str(t.geoRow(1).firstItem - 1) + " come before the first geo row");
-    if (fna != 0) {
-      if (fna < 1 || fna > n_)
-        d_.add("geo range",
-               "the first item without an address is " + str(fna) + ", outside 1 to " + str(n_));
-      else if (rows > 0 && fna <= t.geoRow(rows).firstItem)
-        d_.add("geo order", "the first item without an address (" + str(fna) +
-                                ") is not after the last geo row");
-    }
-    // Each item's address agrees with the row it is filed under.
+    if (fna == 0) return;
+    if (!isItem(fna, "geo range", "the first item without an address is ")) return;
+    if (rows > 0 && fna <= t.geoRow(rows).firstItem)
+      d_.add("geo order",
+             "the first item without an address (" + str(fna) + ") is not after the last geo row");
+  }
+
+  // Each item's address agrees with the row it is filed under: an SCF row's state and ZIP
+  // prefix, or a country row's country.
+  void geoAddresses() {
+    const Tables& t = e_.store.tables;
+    const int rows = t.geoEntryCount();
+    const int fna = t.firstNonAddressItem;
     int row = 0;
     std::string rowState;
     for (int i = 1; i <= n_; ++i) {
       if (fna != 0 && i >= fna) break;
       while (row < rows && t.geoRow(row + 1).firstItem <= i) {
         ++row;
-        if (t.geoRow(row).code.size() == 2) rowState = t.geoRow(row).code;
+        if (isStateCode(t.geoRow(row).code)) rowState = t.geoRow(row).code;
       }
       if (row == 0 || !readable_[static_cast<size_t>(i)]) continue;
       const std::string& code = t.geoRow(row).code;
-      const std::string& text = texts_[static_cast<size_t>(i)];
-      const std::vector<std::string> lines = allDisplayLines(text.substr(0, text.find(':')));
-      const std::string last = lines.empty() ? "" : lines.back();
-      if (code.size() == 3) {
+      const std::string last = locationLine(texts_[static_cast<size_t>(i)]);
+      std::string filedAs;
+      bool agrees = true;
+      if (isScfCode(code)) {
         std::string st, zip;
-        if (!usLocation(last, st, zip) || st != rowState || zip.substr(0, 3) != code)
-          d_.add("geo address", "item " + str(i) + " is filed under " +
-                                    inQuotes(rowState + " " + code) + " but its address ends in " +
-                                    inQuotes(last));
-      } else if (code.size() > 3 && last != code) {
-        d_.add("geo address", "item " + str(i) + " is filed under " + inQuotes(code) +
-                                  " but its address ends in " + inQuotes(last));
+        filedAs = rowState + " " + code;
+        agrees = usLocation(last, st, zip) && st == rowState && zip.substr(0, 3) == code;
+      } else if (isCountryCode(code)) {
+        filedAs = code;
+        agrees = last == code;
       }
+      if (!agrees)
+        d_.add("geo address", "item " + str(i) + " is filed under " + inQuotes(filedAs) +
+                                  " but its address ends in " + inQuotes(last));
     }
   }
 
@@ -408,11 +483,7 @@ class Checker {
       if (row > 1 && !sortsBefore(t.namePrefix(row - 1).key, r.key))
         d_.add("prefix order", who + " (row " + str(row) + ") does not sort after " +
                                    inQuotes(t.namePrefix(row - 1).key));
-      if (r.position < 1 || r.position > n_) {
-        d_.add("prefix range",
-               who + " has position " + str(r.position) + ", outside 1 to " + str(n_));
-        continue;
-      }
+      if (!isItem(r.position, "prefix range", who + " has position ")) continue;
       if (row == loaded) continue;  // its position is itemCount by definition
       const long expected = std::lower_bound(sorted.begin(), sorted.end(), r.key,
                                              [](const std::string& a, const std::string& b) {
@@ -423,6 +494,13 @@ class Checker {
         d_.add("prefix position", who + " has position " + str(r.position) +
                                       "; the first name not before it is at " + str(expected));
     }
+  }
+
+  // Whether `k` is an item number; when it is not, tells so after `what`.
+  bool isItem(long k, const std::string& kind, const std::string& what) {
+    if (k >= 1 && k <= n_) return true;
+    d_.add(kind, what + str(k) + ", outside 1 to " + str(n_));
+    return false;
   }
 
   std::string dir_;

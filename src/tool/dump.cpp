@@ -1,12 +1,15 @@
-// Getting the items out: text for people, CSV for spreadsheets, JSON for programs.
+// Getting the items out: text for people, CSV for spreadsheets, JSON for programs, vCard
+// for address books and a source to build the edition again.
 
 #include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "screen/cp437.hpp"
+#include "store/errors.hpp"
 #include "store/reader.hpp"
 #include "tool/edition_tool.hpp"
+#include "tool/exchange.hpp"
 #include "tool/opened_edition.hpp"
 
 namespace kvmr::tool {
@@ -19,20 +22,39 @@ struct DumpedItem {
   std::vector<std::string> lines;
   std::string state, scf, country;  // all UTF-8 from here on
   std::vector<std::string> keywords;
+  std::string text;  // the item text as stored, code page 437
 };
 
-std::string utf8(const std::string& cp437) { return cp437ToUtf8(cp437); }
-
-// RFC 4180: quote a field that holds a comma, a quote or a line break; double its quotes.
-std::string csvField(const std::string& s) {
-  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
+LocationKind locationKind(const DumpedItem& it) {
+  if (!it.country.empty()) return LocationKind::kCountry;
+  if (!it.scf.empty()) return LocationKind::kUs;
+  return LocationKind::kNone;
 }
+
+// The items taken apart into the fields of their source.
+std::vector<SourceItem> sourceItems(const std::vector<DumpedItem>& items) {
+  std::vector<SourceItem> out;
+  for (const auto& it : items) out.push_back(itemFromText(it.text, locationKind(it)));
+  return out;
+}
+
+// A source that builds this edition again; what a source cannot hold is a problem.
+void writeItems(const std::vector<DumpedItem>& items, const std::string& dir,
+                std::string_view madeOn, std::ostream& out, std::vector<std::string>& problems) {
+  const std::vector<SourceItem> fields = sourceItems(items);
+  const std::string source = writeSource(fields);
+  for (const auto& p : parseSource(source).problems)
+    problems.push_back("the items cannot be written as a source: " + p.message);
+  // The day it was made is no part of a source but of the build: said here, so the rebuilt
+  // edition records it too.
+  out << "# The items of the edition in " << dir << ", as kvmr-edition dump wrote them.\n"
+      << "# kvmr-edition build SOURCE --out DIR"
+      << (madeOn.empty() ? "" : " --date " + std::string(madeOn))
+      << " turns this source back into the same edition.\n\n"
+      << source;
+}
+
+std::string utf8(const std::string& cp437) { return cp437ToUtf8(cp437); }
 
 std::string joined(const std::vector<std::string>& parts, const std::string& separator) {
   std::string out;
@@ -57,15 +79,6 @@ void writeText(const std::vector<DumpedItem>& items, std::ostream& out) {
   }
 }
 
-void writeCsv(const std::vector<DumpedItem>& items, std::ostream& out) {
-  out << "number,name,state,scf,country,keywords,lines\r\n";
-  for (const auto& it : items) {
-    out << it.number << ',' << csvField(it.name) << ',' << csvField(it.state) << ','
-        << csvField(it.scf) << ',' << csvField(it.country) << ','
-        << csvField(joined(it.keywords, " ")) << ',' << csvField(joined(it.lines, "\n")) << "\r\n";
-  }
-}
-
 void writeJson(const std::vector<DumpedItem>& items, std::ostream& out) {
   nlohmann::json all = nlohmann::json::array();
   for (const auto& it : items) {
@@ -85,15 +98,13 @@ void writeJson(const std::vector<DumpedItem>& items, std::ostream& out) {
 
 }  // namespace
 
-bool dumpEdition(const std::string& dir, const CarriedEdition& carried, DumpFormat format,
-                 std::ostream& out, std::string& why) {
+std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEdition& carried,
+                                     DumpFormat format, std::ostream& out) {
   OpenedEdition e;
   std::vector<std::string> tableProblems;
-  if (!openEdition(dir, carried, e, why, tableProblems)) return false;
-  if (!e.pairsLoaded) {
-    why = tableProblems.front();
-    return false;
-  }
+  openEdition(dir, carried, e, tableProblems);
+  // Without the pair table no text can be read: nothing is worth writing.
+  if (!e.pairsLoaded) throw Failure(dir + ": " + tableProblems.front());
   std::vector<std::string> problems = tableProblems;
   const int n = e.store.itemCount;
 
@@ -105,7 +116,7 @@ bool dumpEdition(const std::string& dir, const CarriedEdition& carried, DumpForm
       const std::string& k = e.store.tables.keyword(row).keyword;
       for (int item : keywordItems(e, row, problem))
         if (item >= 1 && item <= n) keywordsOf[static_cast<size_t>(item)].push_back(utf8(k));
-      if (!problem.empty()) problems.push_back("keyword " + k + ": " + problem);
+      if (!problem.empty()) problems.push_back("keyword " + utf8(k) + ": " + problem);
     }
   }
 
@@ -117,23 +128,27 @@ bool dumpEdition(const std::string& dir, const CarriedEdition& carried, DumpForm
   for (int i = 1; i <= n; ++i) {
     DumpedItem it;
     it.number = i;
-    std::string text, whyNot;
-    if (!readItemText(e, i, text, whyNot))
-      problems.push_back("item " + std::to_string(i) + ": " + whyNot);
+    std::string text;
+    try {
+      text = readItemText(e.store, i);
+    } catch (const RuntimeError& error) {
+      problems.push_back("item " + std::to_string(i) + ": " + error.what());
+    }
     it.name = utf8(extractName(text));
     for (const auto& line : allDisplayLines(text)) it.lines.push_back(utf8(line));
     it.keywords = keywordsOf[static_cast<size_t>(i)];
+    it.text = text;
     // The geo row it is filed under: the last one that begins at or before it.
     while (row < t.geoEntryCount() && t.geoRow(row + 1).firstItem <= i) {
       ++row;
-      if (t.geoRow(row).code.size() == 2) state = t.geoRow(row).code;
+      if (isStateCode(t.geoRow(row).code)) state = t.geoRow(row).code;
     }
     const bool hasAddress = t.firstNonAddressItem == 0 || i < t.firstNonAddressItem;
     if (row > 0 && hasAddress) {
       const std::string& code = t.geoRow(row).code;
-      if (code.size() > 3) {
+      if (isCountryCode(code)) {
         it.country = utf8(code);
-      } else if (code.size() == 3) {
+      } else if (isScfCode(code)) {
         it.state = utf8(state);
         it.scf = utf8(code);
       }
@@ -146,17 +161,19 @@ bool dumpEdition(const std::string& dir, const CarriedEdition& carried, DumpForm
       writeText(items, out);
       break;
     case DumpFormat::kCsv:
-      writeCsv(items, out);
+      writeItemsCsv(sourceItems(items), out);
+      break;
+    case DumpFormat::kVcard:
+      writeVcard(sourceItems(items), out);
+      break;
+    case DumpFormat::kItems:
+      writeItems(items, dir, carried.madeOn, out, problems);
       break;
     case DumpFormat::kJson:
       writeJson(items, out);
       break;
   }
-  if (!problems.empty()) {
-    why = joined(problems, "\n");
-    return false;
-  }
-  return true;
+  return problems;
 }
 
 }  // namespace kvmr::tool

@@ -8,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "store/carried_folder.hpp"
 #include "store/edition.hpp"
 #include "store/store.hpp"
+#include "tool/output.hpp"
 
 namespace kvmr::tool {
 
@@ -33,8 +35,9 @@ struct Problem {
 };
 
 struct Source {
-  std::vector<SourceItem> items;
-  std::vector<Problem> problems;
+  std::vector<SourceItem> items;  // at most one more than an edition holds
+  std::vector<Problem> problems;  // the first ones, in the order of the source
+  long problemsNotKept = 0;       // those found after them
 };
 
 // Reads items.txt. Every problem is collected, not only the first.
@@ -57,6 +60,7 @@ std::string encodeText(std::string_view text, const std::vector<Pair>& pairs);
 struct BuiltEdition {
   std::string cdb, rp, kp, np;        // KVMR.CDB, .RP, .KP, .NP
   std::string tables, pairs, counts;  // tables.txt, pairs.bin, counts.txt
+  std::string date;                   // date.txt: the day it was made, YYYY-MM-DD
   int keywordRows = 0, geoRows = 0, namePrefixRows = 0;
   long expandedBytes = 0;  // the item texts' total length before encoding
 };
@@ -64,24 +68,22 @@ struct BuiltEdition {
 // Derives every table and file from the items; appends a problem for every order or
 // capacity the items break. The edition is only good when no problem was added.
 BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Problem>& problems);
-// Writes the seven files into `dir` (made if missing). False, with a reason, on failure.
-bool writeEdition(const BuiltEdition& edition, const std::string& dir, std::string& why);
-
-// Carried tables read from a folder's tables.txt, pairs.bin and counts.txt.
-struct CarriedFolder {
-  std::string tables, pairs;
-  CarriedEdition edition{};
-};
-bool readCarriedFolder(const std::string& dir, CarriedFolder& out, std::string& why);
+// The eight files of a built edition, by name; date.txt is taken away when it has no date.
+std::vector<OutputFile> editionFiles(const BuiltEdition& edition);
+// Writes the eight files into `dir` (made if missing) all at once, as writeOutputFolder
+// does; `inputs` are the files the edition was made from, which it must not replace.
+// Throws Failure, leaving the folder as it was.
+void writeEdition(const BuiltEdition& edition, const std::string& dir,
+                  const std::vector<std::string>& inputs = {});
 
 // Every damage found in the edition in `dir` read with `tables`, in words; empty when sound.
 std::vector<std::string> checkEdition(const std::string& dir, const CarriedEdition& tables);
 
-enum class DumpFormat { kText, kCsv, kJson };
-// Writes every item of the edition. False when the edition could not be read whole; what
-// was wrong is in `why` (and what could be read has been written).
-bool dumpEdition(const std::string& dir, const CarriedEdition& tables, DumpFormat format,
-                 std::ostream& out, std::string& why);
+enum class DumpFormat { kText, kCsv, kJson, kVcard, kItems };
+// Writes every item of the edition; returns what could not be read, in words (the rest has
+// been written). Throws when the edition cannot be opened at all.
+std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEdition& tables,
+                                     DumpFormat format, std::ostream& out);
 
 // The command line without the program name; returns the exit status
 // (0 done, 1 source errors / damage / failure, 2 bad usage).

@@ -2,7 +2,12 @@
 #include <iostream>
 
 #include "tool/edition_tool.hpp"
+#include "tool/output.hpp"
 
 int main(int argc, char** argv) {
-  return kvmr::tool::runTool(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+  // Standard output through a buffer that keeps the reason a write failed, so a full disk
+  // ends the run with status 1 and says so.
+  kvmr::tool::FileOutput stdoutFile(1);
+  std::ostream out(&stdoutFile);
+  return kvmr::tool::runTool(std::vector<std::string>(argv + 1, argv + argc), out, std::cerr);
 }

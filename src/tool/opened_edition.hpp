@@ -16,14 +16,11 @@ struct OpenedEdition {
   bool pairsLoaded = false;
 };
 
-// Opens the files and loads the tables. Returns false, with the reason, when the files
-// cannot be opened or hold more items than an edition can; tables and pairs that cannot
-// be loaded leave their flag false and add their reason to `tableProblems`.
-bool openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEdition& e,
-                 std::string& why, std::vector<std::string>& tableProblems);
-
-// The expanded text of item n, or false with the reason when it cannot be read.
-bool readItemText(OpenedEdition& e, int item, std::string& text, std::string& why);
+// Opens the files and loads the tables. A RuntimeError when the files cannot be opened or
+// hold more items than an edition can; tables and pairs that cannot be loaded leave their
+// flag false and add their reason to `tableProblems`.
+void openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEdition& e,
+                 std::vector<std::string>& tableProblems);
 
 // The items filed under keyword row `row`; `problem` says how the group is broken, if it is.
 std::vector<int> keywordItems(OpenedEdition& e, int row, std::string& problem);

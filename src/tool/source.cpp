@@ -1,8 +1,12 @@
 // Reading items.txt and turning a record into the item's text.
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
+#include "screen/cp437.hpp"
+#include "screen/printable.hpp"
+#include "store/database.hpp"
 #include "tool/edition_tool.hpp"
 
 namespace kvmr::tool {
@@ -10,22 +14,51 @@ namespace kvmr::tool {
 namespace {
 
 constexpr size_t kMaxKeywordLength = 24;
+// A problem repeats at most this much of the source's own text.
+constexpr size_t kShownBytes = 60;
+// Problems past this many are counted, not kept: a source of millions of bad lines must not
+// take millions of messages' worth of memory.
+constexpr size_t kKeptProblems = 200;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-std::string describeByte(unsigned char c) {
-  if (c == '\t') return "a tab";
-  if (c < 32 || c == 127) return "control character " + std::to_string(c);
-  if (c >= 128) return "byte " + std::to_string(c) + " (only characters 32 to 122 can be stored)";
-  return "'" + std::string(1, static_cast<char>(c)) + "' (character " + std::to_string(c) +
-         "; only characters 32 to 122 can be stored)";
+std::string shown(std::string_view text) { return printable(text, kShownBytes); }
+
+// The 1-based column of byte `at` of `line`, counted in characters.
+size_t columnOf(std::string_view line, size_t at) {
+  size_t column = 1;
+  for (size_t i = 0; i < at;) {
+    const Utf8Character c = decodeUtf8(line.substr(i));
+    i += c.status == Utf8Character::kWhole ? c.length : 1;
+    ++column;
+  }
+  return column;
 }
 
-// What is wrong with a value's characters, or nothing.
-std::optional<std::string> badCharacter(std::string_view value) {
-  for (char ch : value) {
-    const auto c = static_cast<unsigned char>(ch);
+// What is wrong with the characters of a value that starts at byte `start` of `line`, or
+// nothing.
+std::optional<std::string> badCharacter(std::string_view line, size_t start) {
+  const std::string_view value = line.substr(start);
+  for (size_t i = 0; i < value.size(); ++i) {
+    const auto c = static_cast<unsigned char>(value[i]);
     if (c == ':') return std::string("':' inside a field (it would end a block)");
     if (c == '*') return std::string("'*' inside a field (it would end a line)");
-    if (c < 32 || c > 122) return describeByte(c);
+    if (c >= 32 && c <= 122) continue;
+    const std::string column = " (column " + std::to_string(columnOf(line, start + i)) + ")";
+    if (c == '\t') return "a tab" + column;
+    if (c < 32 || c == 127) return "control character " + std::to_string(c) + column;
+    const Utf8Character character = decodeUtf8(value.substr(i));
+    const size_t length = character.status == Utf8Character::kWhole ? character.length : 0;
+    std::string what;
+    if (length == 0)
+      what = "byte " + printable(value.substr(i, 1)) + column + ", which is not UTF-8 text";
+    else if (c < 128)
+      what = "'" + std::string(1, value[i]) + "' (character " + std::to_string(c) + ", column " +
+             std::to_string(columnOf(line, start + i)) + ")";
+    else
+      what = "'" + printable(value.substr(i, length)) + "'" + column;
+    return what +
+           "; only characters 32 to 122 can be stored (kvmr-edition import makes CSV and "
+           "vCard text with other characters fit)";
   }
   return std::nullopt;
 }
@@ -38,10 +71,10 @@ bool allOf(std::string_view s, bool (*pred)(char)) {
 bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string trimRight(std::string_view s) {
+std::string_view trimRight(std::string_view s) {
   size_t n = s.size();
   while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\r')) --n;
-  return std::string(s.substr(0, n));
+  return s.substr(0, n);
 }
 
 std::vector<std::string> splitWords(std::string_view s) {
@@ -56,11 +89,83 @@ std::vector<std::string> splitWords(std::string_view s) {
   return words;
 }
 
-class Parser {
-  enum : int { kName = 1, kCity = 2, kState = 4, kZip = 8, kCountry = 16, kKeywords = 32 };
+using Complaint = std::function<void(std::string)>;
 
+// The rules of the fields an item has, one row each: how often it may be given and how its
+// value is checked and taken into the item. The characters of every value are checked
+// before its rule is asked.
+struct FieldRule {
+  std::string_view key;
+  int once;  // the field's bit among those given at most once; 0 when it may repeat
+  void (*take)(SourceItem& item, const std::string& value, const Complaint& wrong);
+};
+
+enum : int { kName = 1, kCity = 2, kState = 4, kZip = 8, kCountry = 16, kKeywords = 32 };
+
+const FieldRule kFieldRules[] = {
+    {"name", kName,
+     [](SourceItem& it, const std::string& v, const Complaint& wrong) {
+       if (v[0] == ' ') wrong("the name begins with a blank");
+       // The first two characters become a quoted key of the carried tables.
+       if (v.substr(0, 2).find('"') != std::string::npos)
+         wrong("the name has '\"' in its first two characters");
+       it.name = v;
+     }},
+    {"line", 0,
+     [](SourceItem& it, const std::string& v, const Complaint&) { it.lines.push_back(v); }},
+    {"city", kCity, [](SourceItem& it, const std::string& v, const Complaint&) { it.city = v; }},
+    {"state", kState,
+     [](SourceItem& it, const std::string& v, const Complaint& wrong) {
+       if (v.size() != 2 || !allOf(v, isCapital))
+         wrong("state \"" + v + "\" is not 2 capital letters");
+       else
+         it.state = v;
+     }},
+    {"zip", kZip,
+     [](SourceItem& it, const std::string& v, const Complaint& wrong) {
+       if (v.size() != 5 || !allOf(v, isDigit))
+         wrong("ZIP \"" + v + "\" is not 5 digits");
+       else
+         it.zip = v;
+     }},
+    {"phone", 0,
+     [](SourceItem& it, const std::string& v, const Complaint&) { it.phones.push_back(v); }},
+    {"country", kCountry,
+     [](SourceItem& it, const std::string& v, const Complaint& wrong) {
+       if (v.size() <= 3)
+         wrong("country \"" + v + "\" is not longer than 3 characters");
+       else if (v.find('"') != std::string::npos)
+         wrong("country \"" + v + "\" holds '\"'");
+       else
+         it.country = v;
+     }},
+    {"keywords", kKeywords,
+     [](SourceItem& it, const std::string& v, const Complaint& wrong) {
+       for (const auto& word : splitWords(v)) {
+         if (word.size() > kMaxKeywordLength)
+           wrong("keyword \"" + word + "\" is longer than 24 characters");
+         else if (word.find('"') != std::string::npos)
+           wrong("keyword \"" + word + "\" holds '\"'");
+         else if (std::find(it.keywords.begin(), it.keywords.end(), word) != it.keywords.end())
+           wrong("keyword \"" + word + "\" is named twice");
+         else
+           it.keywords.push_back(word);
+       }
+     }},
+};
+
+const FieldRule* ruleFor(std::string_view key) {
+  for (const FieldRule& rule : kFieldRules)
+    if (rule.key == key) return &rule;
+  return nullptr;
+}
+
+class Parser {
  public:
   Source run(std::string_view text) {
+    // Editors on some systems begin a UTF-8 file with a byte-order mark; it is no character.
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+      text.remove_prefix(kByteOrderMark.size());
     int lineNumber = 0;
     size_t at = 0;
     while (at <= text.size()) {
@@ -76,11 +181,14 @@ class Parser {
 
  private:
   void problem(int line, std::string message) {
-    source_.problems.push_back({line, std::move(message)});
+    if (source_.problems.size() < kKeptProblems)
+      source_.problems.push_back({line, std::move(message)});
+    else
+      ++source_.problemsNotKept;
   }
 
   void line(int n, std::string_view raw) {
-    const std::string text = trimRight(raw);
+    const std::string_view text = trimRight(raw);
     if (text.empty() || text[0] == '#') return;
     if (text == "item") {
       if (open_) {
@@ -103,106 +211,43 @@ class Parser {
     }
     const size_t colon = text.find(':');
     if (colon == std::string::npos) {
-      problem(n, "not a field (\"key: value\"), \"item\" or \"end\": " + text);
+      problem(n, "not a field (\"key: value\"), \"item\" or \"end\": " + shown(text));
       return;
     }
-    const std::string key = text.substr(0, colon);
-    std::string value = text.substr(colon + 1);
-    if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+    const std::string_view key = text.substr(0, colon);
+    const size_t start = colon + 1 + (text.size() > colon + 1 && text[colon + 1] == ' ' ? 1 : 0);
     if (!open_) {
-      problem(n, "field \"" + key + "\" outside an item");
+      problem(n, "field \"" + shown(key) + "\" outside an item");
       return;
     }
-    field(n, key, value);
+    field(n, key, text, start);
   }
 
-  static int bitOf(const std::string& key) {
-    if (key == "name") return kName;
-    if (key == "city") return kCity;
-    if (key == "state") return kState;
-    if (key == "zip") return kZip;
-    if (key == "country") return kCountry;
-    if (key == "keywords") return kKeywords;
-    return 0;
-  }
-
-  // A field that may be given once: a second one is a problem.
-  bool once(int n, const std::string& key, int bit) {
-    if (seen_ & bit) {
-      problem(n, "a second \"" + key + "\" in one item");
-      return false;
-    }
-    seen_ |= bit;
-    return true;
-  }
-
-  void field(int n, const std::string& key, const std::string& value) {
-    static const char* const known[] = {"name", "line",  "city",    "state",
-                                        "zip",  "phone", "country", "keywords"};
-    bool isKnown = false;
-    for (const char* k : known) isKnown = isKnown || key == k;
-    if (!isKnown) {
-      problem(n, "unknown field \"" + key + "\"");
+  // The field `key` whose value begins at byte `start` of `text`, the line.
+  void field(int n, std::string_view key, std::string_view text, size_t start) {
+    const FieldRule* rule = ruleFor(key);
+    if (!rule) {
+      problem(n, "unknown field \"" + shown(key) + "\"");
       return;
     }
+    const std::string name(key);
     // A field told wrong still counts as given, so it is not also reported missing.
-    if (value.empty()) {
-      problem(n, "\"" + key + "\" has no value");
-      seen_ |= bitOf(key);
+    const bool again = (seen_ & rule->once) != 0;
+    seen_ |= rule->once;
+    if (start == text.size()) {
+      problem(n, "\"" + name + "\" has no value");
       return;
     }
-    if (auto bad = badCharacter(value)) {
-      problem(n, "\"" + key + "\" holds " + *bad);
-      seen_ |= bitOf(key);
+    if (auto bad = badCharacter(text, start)) {
+      problem(n, "\"" + name + "\" holds " + *bad);
       return;
     }
-    if (key == "name") {
-      if (!once(n, key, kName)) return;
-      if (value[0] == ' ') problem(n, "the name begins with a blank");
-      // The first two characters become a quoted key of the carried tables.
-      if (value.substr(0, 2).find('"') != std::string::npos)
-        problem(n, "the name has '\"' in its first two characters");
-      current_.name = value;
-    } else if (key == "line") {
-      current_.lines.push_back(value);
-    } else if (key == "phone") {
-      current_.phones.push_back(value);
-    } else if (key == "city") {
-      if (once(n, key, kCity)) current_.city = value;
-    } else if (key == "state") {
-      if (!once(n, key, kState)) return;
-      if (value.size() != 2 || !allOf(value, isCapital))
-        problem(n, "state \"" + value + "\" is not 2 capital letters");
-      else
-        current_.state = value;
-    } else if (key == "zip") {
-      if (!once(n, key, kZip)) return;
-      if (value.size() != 5 || !allOf(value, isDigit))
-        problem(n, "ZIP \"" + value + "\" is not 5 digits");
-      else
-        current_.zip = value;
-    } else if (key == "country") {
-      if (!once(n, key, kCountry)) return;
-      if (value.size() <= 3)
-        problem(n, "country \"" + value + "\" is not longer than 3 characters");
-      else if (value.find('"') != std::string::npos)
-        problem(n, "country \"" + value + "\" holds '\"'");
-      else
-        current_.country = value;
-    } else if (key == "keywords") {
-      if (!once(n, key, kKeywords)) return;
-      for (const auto& word : splitWords(value)) {
-        if (word.size() > kMaxKeywordLength)
-          problem(n, "keyword \"" + word + "\" is longer than 24 characters");
-        else if (word.find('"') != std::string::npos)
-          problem(n, "keyword \"" + word + "\" holds '\"'");
-        else if (std::find(current_.keywords.begin(), current_.keywords.end(), word) !=
-                 current_.keywords.end())
-          problem(n, "keyword \"" + word + "\" is named twice");
-        else
-          current_.keywords.push_back(word);
-      }
+    if (again) {
+      problem(n, "a second \"" + name + "\" in one item");
+      return;
     }
+    rule->take(current_, std::string(text.substr(start)),
+               [&](std::string message) { problem(n, std::move(message)); });
   }
 
   void finish() {
@@ -221,7 +266,10 @@ class Parser {
       it.state.clear();
       it.zip.clear();
     }
-    source_.items.push_back(std::move(it));
+    // One item past the most an edition holds is enough to refuse it by; the rest would
+    // only take memory.
+    if (source_.items.size() <= static_cast<size_t>(kMaxItems))
+      source_.items.push_back(std::move(it));
   }
 
   Source source_;

@@ -6,14 +6,18 @@ one thing, and then
     moves, its find and F9, and the profile; kvmr must either behave as the case says (and
     end with status 0 on the script's last F10) or end through its run-time error handler
     with the case's error number and a one-line message in words on stderr, status 1;
-  - runs kvmr once more in the same way under strace, where the system allows it: every
+  - with --traced, instead of the two above, runs kvmr in the same way under strace: every
     open of a file must be for reading only, and nothing may be created, truncated, renamed
     or removed.
-Every run: no signal, no sanitizer report, the terminal's settings (stty -g) as they were,
-the folder's files byte for byte as they were and nothing new in it or in the working folder.
+Every run: no signal, no sanitizer report, the terminal's settings as they were, the
+folder's files byte for byte as they were and nothing new in it or in the working folder.
 
-usage: damage_e2e.py path/to/kvmr source-dir [case-name ...]
-Environment: KVMR_DAMAGE_JOBS (cases run at once, default 16: a case mostly waits),
+The cases of permissions (a file or folder made unreadable) mean nothing to root: they run
+as user nobody then, and only with --nobody; the others only without it. A part that cannot
+run here (no strace; as root, no way to run as nobody) ends with status 77, saying why.
+
+usage: damage_e2e.py path/to/kvmr source-dir [--traced] [--nobody] [case-name ...]
+Environment: KVMR_TERM (the terminal driver, kvmr_term), KVMR_DAMAGE_JOBS (cases run at once, default 16: a case mostly waits),
 KVMR_DAMAGE_KEEP=1 (keep the work folder), KVMR_DAMAGE_REPORT=FILE (write the table of cases
 and what was seen there, in Markdown)."""
 
@@ -35,6 +39,8 @@ import terminal  # noqa: E402
 
 CDB, RP, KP, NP = "KVMR.CDB", "KVMR.RP", "KVMR.KP", "KVMR.NP"
 FILES = (CDB, RP, KP, NP)
+# The tables the edition carries beside its files: read once at start-up, for reading only.
+CARRIED = ("tables.txt", "pairs.bin", "counts.txt", "date.txt")
 MAIN_LEGEND = "F5  Geo (State/SCF/Country)"
 PROMPT = "then PRESS the Enter"
 
@@ -489,7 +495,7 @@ CASES = [
          Error(70, 10, "permission denied opening database file"), "KVMR.CDB cannot be reached: Permission denied",
          nobody=True),
     Case("folder-a-file", "a file in the folder's place", folder_a_file,
-         Error(75, 10, "cannot open database file"), "KVMR.CDB cannot be reached: Not a directory"),
+         Error(75, 10, "cannot open database file"), "edition: not a folder"),
 ]
 
 # ---------------------------------------------------------------------------------------
@@ -604,7 +610,7 @@ def trace_problems(trace_file, folder):
 STRACE = shutil.which("strace")
 
 
-def strace_usable(work):
+def strace_usable():
     if STRACE is None:
         return "strace is not installed (make deps installs it)"
     r = subprocess.run([STRACE, "-f", "-qq", "-o", os.devnull, "-e", "trace=" + TRACED, "true"],
@@ -639,22 +645,23 @@ def snapshot(folder):
 
 
 class Context:
-    def __init__(self, kvmr, source, work):
+    def __init__(self, kvmr, source, work, traced):
         self.kvmr = kvmr
         self.tool = os.path.join(os.path.dirname(kvmr), "kvmr-edition")
         self.sample = os.path.join(source, "editions", "sample")
         self.pairs = os.path.join(source, "data", "pairs.bin")
         self.work = work
+        self.traced = traced
         self.term = terminal.Terminal(work, kvmr)
         self.root = os.geteuid() == 0
-        self.strace_skip = strace_usable(work)
         self.nobody = None  # the command prefix that runs a command as nobody
-        self.nobody_skip = None
-        if self.root:
-            os.chmod(work, 0o755)
-            self.nobody_skip = self.find_nobody()
 
-    def find_nobody(self):
+    def become_nobody(self):
+        """As root: makes the cases run as user nobody, with copies of the binaries where
+        that user can reach them (the build may lie in a folder closed to it, as a clone
+        under /root or in a folder made by mktemp does). None, or why it cannot be done."""
+        if not self.root:
+            return None  # the cases run as this user, to whom permissions mean something
         import pwd
         setpriv = shutil.which("setpriv")
         if setpriv is None:
@@ -664,17 +671,45 @@ class Context:
         except KeyError:
             return "no user nobody"
         prefix = [setpriv, "--reuid=%d" % who.pw_uid, "--regid=%d" % who.pw_gid, "--clear-groups", "--"]
-        # The binaries must be within that user's reach (a checkout under /root is not).
-        for binary in (self.kvmr, self.tool):
-            r = subprocess.run(prefix + [binary, "--help"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            if r.returncode != 0:
-                return "user nobody cannot run " + binary
+        os.chmod(self.work, 0o755)
+        binaries = os.path.join(self.work, "bin")
+        os.mkdir(binaries)
+        os.chmod(binaries, 0o755)
+        copies = []
+        for name in ("kvmr", "kvmr-edition"):
+            copies.append(os.path.join(binaries, name))
+            shutil.copy2(os.path.join(os.path.dirname(self.kvmr), name), copies[-1])
+            os.chmod(copies[-1], 0o755)
+        # Tried the way the cases run: that user's shell starts each binary, and reads a file
+        # of the work folder. (setpriv itself may start a binary that user cannot reach.)
+        probe = os.path.join(self.work, "probe")
+        with open(probe, "w") as f:
+            f.write("reachable\n")
+        os.chmod(probe, 0o644)
+        script = 'for b in "$@"; do "$b" --help >/dev/null || exit 1; done; test -r "$0"'
+        run = self.term.start("probe", ["/bin/sh", "-c", script, probe, *copies], self.work, fake_time=False,
+                              user="nobody")
+        status = run.status() if run.wait_end(10.0) else None
+        err = run.stderr().strip()
+        run.close()
+        os.remove(probe)
+        if status != 0:
+            return "user nobody cannot reach %s (is a folder above it closed to that user?): status %s %s" % (
+                self.work, status, err[:200])
+        self.kvmr = self.term.kvmr = os.path.join(binaries, "kvmr")
+        self.tool = os.path.join(binaries, "kvmr-edition")
         self.nobody = prefix
         return None
 
 
 def as_user(ctx, case, command):
-    return (ctx.nobody + command) if case.nobody and ctx.root else command
+    return (ctx.nobody + command) if case.nobody and ctx.nobody else command
+
+
+def user_of(ctx, case):
+    """The user the case's terminal runs as (the driver changes to it itself, so the
+    preloaded clock's shared state is that user's own), or None."""
+    return "nobody" if case.nobody and ctx.nobody else None
 
 
 def first_line(text):
@@ -730,17 +765,30 @@ def run_case(ctx, case):
     os.makedirs(cwd)
     shutil.copytree(ctx.sample, folder)
     ed = Edition(folder, ctx.pairs)
-    if case.nobody and ctx.nobody_skip:
-        return case, ["skipped: " + ctx.nobody_skip], {}, 0
-    if case.nobody:  # the user must reach the folder, and the wrapper's files
+    if case.nobody:  # the user must reach the folder
         os.chmod(home, 0o755)
         os.chmod(cwd, 0o777)
-    checks = case.expect.checks
     if case.damage:
         case.damage(folder, ed)
     before = snapshot(home)
 
-    # The edition tool.
+    observed = {}
+    if ctx.traced:
+        failures += traced_run(ctx, case, home, folder, cwd, ed)
+    else:
+        failures += tool_check(ctx, case, folder, observed)
+        failures += plain_run(ctx, case, folder, cwd, ed, observed)
+    after = snapshot(home)
+    os.chmod(folder, 0o755)  # so the work folder can be removed, also by a user not root
+    if before != after:
+        changed = sorted(set(before.items()) ^ set(after.items()))
+        failures.append("the folder changed: %s" % changed[:6])
+    return case, failures, observed, time.monotonic() - started
+
+
+def tool_check(ctx, case, folder, observed):
+    """The edition tool's check: status and words."""
+    failures = []
     tool = subprocess.run(as_user(ctx, case, [ctx.tool, "check", folder]), stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, text=True, errors="replace")
     report = (tool.stdout + tool.stderr).strip()
@@ -752,58 +800,68 @@ def run_case(ctx, case):
             failures.append("check: status %d on a sound edition: %s" % (tool.returncode, report))
     elif tool.returncode != 1 or case.check not in report:
         failures.append("check: status %d, expected 1 and %r in: %s" % (tool.returncode, case.check, report[:1500]))
-
-    # The browser, and the browser under strace.
-    kvmr = ctx.term.kvmr_command(["-C", folder])
-    plain = ctx.term.start(case.name, as_user(ctx, case, kvmr), cwd)
-    traced = None
-    if ctx.strace_skip is None:
-        trace_file = os.path.join(home, "strace.out")
-        command = [STRACE, "-f", "-qq", "-o", trace_file, "-e", "trace=" + TRACED,
-                   *as_user(ctx, case, ctx.term.kvmr_command(["-C", folder], ":detect_leaks=0", fake_time=False))]
-        traced = ctx.term.start(case.name + "-strace", command, cwd)
-    observed = {}
-    traced_failures = []
-    if traced:  # played alongside, on its own thread
-        helper = concurrent.futures.ThreadPoolExecutor(max_workers=1)
-        traced_done = helper.submit(play, traced, (), ed, traced_failures, case, "under strace")
-    observed["ended at"] = play(plain, checks, ed, failures, case, "terminal")
-    if isinstance(case.expect, Error) and plain.observed and observed["ended at"] != case.expect.at:
-        failures.append("ended after %s, expected after %s" % (observed["ended at"], case.expect.at))
-    observed["status"] = plain.status() if plain.ended() else None
-    observed["stderr"] = first_line(plain.stderr())
-    if traced:
-        traced_done.result()
-        helper.shutdown()
-        failures += traced_failures
-        problems, opened = trace_problems(trace_file, folder)
-        os.remove(trace_file)
-        failures += ["under strace: " + p for p in problems[:5]]
-        if isinstance(case.expect, Ok) and sorted(opened) != sorted(FILES):
-            failures.append("under strace: the edition's files opened: %s" % dict(opened))
-    after = snapshot(home)
-    os.chmod(folder, 0o755)  # so the work folder can be removed, also by a user not root
-    if before != after:
-        changed = sorted(set(before.items()) ^ set(after.items()))
-        failures.append("the folder changed: %s" % changed[:6])
     observed["check"] = report.split("\n")[0][:100] if report else ""
-    return case, failures, observed, time.monotonic() - started
+    return failures
+
+
+def plain_run(ctx, case, folder, cwd, ed, observed):
+    """The browser through the key script, with the case's checks of its screens."""
+    failures = []
+    run = ctx.term.start(case.name, ctx.term.kvmr_command(["-C", folder]), cwd, user=user_of(ctx, case))
+    observed["ended at"] = play(run, case.expect.checks, ed, failures, case, "terminal")
+    if isinstance(case.expect, Error) and run.observed and observed["ended at"] != case.expect.at:
+        failures.append("ended after %s, expected after %s" % (observed["ended at"], case.expect.at))
+    observed["status"] = run.status()
+    observed["stderr"] = first_line(run.stderr())
+    return failures
+
+
+def traced_run(ctx, case, home, folder, cwd, ed):
+    """The browser through the key script under strace: the read-only proof. On today's
+    date (the preloaded clock would be traced too), so the age notices come first."""
+    failures = []
+    trace_file = os.path.join(home, "strace.out")
+    command = [STRACE, "-f", "-qq", "-o", trace_file, "-e", "trace=" + TRACED,
+               *as_user(ctx, case, ctx.term.kvmr_command(["-C", folder]))]
+    run = ctx.term.start(case.name + "-strace", command, cwd, ":detect_leaks=0", fake_time=False)
+    play(run, (), ed, failures, case, "under strace")
+    problems, opened = trace_problems(trace_file, folder)
+    os.remove(trace_file)
+    failures += ["under strace: " + p for p in problems[:5]]
+    if isinstance(case.expect, Ok) and sorted(opened) != sorted(FILES + CARRIED):
+        failures.append("under strace: the edition's files opened: %s" % dict(opened))
+    return failures
 
 
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     kvmr, source = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    chosen = sys.argv[3:]
-    cases = [c for c in CASES if not chosen or c.name in chosen]
+    options = [a for a in sys.argv[3:] if a.startswith("--")]
+    chosen = [a for a in sys.argv[3:] if not a.startswith("--")]
+    traced, nobody = "--traced" in options, "--nobody" in options
+    unknown = set(options) - {"--traced", "--nobody"}
+    if unknown:
+        sys.exit("unknown option %s\n%s" % (" ".join(sorted(unknown)), __doc__))
+    cases = [c for c in CASES if (not chosen or c.name in chosen) and c.nobody == nobody]
     names = [c.name for c in CASES]
     assert len(names) == len(set(names)), "two cases share a name"
-    work = tempfile.mkdtemp(prefix="kvmr-damage.")
-    ctx = Context(kvmr, source, work)
-    if not os.path.exists(ctx.tool):
+    if traced:
+        why = strace_usable()
+        if why:
+            terminal.skip("the read-only proof: " + why)
+    if not os.path.exists(os.path.join(os.path.dirname(kvmr), "kvmr-edition")):
         sys.exit("no kvmr-edition next to " + kvmr)
-    if ctx.strace_skip:
-        print("damage_e2e: read-only proof skipped: " + ctx.strace_skip)
+    work = tempfile.mkdtemp(prefix="kvmr-damage.")
+    try:
+        ctx = Context(kvmr, source, work, traced)
+        why = ctx.become_nobody() if nobody else None
+    except BaseException:
+        shutil.rmtree(work, ignore_errors=True)
+        raise
+    if why:
+        shutil.rmtree(work, ignore_errors=True)
+        terminal.skip("the cases of permissions as user nobody: " + why)
     started = time.monotonic()
     failed = 0
     rows = []
@@ -811,12 +869,11 @@ def main():
     pool = concurrent.futures.ThreadPoolExecutor(max_workers=jobs)
     try:
         for case, failures, observed, seconds in pool.map(lambda c: run_case(ctx, c), cases):
-            skipped = failures and failures[0].startswith("skipped")
-            verdict = "skipped" if skipped else ("FAIL" if failures else "ok")
+            verdict = "FAIL" if failures else "ok"
             print("%-24s %-7s %5.1fs  %s" % (case.name, verdict, seconds, case.expect.describe()))
             for f in failures:
                 print("    " + f)
-            if failures and not skipped:
+            if failures:
                 failed += 1
             rows.append((case, observed, verdict))
     except BaseException:

@@ -4,8 +4,8 @@ ahead, each sent when kvmr has read the one before (so that a pair is a pair bec
 sent as one). Then F10, Enter and Esc 0 until kvmr has ended. It must end with status 0, no
 sanitizer report, the terminal's settings as they were and the edition's files unchanged.
 
-F10 and Esc 0 are not drawn while the main screen is up, where they would end the run early;
-everywhere else they are (F10 leaves a mode or the help menu).
+F10, Esc 0 and q are not drawn while the main screen is up, where they would end the run
+early; everywhere else they are (F10 leaves a mode or the help menu, q a mode).
 
 usage: random_keys_e2e.py path/to/kvmr source-dir
 Environment: KVMR_RANDOM_SEED (default 1992), KVMR_RANDOM_KEYS (default 1000),
@@ -48,7 +48,7 @@ def state_of(rows):
 
 
 def one_key(rng):
-    """A key as tmux send-keys arguments."""
+    """A key, as the terminal driver names it."""
     kind = rng.choices(["function", "esc digit", "letter", "digit", "enter", "backspace", "cursor"],
                        weights=[45, 8, 20, 8, 7, 6, 6])[0]
     if kind == "function":
@@ -67,7 +67,7 @@ def one_key(rng):
 
 
 def ends_program(key):
-    return key == ["F10"] or key == ["Escape", "0"]
+    return key == ["F10"] or key == ["Escape", "0"] or key == ["q"]
 
 
 def draw(rng, at_main):

@@ -4,7 +4,7 @@
 # source dir.
 set -euo pipefail
 src="$2"
-command -v python3 >/dev/null || { echo "python3 is needed to check the sample source"; exit 1; }
+command -v python3 >/dev/null || { echo "skipped: python3 is not installed (make deps installs it)"; exit 77; }
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 

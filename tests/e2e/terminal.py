@@ -1,15 +1,15 @@
-"""Runs kvmr in real terminals: panes of a private tmux server, 80x25, TERM=xterm-256color,
-a UTF-8 locale and the clock pinned with libfaketime. Each pane runs kvmr through a small
-wrapper that notes the terminal's settings (stty -g) before and after and kvmr's status, so
-a run can be judged after it has ended: its status, its stderr, the settings put back.
+"""Runs kvmr in real terminals through kvmr_term, the tests' terminal driver: each run is a
+pseudo-terminal of its own, 80x25, TERM=xterm-256color, a UTF-8 locale and the clock pinned
+with libfaketime, its output read by libvterm. The driver keeps the run's exit status, its
+stderr and the terminal's settings from before it ran, so a run can be judged after it has
+ended: its status, its stderr, the settings put back.
 
 Used by the end-to-end tests written in Python (damage_e2e, random_keys_e2e)."""
 
 import glob
+import json
 import os
 import platform
-import shlex
-import shutil
 import signal
 import subprocess
 import sys
@@ -27,15 +27,14 @@ STOPPING = threading.Event()
 # Before the first age threshold, so that no notice waits for a key at start-up.
 DEFAULT_DATE = "1993-01-01 10:00:00"
 
-WRAPPER = """#!/usr/bin/env bash
-out=$1
-shift
-stty -g >"$out.before"
-"$@" 2>"$out.err"
-echo $? >"$out.status.tmp"
-stty -g >"$out.after"
-mv "$out.status.tmp" "$out.status"
-"""
+# What ctest takes for a test that could not run here.
+SKIPPED = 77
+
+
+def skip(why):
+    """Ends the test as skipped, saying why."""
+    print("skipped: " + why)
+    sys.exit(SKIPPED)
 
 
 def faketime_library():
@@ -46,38 +45,55 @@ def faketime_library():
     return None
 
 
-class Run:
-    """One kvmr in one pane. `out` is the prefix of the files the wrapper writes."""
+def driver_path(kvmr):
+    """kvmr_term: named by KVMR_TERM (ctest sets it), or where the build puts it."""
+    return os.environ.get("KVMR_TERM") or os.path.join(os.path.dirname(kvmr), "tests", "kvmr_term")
 
-    def __init__(self, terminal, name, out):
-        self.terminal = terminal
+
+class Run:
+    """One program in one terminal of the driver's."""
+
+    def __init__(self, name, process):
         self.name = name
-        self.pane = "=%s:" % name  # that session exactly: "-t name" also takes a longer name
-        self.out = out
-        self.process = None
+        self.driver = process
+        self.lock = threading.Lock()
+        self.child = self.request("pid")["pid"]  # the program the driver started
+        self.process = None  # kvmr's own process id, found among the child's descendants
+        self.exit_status = None
         self.observed = None  # whether kvmr's reads and waits can be seen (once it runs)
+        self.closed = None  # what the run left, noted when it is closed: stderr, settings kept
+
+    def request(self, *args):
+        with self.lock:
+            try:
+                self.driver.stdin.write(json.dumps(args) + "\n")
+                self.driver.stdin.flush()
+                line = self.driver.stdout.readline()
+            except (BrokenPipeError, ValueError):
+                line = ""
+        if not line:
+            raise RuntimeError("%s: the terminal driver has gone" % self.name)
+        reply = json.loads(line)
+        if "error" in reply:
+            raise RuntimeError("%s: %s" % (self.name, reply["error"]))
+        return reply
 
     def ended(self):
-        return os.path.exists(self.out + ".status")
+        if self.exit_status is None and self.closed is None:
+            self.exit_status = self.request("status")["status"]
+        return self.exit_status is not None
 
     def status(self):
-        with open(self.out + ".status") as f:
-            return int(f.read().strip())
+        return self.exit_status if self.ended() else None
 
     def stderr(self):
-        try:
-            with open(self.out + ".err", errors="replace") as f:
-                return f.read()
-        except FileNotFoundError:
-            return ""
+        return self.closed["stderr"] if self.closed else self.request("stderr")["text"]
 
     def settings_kept(self):
-        with open(self.out + ".before") as b, open(self.out + ".after") as a:
-            return b.read() == a.read()
+        return self.closed["kept"] if self.closed else self.request("settings_kept")["kept"]
 
     def screen(self):
-        r = self.terminal.tmux("capture-pane", "-p", "-t", self.pane)
-        return r.stdout.split("\n")[:25] if r.returncode == 0 else []
+        return self.request("screen")["rows"]
 
     def shows(self, text):
         return any(text in row for row in self.screen())
@@ -93,31 +109,33 @@ class Run:
         return self.send("-l", text)
 
     def gone(self):
+        if self.ended():
+            return True  # the driver has reaped it (or kvmr's parent has, in its tree)
         return self.process is not None and not os.path.exists("/proc/%d" % self.process)
 
     def send(self, *args):
+        """Keys by name (Space, F1, Enter, Escape, BSpace, Up...), or "-l" and a text."""
         if self.pid() is None or self.gone():
-            return False  # kvmr has ended, though its wrapper may not have noted it yet
+            return False  # kvmr has ended
         before = self.reads()
         waiting = self.waiting() if before is not None else None
         if waiting is None and self.gone():
             return False
         if self.observed is None:
             self.observed = waiting is not None
-        self.terminal.tmux("send-keys", "-t", self.pane, *args)
+        if args and args[0] == "-l":
+            self.request("text", *args[1:])
+        else:
+            self.request("keys", *args)
         self.settle(before)
         return waiting
 
     def pid(self):
-        """kvmr's process id, found among the pane's descendants; None until it runs."""
+        """kvmr's process id: the driver's child or one of its descendants; None until it runs."""
         if self.process:
             return self.process
-        r = self.terminal.tmux("display", "-p", "-t", self.pane, "#{pane_pid}")
-        try:
-            top = int(r.stdout.strip())
-        except ValueError:
-            return None
         children = {}
+        comms = {}
         for entry in os.listdir("/proc"):
             if not entry.isdigit():
                 continue
@@ -128,14 +146,15 @@ class Run:
                 continue
             comm = stat[stat.index("(") + 1:stat.rindex(")")]
             ppid = int(stat[stat.rindex(")") + 2:].split()[1])
-            children.setdefault(ppid, []).append((int(entry), comm))
-        todo = [top]
+            comms[int(entry)] = comm
+            children.setdefault(ppid, []).append(int(entry))
+        todo = [self.child]
         while todo:
-            for pid, comm in children.get(todo.pop(), []):
-                if comm == "kvmr":
-                    self.process = pid
-                    return pid
-                todo.append(pid)
+            pid = todo.pop()
+            if comms.get(pid) == "kvmr":
+                self.process = pid
+                return pid
+            todo += children.get(pid, [])
         return None
 
     def reads(self):
@@ -221,130 +240,76 @@ class Run:
             self.key("Space")  # the next notice, if any, shows the same prompt
 
     def close(self):
-        self.terminal.tmux("kill-session", "-t", "=" + self.name)
-
-
-class Reply:
-    def __init__(self, lines, ok):
-        self.stdout = "".join(line + "\n" for line in lines)
-        self.returncode = 0 if ok else 1
-
-
-class Control:
-    """One tmux client in control mode: commands written to it one a line, each answered
-    between %begin and %end (or %error). Much cheaper than a tmux process a command, which
-    matters when dozens of panes are watched at once. Any thread may use it."""
-
-    def __init__(self, argv, env):
-        self.lock = threading.Lock()
-        self.process = subprocess.Popen(
-            [*argv, "-C", "new-session", "-s", "control", "-x", "80", "-y", "25", "sleep 1000000"],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env,
-            text=True, encoding="utf-8", errors="replace", bufsize=1)
-        self.answer()  # to the command it was started with
-
-    def answer(self):
-        lines, inside = [], False
-        for line in self.process.stdout:
-            line = line.rstrip("\n")
-            if not inside:
-                inside = line.startswith("%begin ")  # what comes outside is notifications
-            elif line.startswith("%end ") or line.startswith("%error "):
-                return Reply(lines, line.startswith("%end "))
-            else:
-                lines.append(line)
-        return Reply([], False)
-
-    def run(self, args):
-        for a in args:
-            assert "'" not in a and "\n" not in a, "cannot pass %r to tmux" % a
-        line = " ".join("'%s'" % a for a in args) + "\n"
-        with self.lock:
+        """Ends the driver, and with it the program if it still runs. What the run left can
+        still be asked after."""
+        if self.closed is None:
             try:
-                self.process.stdin.write(line)
-                self.process.stdin.flush()
-            except (BrokenPipeError, ValueError):
-                return Reply([], False)
-            return self.answer()
-
-    def close(self):
+                self.ended()
+                self.closed = {"stderr": self.stderr(), "kept": self.settings_kept()}
+            except RuntimeError:
+                self.closed = {"stderr": "", "kept": False}
         try:
-            self.process.stdin.close()
-        except (OSError, ValueError, RuntimeError):  # also when closed from a signal handler
+            self.driver.stdin.close()
+        except (OSError, ValueError):
             pass
         try:
-            self.process.wait(timeout=5)
+            self.driver.wait(timeout=5)
         except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+            self.driver.kill()
+            self.driver.wait()
 
 
 class Terminal:
-    """A private tmux server whose socket lives in `work` and goes with it."""
+    """Starts runs in terminals of their own; `work` is the test's work folder."""
 
     def __init__(self, work, kvmr, date=DEFAULT_DATE):
         self.work = work
         self.kvmr = kvmr
         self.date = date
-        self.socket = "kvmr-%d" % os.getpid()
-        self.env = dict(os.environ, TMUX_TMPDIR=work)
-        self.env.pop("TMUX", None)
-        self.conf = os.path.join(work, "tmux.conf")
-        with open(self.conf, "w") as f:
-            f.write("set -g status off\nset -g remain-on-exit on\nset -g exit-empty off\n"
-                    "set -sg escape-time 0\n")
-        self.wrapper = os.path.join(work, "run.sh")
-        with open(self.wrapper, "w") as f:
-            f.write(WRAPPER)
-        self.faketime = faketime_library()
-        if self.faketime is None:
-            raise SystemExit("libfaketime not found (make deps installs faketime)")
-        if shutil.which("tmux") is None:
-            raise SystemExit("tmux not found (make deps installs it)")
-        self.control = Control(self.argv(), self.env)  # starts the server
-        # Stopped from outside (Ctrl-C, a time limit), the server and its panes go too.
+        self.driver = driver_path(kvmr)
+        if not os.access(self.driver, os.X_OK):
+            raise SystemExit("no terminal driver at %s (it is built with the tests)" % self.driver)
+        if faketime_library() is None:
+            skip("libfaketime is not installed (make deps installs faketime)")
+        self.runs = []
+        self.lock = threading.Lock()
+        # Stopped from outside (Ctrl-C, a time limit), every run goes too.
         for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             signal.signal(number, self.on_signal)
 
     def on_signal(self, number, frame):
         # Only the main thread runs this. It unwinds to the caller's clean-up, which stops
-        # the server once no thread can start another session.
+        # the runs once no thread can start another.
         STOPPING.set()
         sys.exit(128 + number)
 
-    def argv(self):
-        return ["tmux", "-L", self.socket, "-f", self.conf]
+    def kvmr_command(self, args):
+        return [self.kvmr, *args]
 
-    def tmux(self, *args):
-        control = self.control
-        return control.run(args) if control else Reply([], False)
-
-    def kvmr_command(self, args, asan_options="", fake_time=True):
-        """The environment and command line of kvmr itself. Without fake_time kvmr runs on
-        today's date, and its age notices come first."""
-        clock = ["LD_PRELOAD=" + self.faketime, "FAKETIME=@" + self.date,
-                 "FAKETIME_DONT_FAKE_MONOTONIC=1"] if fake_time else []
-        return ["env", "TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", *clock,
-                "ASAN_OPTIONS=%s:verify_asan_link_order=0%s" % (os.environ.get("ASAN_OPTIONS", ""),
-                                                               asan_options),
-                self.kvmr, *args]
-
-    def start(self, name, command, cwd):
-        """Starts `command` (a list, ending in kvmr_command's) in a new 80x25 pane."""
+    def start(self, name, command, cwd, asan_options="", fake_time=True, user=None):
+        """Starts `command` (a list, ending in kvmr_command's) in a new 80x25 terminal, in
+        the folder `cwd`, as `user` if given (the test runs as root then). Without
+        fake_time kvmr runs on today's date, and its age notices come first. `asan_options`
+        are added to the sanitizer's options."""
         if STOPPING.is_set():
-            raise RuntimeError("stopping")  # no new session would ever be stopped
-        out = os.path.join(self.work, name)
-        line = " ".join(shlex.quote(a) for a in ["bash", self.wrapper, out, *command])
-        subprocess.run([*self.argv(), "new-session", "-d", "-s", name, "-x", "80", "-y", "25",
-                        "-c", cwd, line], env=self.env, check=True)
-        return Run(self, name, out)
+            raise RuntimeError("stopping")  # no new run would ever be stopped
+        argv = [self.driver, "--cwd", cwd] + (["--user", user] if user else [])
+        argv += ["--date", self.date] if fake_time else ["--no-fake-date"]
+        if asan_options:
+            own = ":verify_asan_link_order=0" if fake_time else ""
+            argv += ["--env", "ASAN_OPTIONS=%s%s%s" % (os.environ.get("ASAN_OPTIONS", ""), own, asan_options)]
+        process = subprocess.Popen([*argv, "--", *command], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   text=True, encoding="utf-8", errors="replace", bufsize=1)
+        run = Run(name, process)
+        with self.lock:
+            self.runs.append(run)
+        return run
 
     def stop(self):
-        # The server first: its panes end with it, and so does the control client.
-        subprocess.run([*self.argv(), "kill-server"], env=self.env, stderr=subprocess.DEVNULL)
-        control, self.control = self.control, None
-        if control:
-            control.close()
+        with self.lock:
+            runs, self.runs = self.runs, []
+        for run in runs:
+            run.close()
 
 
 def sanitizer_report(text):

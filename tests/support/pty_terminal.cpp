@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <glob.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -56,6 +57,13 @@ std::string printable(std::string_view bytes) {
 
 using Clock = std::chrono::steady_clock;
 
+// Where the terminal's answers and encoded keys go.
+struct OutputSink {
+  int* master = nullptr;
+  // While keys are encoded, what the terminal would send is gathered here, to go in one write.
+  std::string* keyed = nullptr;
+};
+
 }  // namespace
 
 struct PtyTerminal::Vt {
@@ -63,6 +71,7 @@ struct PtyTerminal::Vt {
   VTermScreen* screen = nullptr;
   VTermScreenCallbacks callbacks{};
   VTermParserCallbacks fallbacks{};
+  OutputSink sink;
 };
 
 namespace {
@@ -122,7 +131,12 @@ int onUnknownDcs(const char* command, size_t length, void* user) {
 
 // What the terminal answers (to a status request, say) goes back to the program.
 void onOutput(const char* bytes, size_t length, void* user) {
-  const int fd = *static_cast<int*>(user);
+  auto* sink = static_cast<OutputSink*>(user);
+  if (sink->keyed) {
+    sink->keyed->append(bytes, length);
+    return;
+  }
+  const int fd = *sink->master;
   while (length > 0) {
     const ssize_t n = ::write(fd, bytes, length);
     if (n <= 0) return;
@@ -131,7 +145,57 @@ void onOutput(const char* bytes, size_t length, void* user) {
   }
 }
 
+bool keyByName(VTerm* vt, const std::string& name) {
+  static const std::map<std::string, VTermKey> kKeys = {{"Enter", VTERM_KEY_ENTER},
+                                                        {"Tab", VTERM_KEY_TAB},
+                                                        {"BSpace", VTERM_KEY_BACKSPACE},
+                                                        {"Escape", VTERM_KEY_ESCAPE},
+                                                        {"Up", VTERM_KEY_UP},
+                                                        {"Down", VTERM_KEY_DOWN},
+                                                        {"Left", VTERM_KEY_LEFT},
+                                                        {"Right", VTERM_KEY_RIGHT},
+                                                        {"IC", VTERM_KEY_INS},
+                                                        {"DC", VTERM_KEY_DEL},
+                                                        {"Home", VTERM_KEY_HOME},
+                                                        {"End", VTERM_KEY_END},
+                                                        {"PageUp", VTERM_KEY_PAGEUP},
+                                                        {"PageDown", VTERM_KEY_PAGEDOWN}};
+  if (const auto it = kKeys.find(name); it != kKeys.end()) {
+    vterm_keyboard_key(vt, it->second, VTERM_MOD_NONE);
+    return true;
+  }
+  if (name == "Space") {
+    vterm_keyboard_unichar(vt, ' ', VTERM_MOD_NONE);
+    return true;
+  }
+  if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F' &&
+      name.find_first_not_of("0123456789", 1) == std::string::npos) {
+    const int n = std::atoi(name.c_str() + 1);
+    if (n < 1 || n > 12) return false;
+    vterm_keyboard_key(vt, static_cast<VTermKey>(VTERM_KEY_FUNCTION(n)), VTERM_MOD_NONE);
+    return true;
+  }
+  if (name.size() == 3 && name.rfind("C-", 0) == 0) {
+    vterm_keyboard_unichar(vt, static_cast<unsigned char>(name[2]), VTERM_MOD_CTRL);
+    return true;
+  }
+  // One character, in UTF-8.
+  const auto lead = static_cast<unsigned char>(name.empty() ? 0 : name[0]);
+  const size_t length = lead < 0x80    ? 1
+                        : lead >= 0xF0 ? 4
+                        : lead >= 0xE0 ? 3
+                        : lead >= 0xC0 ? 2
+                                       : 0;
+  if (name.empty() || name.size() != length) return false;
+  uint32_t c = length == 1 ? lead : lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<unsigned char>(name[i]) & 0x3F);
+  vterm_keyboard_unichar(vt, c, VTERM_MOD_NONE);
+  return true;
+}
+
 }  // namespace
+
+bool fakeTimeAvailable() { return !fakeTimeLibrary().empty(); }
 
 std::string browserPath() { return KVMR_BROWSER; }
 
@@ -149,13 +213,13 @@ PtyTerminal::PtyTerminal(const std::string& program, const PtyOptions& options)
   for (const auto& prefix : {"LC_", "LANG"})
     for (auto it = env.begin(); it != env.end();)
       it = it->first.rfind(prefix, 0) == 0 ? env.erase(it) : std::next(it);
-  env["TERM"] = "xterm-256color";
-  env["LC_ALL"] = "C.UTF-8";
+  env["TERM"] = options.term;
+  env["LC_ALL"] = options.locale;
   if (options.fakeDate) {
     const std::string library = fakeTimeLibrary();
     if (library.empty()) throw std::runtime_error("libfaketime not found (make deps installs it)");
     env["LD_PRELOAD"] = library;
-    env["FAKETIME"] = "@1993-01-01 10:00:00";
+    env["FAKETIME"] = "@" + options.date;
     env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
     // A sanitizer runtime wants to be loaded first; the preloaded clock is harmless.
     env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"] + ":verify_asan_link_order=0";
@@ -201,6 +265,10 @@ PtyTerminal::PtyTerminal(const std::string& program, const PtyOptions& options)
     ::setrlimit(RLIMIT_CORE, &noCore);
     ::close(master_);
     if (::login_tty(slave_) != 0) _exit(126);
+    if (options.gid >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(options.gid) != 0))
+      _exit(126);
+    if (options.uid >= 0 && ::setuid(options.uid) != 0) _exit(126);
+    if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) _exit(126);
     if (options.stdinNull) {
       const int null = ::open("/dev/null", O_RDONLY);
       ::dup2(null, STDIN_FILENO);
@@ -224,7 +292,8 @@ PtyTerminal::PtyTerminal(const std::string& program, const PtyOptions& options)
 
   vt_->vt = vterm_new(options.rows, options.columns);
   vterm_set_utf8(vt_->vt, 1);
-  vterm_output_set_callback(vt_->vt, onOutput, &master_);
+  vt_->sink.master = &master_;
+  vterm_output_set_callback(vt_->vt, onOutput, &vt_->sink);
   vt_->screen = vterm_obtain_screen(vt_->vt);
   vterm_screen_enable_altscreen(vt_->screen, 1);
   vt_->callbacks.bell = onBell;
@@ -250,9 +319,10 @@ PtyTerminal::~PtyTerminal() {
   if (vt_->vt) vterm_free(vt_->vt);
 }
 
-bool PtyTerminal::pump(int timeoutMs) {
-  pollfd fds[2] = {{master_, POLLIN, 0}, {stderrRead_, POLLIN, 0}};
-  const nfds_t count = stderrRead_ >= 0 ? 2 : 1;
+bool PtyTerminal::pump(int timeoutMs, int alsoFd) {
+  // A closed stream is left out by poll() as a negative descriptor.
+  pollfd fds[3] = {{master_, POLLIN, 0}, {stderrRead_, POLLIN, 0}, {alsoFd, POLLIN, 0}};
+  const nfds_t count = 3;
   if (::poll(fds, count, timeoutMs) <= 0) return false;
   bool got = false;
   char buffer[4096];
@@ -265,7 +335,7 @@ bool PtyTerminal::pump(int timeoutMs) {
       got = true;
     }
   }
-  if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP))) {
+  if (stderrRead_ >= 0 && (fds[1].revents & (POLLIN | POLLHUP))) {
     for (;;) {
       const ssize_t n = ::read(stderrRead_, buffer, sizeof buffer);
       if (n <= 0) {
@@ -328,6 +398,19 @@ void PtyTerminal::feed(std::string_view bytes) {
   vterm_input_write(vt_->vt, out.data(), out.size());
 }
 
+void PtyTerminal::sendKeys(const std::vector<std::string>& names) {
+  std::string bytes;
+  vt_->sink.keyed = &bytes;
+  for (const auto& name : names) {
+    if (!keyByName(vt_->vt, name)) {
+      vt_->sink.keyed = nullptr;
+      throw std::invalid_argument("no key named '" + name + "'");
+    }
+  }
+  vt_->sink.keyed = nullptr;
+  send(bytes);
+}
+
 void PtyTerminal::send(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(master_, bytes.data(), bytes.size());
@@ -359,6 +442,22 @@ bool PtyTerminal::waitForText(std::string_view text, double seconds) {
 void PtyTerminal::settle(double quietSeconds) {
   const int ms = static_cast<int>(quietSeconds * 1000);
   while (pump(ms)) {
+  }
+}
+
+bool PtyTerminal::waitReadable(int fd, double seconds) {
+  const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(seconds));
+  for (;;) {
+    pollfd probe{fd, POLLIN, 0};
+    if (::poll(&probe, 1, 0) > 0) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() <= 0) return false;
+    if (master_ < 0 && stderrRead_ < 0) {
+      pollfd only{fd, POLLIN, 0};
+      return ::poll(&only, 1, static_cast<int>(left.count())) > 0;
+    }
+    pump(static_cast<int>(std::min<long>(left.count(), 1000)), fd);
   }
 }
 
@@ -454,6 +553,7 @@ int PtyTerminal::waitExit(double seconds) {
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      settle(0.05);  // what it wrote last
       break;
     }
     if (Clock::now() >= end) return -1;
@@ -462,7 +562,6 @@ int PtyTerminal::waitExit(double seconds) {
     else
       ::usleep(20000);
   }
-  settle(0.05);  // what it wrote last
   return status_;
 }
 

@@ -22,8 +22,20 @@ struct PtyOptions {
   int columns = 80;
   bool stdinNull = false;   // standard input from /dev/null instead of the terminal
   bool stderrPipe = false;  // standard error collected apart (stderrText) instead of shown
-  bool fakeDate = true;     // the clock at 1 January 1993, so no age notice shows
+  bool fakeDate = true;     // the clock pinned at `date`, with libfaketime
+  std::string date = "1993-01-01 10:00:00";  // before the first age notice's threshold
+  std::string term = "xterm-256color";
+  std::string locale = "C.UTF-8";  // LC_ALL; LANG and every other LC_ are removed
+  std::string directory;           // the child's working folder; empty: the parent's
+  // The user and group the child runs as (a parent that may change them: root); -1 keeps
+  // the parent's. Changed in the child itself, so what it preloads is that user's own.
+  int uid = -1;
+  int gid = -1;
 };
+
+// Whether the clock can be pinned here (libfaketime is installed): tests that need a date
+// skip without it, saying so.
+bool fakeTimeAvailable();
 
 // What the terminal was asked to do besides showing text.
 struct TerminalEvents {
@@ -43,11 +55,19 @@ class PtyTerminal {
   PtyTerminal& operator=(const PtyTerminal&) = delete;
 
   void send(std::string_view bytes);
+  // Keys by name, encoded as the terminal sends them in its present modes (application
+  // cursor keys and the like), all in one write: "F1".."F12", "Enter", "Escape", "Space",
+  // "BSpace", "Tab", "Up", "Down", "Left", "Right", "Home", "End", "PageUp", "PageDown",
+  // "IC", "DC", "C-x" for a control character, and any single character as itself.
+  // Throws std::invalid_argument on a name it does not know.
+  void sendKeys(const std::vector<std::string>& names);
   // Feeds output to the terminal until `done` holds or `seconds` pass; returns `done`'s value.
   bool waitUntil(const std::function<bool()>& done, double seconds = 10);
   bool waitForText(std::string_view utf8, double seconds = 10);
   // Reads output until none has come for `quietSeconds`.
   void settle(double quietSeconds = 0.3);
+  // Reads output until `fd` can be read or `seconds` pass; returns whether it can be read.
+  bool waitReadable(int fd, double seconds);
 
   // Row 1..rows as UTF-8, an empty cell as a blank.
   std::string row(int row) const;
@@ -72,11 +92,12 @@ class PtyTerminal {
   // Waits for the child's end, reading its output meanwhile: its exit status, 128 + n after
   // signal n, -1 if it is still running after `seconds`.
   int waitExit(double seconds = 10);
+  bool running() { return waitExit(0) < 0; }
   const std::string& stderrText() const { return stderr_; }
   pid_t pid() const { return pid_; }
 
  private:
-  bool pump(int timeoutMs);
+  bool pump(int timeoutMs, int alsoFd = -1);
   void feed(std::string_view bytes);
   struct Vt;
   std::unique_ptr<Vt> vt_;

@@ -31,8 +31,11 @@ BuiltFolder::BuiltFolder(const std::string& source) {
   if (found.empty()) edition = tool::buildEdition(parsed.items, found);
   for (const auto& p : found) problems += std::to_string(p.line) + ": " + p.message + "\n";
   if (problems.empty()) {
-    std::string why;
-    if (!tool::writeEdition(edition, dir.str(), why)) problems = why;
+    try {
+      tool::writeEdition(edition, dir.str());
+    } catch (const tool::Failure& error) {
+      problems = error.what();
+    }
     tables = carriedFrom(edition);
   }
 }

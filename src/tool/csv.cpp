@@ -1,0 +1,447 @@
+// CSV in and out. Reading goes through libcsv (quoting, doubled quotes and line breaks in
+// fields are its business) and knows the columns address books name in their header rows;
+// writing is RFC 4180 with one column per field, so a spreadsheet sorts and filters on each.
+
+#include <csv.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <memory>
+#include <ostream>
+
+#include "screen/cp437.hpp"
+#include "tool/exchange.hpp"
+
+namespace kvmr::tool {
+
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string trimmed(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+bool contains(const std::string& s, std::string_view part) {
+  return s.find(part) != std::string::npos;
+}
+
+// "Home Address 2", "address_1 - Street" -> "home address 2", "address 1 - street".
+std::string normalHeader(std::string_view header) {
+  std::string out;
+  for (char c : lower(trimmed(header))) {
+    if (c == '_') c = ' ';
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  while (!out.empty() && (out.front() == '#' || out.front() == ' ')) out.erase(0, 1);
+  return trimmed(out);
+}
+
+enum class Role {
+  kIgnore,
+  kFullName,
+  kGiven,
+  kMiddle,
+  kFamily,
+  kPrefix,
+  kSuffix,
+  kOrganization,
+  kCategories,
+  kKeywords,  // our own column: keywords separated by blanks
+  kStreet,
+  kLocality,
+  kRegion,
+  kPostalCode,
+  kCountry,
+  kPhone,
+  kPhoneType,  // names the type of the phone of its group ("Phone 1 - Type")
+};
+
+struct Column {
+  Role role = Role::kIgnore;
+  std::string group;      // the address or phone it belongs to: "home", "address 1", ...
+  std::string phoneType;  // from the header itself: "Business Fax" -> "WORK FAX"
+};
+
+struct Named {
+  const char* header;
+  Role role;
+};
+
+const Named kWholeHeaders[] = {
+    {"name", Role::kFullName},
+    {"full name", Role::kFullName},
+    {"display name", Role::kFullName},
+    {"formatted name", Role::kFullName},
+    {"first name", Role::kGiven},
+    {"given name", Role::kGiven},
+    {"middle name", Role::kMiddle},
+    {"additional name", Role::kMiddle},
+    {"last name", Role::kFamily},
+    {"family name", Role::kFamily},
+    {"surname", Role::kFamily},
+    {"title", Role::kPrefix},
+    {"name prefix", Role::kPrefix},
+    {"suffix", Role::kSuffix},
+    {"name suffix", Role::kSuffix},
+    {"company", Role::kOrganization},
+    {"organization", Role::kOrganization},
+    {"organisation", Role::kOrganization},
+    {"organization name", Role::kOrganization},
+    {"organization 1 - name", Role::kOrganization},
+    {"org", Role::kOrganization},
+    {"categories", Role::kCategories},
+    {"category", Role::kCategories},
+    {"group membership", Role::kCategories},
+    {"labels", Role::kCategories},
+    {"groups", Role::kCategories},
+    {"keywords", Role::kKeywords},
+};
+
+// The last words of an address column's header; what comes before them names its group.
+const Named kAddressEndings[] = {
+    {"street", Role::kStreet},          {"street 2", Role::kStreet},
+    {"street 3", Role::kStreet},        {"address", Role::kStreet},
+    {"address 2", Role::kStreet},       {"address2", Role::kStreet},
+    {"address line 1", Role::kStreet},  {"address line 2", Role::kStreet},
+    {"address line 3", Role::kStreet},  {"extended address", Role::kStreet},
+    {"po box", Role::kStreet},          {"line 1", Role::kStreet},
+    {"line 2", Role::kStreet},          {"line 3", Role::kStreet},
+    {"line 4", Role::kStreet},          {"line 5", Role::kStreet},
+    {"line 6", Role::kStreet},          {"line 7", Role::kStreet},
+    {"line 8", Role::kStreet},          {"line 9", Role::kStreet},
+    {"city", Role::kLocality},          {"locality", Role::kLocality},
+    {"town", Role::kLocality},          {"state", Role::kRegion},
+    {"region", Role::kRegion},          {"province", Role::kRegion},
+    {"state/province", Role::kRegion},  {"zip", Role::kPostalCode},
+    {"zipcode", Role::kPostalCode},     {"zip code", Role::kPostalCode},
+    {"postal code", Role::kPostalCode}, {"postcode", Role::kPostalCode},
+    {"country", Role::kCountry},        {"country/region", Role::kCountry},
+};
+
+std::string groupBefore(const std::string& header, size_t endingLength) {
+  std::string g = header.substr(0, header.size() - endingLength);
+  while (!g.empty() && (g.back() == ' ' || g.back() == '-')) g.pop_back();
+  return g;
+}
+
+Column classify(const std::string& header) {
+  Column c;
+  if (contains(header, "mail") || contains(header, "formatted")) return c;
+  for (const auto& n : kWholeHeaders)
+    if (header == n.header) {
+      c.role = n.role;
+      return c;
+    }
+  // The longest ending that fits: "extended address" before "address".
+  const Named* best = nullptr;
+  for (const auto& n : kAddressEndings) {
+    const std::string_view ending = n.header;
+    const bool ends =
+        header.ends_with(ending) &&
+        (header.size() == ending.size() || header[header.size() - ending.size() - 1] == ' ');
+    if (ends && (!best || ending.size() > std::string_view(best->header).size())) best = &n;
+  }
+  if (best) {
+    c.role = best->role;
+    c.group = groupBefore(header, std::string_view(best->header).size());
+    return c;
+  }
+  // Phones: "Business Phone 2", "Mobile Number", "workphone", "Phone 1 - Value".
+  const bool phone = contains(header, "phone") || contains(header, "mobile") ||
+                     contains(header, "fax") || contains(header, "pager") ||
+                     contains(header, "tel");
+  if (!phone) return c;
+  if (header.size() > 7 && (header.ends_with(" - type") || header.ends_with(" - label"))) {
+    c.role = Role::kPhoneType;
+    c.group = header.substr(0, header.rfind(" - "));
+    return c;
+  }
+  c.role = Role::kPhone;
+  if (header.ends_with(" - value")) c.group = header.substr(0, header.rfind(" - "));
+  const std::pair<const char*, const char*> words[] = {
+      {"business", "WORK"}, {"work", "WORK"},   {"company", "WORK"}, {"home", "HOME"},
+      {"mobile", "CELL"},   {"cell", "CELL"},   {"fax", "FAX"},      {"pager", "PAGER"},
+      {"car", "CAR"},       {"other", "OTHER"},
+  };
+  for (const auto& [word, type] : words)
+    if (contains(header, word) && !contains(c.phoneType, type))
+      c.phoneType += (c.phoneType.empty() ? "" : " ") + std::string(type);
+  return c;
+}
+
+// Values that address books put several of in one field: Google's " ::: ", then ';' and ','.
+std::vector<std::string> several(const std::string& field) {
+  std::vector<std::string> out{field};
+  for (const char* sep : {" ::: ", ";", ","}) {
+    std::vector<std::string> next;
+    for (const auto& part : out) {
+      size_t at = 0;
+      for (;;) {
+        const size_t hit = part.find(sep, at);
+        next.push_back(trimmed(part.substr(at, hit == std::string::npos ? hit : hit - at)));
+        if (hit == std::string::npos) break;
+        at = hit + std::string_view(sep).size();
+      }
+    }
+    out = std::move(next);
+  }
+  std::erase_if(out, [](const std::string& s) { return s.empty(); });
+  return out;
+}
+
+std::vector<std::string> linesOf(const std::string& field) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  for (;;) {
+    const size_t nl = field.find('\n', at);
+    if (std::string l = trimmed(field.substr(at, nl == std::string::npos ? nl : nl - at));
+        !l.empty())
+      out.push_back(l);
+    if (nl == std::string::npos) return out;
+    at = nl + 1;
+  }
+}
+
+struct Rows {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<int> lines;  // the line each row begins on
+  std::vector<std::string> current;
+  int line = 1;
+  bool rowStarted = false;
+};
+
+void onField(void* s, size_t length, void* data) {
+  auto* r = static_cast<Rows*>(data);
+  if (!r->rowStarted) {
+    r->rowStarted = true;
+    r->lines.push_back(r->line);
+  }
+  r->current.emplace_back(s ? static_cast<const char*>(s) : "", s ? length : 0);
+}
+
+void onRow(int, void* data) {
+  auto* r = static_cast<Rows*>(data);
+  if (!r->rowStarted) r->lines.push_back(r->line);
+  r->rows.push_back(std::move(r->current));
+  r->current.clear();
+  r->rowStarted = false;
+}
+
+// The separator the header row uses most outside quotes: Outlook writes ';' where the
+// decimal comma is at home, some tools write tabs.
+unsigned char separatorOf(std::string_view text) {
+  int counts[3] = {0, 0, 0};
+  const char seps[3] = {',', ';', '\t'};
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && (c == '\n' || c == '\r')) break;
+    for (int i = 0; i < 3; ++i)
+      if (!quoted && c == seps[i]) ++counts[i];
+  }
+  const int best = static_cast<int>(std::max_element(counts, counts + 3) - counts);
+  return static_cast<unsigned char>(seps[best]);
+}
+
+std::string field(const std::vector<std::string>& row, size_t i) {
+  return i < row.size() ? trimmed(row[i]) : std::string();
+}
+
+// ---- writing ----
+
+std::string csvField(const std::string& s) {
+  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+ContactFile readCsvContacts(std::string_view bytes) {
+  ContactFile file;
+  bool guessed = false;
+  const std::string text = decodeCharset(bytes, "", guessed);
+  if (guessed) file.notes.push_back("the file is not UTF-8; read as Windows-1252");
+
+  Rows r;
+  csv_parser parser;
+  if (csv_init(&parser, 0) != 0) {
+    file.notes.push_back("the CSV reader could not start");
+    return file;
+  }
+  std::unique_ptr<csv_parser, void (*)(csv_parser*)> freed(&parser, csv_free);
+  csv_set_delim(&parser, separatorOf(text));
+  // Fed line by line so each row knows the line it begins on.
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    if (csv_parse(&parser, text.data() + at, end - at, onField, onRow, &r) != end - at) {
+      file.notes.push_back(std::string("line ") + std::to_string(r.line) + ": " +
+                           csv_strerror(csv_error(&parser)));
+      return file;
+    }
+    ++r.line;
+    at = end;
+  }
+  csv_fini(&parser, onField, onRow, &r);
+  if (r.rows.empty()) {
+    file.notes.push_back("the file holds no rows");
+    return file;
+  }
+
+  std::vector<Column> columns;
+  bool known = false;
+  for (const auto& h : r.rows.front()) {
+    columns.push_back(classify(normalHeader(h)));
+    known = known || columns.back().role != Role::kIgnore;
+  }
+  if (!known) {
+    file.notes.push_back(
+        "the first row names no column this program knows (such as name, first name, "
+        "company, street, city, phone or categories); a header row is needed");
+    return file;
+  }
+  // Address groups in the order their first column comes.
+  std::vector<std::string> groups;
+  for (const auto& c : columns)
+    if (c.role >= Role::kStreet && c.role <= Role::kCountry &&
+        std::find(groups.begin(), groups.end(), c.group) == groups.end())
+      groups.push_back(c.group);
+
+  for (size_t n = 1; n < r.rows.size(); ++n) {
+    const auto& row = r.rows[n];
+    if (std::all_of(row.begin(), row.end(),
+                    [](const std::string& f) { return trimmed(f).empty(); }))
+      continue;
+    Contact c;
+    c.line = r.lines[n];
+    std::string given, middle, family, prefix, suffix;
+    std::map<std::string, Contact::Address> addresses;
+    std::map<std::string, std::string> phoneTypes;
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (columns[i].role == Role::kPhoneType) phoneTypes[columns[i].group] = field(row, i);
+    for (size_t i = 0; i < columns.size() && i < row.size(); ++i) {
+      const Column& col = columns[i];
+      const std::string v = field(row, i);
+      if (v.empty()) continue;
+      Contact::Address& a = addresses[col.group];
+      switch (col.role) {
+        case Role::kFullName:
+          c.fullName = v;
+          break;
+        case Role::kGiven:
+          given = v;
+          break;
+        case Role::kMiddle:
+          middle = v;
+          break;
+        case Role::kFamily:
+          family = v;
+          break;
+        case Role::kPrefix:
+          prefix = v;
+          break;
+        case Role::kSuffix:
+          suffix = v;
+          break;
+        case Role::kOrganization:
+          c.organization = v;
+          break;
+        case Role::kCategories:
+          for (const auto& k : several(v))
+            if (k.rfind("* ", 0) != 0) c.categories.push_back(k);  // Google's own groups
+          break;
+        case Role::kKeywords:  // a keyword may hold ',' or ';': only blanks separate them
+          for (size_t from = 0; from < v.size();) {
+            const size_t blank = std::min(v.find(' ', from), v.size());
+            if (blank > from) c.categories.push_back(v.substr(from, blank - from));
+            from = blank + 1;
+          }
+          break;
+        case Role::kStreet:
+          for (const auto& l : linesOf(v)) a.lines.push_back(l);
+          break;
+        case Role::kLocality:
+          a.locality = v;
+          break;
+        case Role::kRegion:
+          a.region = v;
+          break;
+        case Role::kPostalCode:
+          a.postalCode = v;
+          break;
+        case Role::kCountry:
+          a.country = v;
+          break;
+        case Role::kPhone: {
+          std::string type = col.phoneType;
+          if (auto t = phoneTypes.find(col.group); t != phoneTypes.end() && !t->second.empty()) {
+            type.clear();
+            for (char ch : t->second)
+              if (ch != '*')
+                type += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            type = trimmed(type);
+            if (type == "MOBILE") type = "CELL";
+          }
+          for (const auto& number : several(v)) c.phones.push_back({number, type});
+          break;
+        }
+        case Role::kIgnore:
+        case Role::kPhoneType:
+          break;
+      }
+    }
+    std::string structured;
+    for (const std::string* part : {&prefix, &given, &middle, &family, &suffix})
+      if (!part->empty()) structured += (structured.empty() ? "" : " ") + *part;
+    c.structuredName = structured;
+    for (const auto& g : groups)
+      if (auto a = addresses.find(g); a != addresses.end() && !a->second.empty())
+        c.addresses.push_back(a->second);
+    file.contacts.push_back(std::move(c));
+  }
+  return file;
+}
+
+void writeItemsCsv(const std::vector<SourceItem>& items, std::ostream& out) {
+  size_t lineColumns = 1, phoneColumns = 1;
+  for (const auto& it : items) {
+    lineColumns = std::max(lineColumns, it.lines.size());
+    phoneColumns = std::max(phoneColumns, it.phones.size());
+  }
+  out << "number,name";
+  for (size_t i = 1; i <= lineColumns; ++i) out << ",line " << i;
+  out << ",city,state,zip,country";
+  for (size_t i = 1; i <= phoneColumns; ++i) out << ",phone " << i;
+  out << ",keywords\r\n";
+  int number = 0;
+  for (const auto& it : items) {
+    out << ++number << ',' << csvField(cp437ToUtf8(it.name));
+    for (size_t i = 0; i < lineColumns; ++i)
+      out << ',' << (i < it.lines.size() ? csvField(cp437ToUtf8(it.lines[i])) : "");
+    for (const std::string* f : {&it.city, &it.state, &it.zip, &it.country})
+      out << ',' << csvField(cp437ToUtf8(*f));
+    for (size_t i = 0; i < phoneColumns; ++i)
+      out << ',' << (i < it.phones.size() ? csvField(cp437ToUtf8(it.phones[i])) : "");
+    std::string keywords;
+    for (const auto& k : it.keywords) keywords += (keywords.empty() ? "" : " ") + k;
+    out << ',' << csvField(cp437ToUtf8(keywords)) << "\r\n";
+  }
+}
+
+}  // namespace kvmr::tool

@@ -1,0 +1,92 @@
+// An edition's items as a source again: item texts taken apart into their fields, and the
+// fields written as items.txt.
+
+#include "tool/exchange.hpp"
+
+namespace kvmr::tool {
+
+namespace {
+
+std::vector<std::string> split(const std::string& s, char separator) {
+  std::vector<std::string> parts(1);
+  for (char c : s) {
+    if (c == separator)
+      parts.emplace_back();
+    else
+      parts.back() += c;
+  }
+  return parts;
+}
+
+bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "CITY, ST 01234" into its three parts; false when the line is not one.
+bool splitLocation(const std::string& line, SourceItem& item) {
+  constexpr size_t kTail = std::string_view(", ST 01234").size();
+  if (line.size() <= kTail) return false;
+  const std::string tail = line.substr(line.size() - kTail);
+  if (tail[0] != ',' || tail[1] != ' ' || !isCapital(tail[2]) || !isCapital(tail[3]) ||
+      tail[4] != ' ')
+    return false;
+  for (size_t i = 5; i < kTail; ++i)
+    if (!isDigit(tail[i])) return false;
+  item.city = line.substr(0, line.size() - kTail);
+  item.state = tail.substr(2, 2);
+  item.zip = tail.substr(5);
+  return true;
+}
+
+}  // namespace
+
+SourceItem itemFromText(const std::string& text, LocationKind location) {
+  SourceItem item;
+  if (text.empty()) return item;
+  const std::vector<std::string> blocks = split(text, ':');
+  std::vector<std::string> first = split(blocks.front(), '*');
+  item.name = first.front();
+  first.erase(first.begin());
+  if (!first.empty() && location == LocationKind::kUs && splitLocation(first.back(), item))
+    first.pop_back();
+  if (!first.empty() && location == LocationKind::kCountry) {
+    item.country = first.back();
+    first.pop_back();
+  }
+  item.lines = first;
+  // The last block is the keywords; any between are phones.
+  for (size_t b = 1; b + 1 < blocks.size(); ++b)
+    for (auto& phone : split(blocks[b], '*')) item.phones.push_back(std::move(phone));
+  if (blocks.size() > 1)
+    for (const auto& line : split(blocks.back(), '*'))
+      for (auto& word : split(line, ' '))
+        if (!word.empty()) item.keywords.push_back(std::move(word));
+  return item;
+}
+
+std::string writeSource(const std::vector<SourceItem>& items,
+                        const std::vector<std::vector<std::string>>& comments) {
+  std::string out;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const SourceItem& it = items[i];
+    if (i > 0) out += "\n";
+    if (i < comments.size())
+      for (const auto& c : comments[i]) {
+        // A comment is one line: a line break in it would start a field.
+        std::string line = c;
+        for (char& ch : line)
+          if (ch == '\n' || ch == '\r') ch = ' ';
+        out += "# " + line + "\n";
+      }
+    out += "item\nname: " + it.name + "\n";
+    for (const auto& l : it.lines) out += "line: " + l + "\n";
+    if (it.isUs()) out += "city: " + it.city + "\nstate: " + it.state + "\nzip: " + it.zip + "\n";
+    if (it.isForeign()) out += "country: " + it.country + "\n";
+    for (const auto& p : it.phones) out += "phone: " + p + "\n";
+    std::string keywords;
+    for (const auto& k : it.keywords) keywords += (keywords.empty() ? "" : " ") + k;
+    out += "keywords: " + keywords + "\nend\n";
+  }
+  return out;
+}
+
+}  // namespace kvmr::tool

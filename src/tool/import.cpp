@@ -1,0 +1,508 @@
+// Contacts made into an edition's source: one item per contact, fitted to what an item can
+// store, in the order an edition keeps, every change told card by card.
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <ostream>
+#include <set>
+
+#include "store/store.hpp"
+#include "store/tables.hpp"
+#include "tool/exchange.hpp"
+#include "tool/failure.hpp"
+#include "tool/input.hpp"
+#include "tool/output.hpp"
+#include "tool/words.hpp"
+
+namespace kvmr::tool {
+
+namespace {
+
+constexpr size_t kLineWidth = kKeywordLineWidth;  // the ITEM box shows 44 characters a line
+constexpr size_t kKeywordLength = 24;
+// "CITY, ST 01234" must fit one line.
+constexpr size_t kCityLength = kLineWidth - std::string_view(", ST 01234").size();
+const char* const kDefaultKeyword = "CONTACT";
+
+const char* const kStates[][2] = {
+    {"AL", "ALABAMA"},
+    {"AK", "ALASKA"},
+    {"AZ", "ARIZONA"},
+    {"AR", "ARKANSAS"},
+    {"CA", "CALIFORNIA"},
+    {"CO", "COLORADO"},
+    {"CT", "CONNECTICUT"},
+    {"DE", "DELAWARE"},
+    {"DC", "DISTRICT OF COLUMBIA"},
+    {"FL", "FLORIDA"},
+    {"GA", "GEORGIA"},
+    {"HI", "HAWAII"},
+    {"ID", "IDAHO"},
+    {"IL", "ILLINOIS"},
+    {"IN", "INDIANA"},
+    {"IA", "IOWA"},
+    {"KS", "KANSAS"},
+    {"KY", "KENTUCKY"},
+    {"LA", "LOUISIANA"},
+    {"ME", "MAINE"},
+    {"MD", "MARYLAND"},
+    {"MA", "MASSACHUSETTS"},
+    {"MI", "MICHIGAN"},
+    {"MN", "MINNESOTA"},
+    {"MS", "MISSISSIPPI"},
+    {"MO", "MISSOURI"},
+    {"MT", "MONTANA"},
+    {"NE", "NEBRASKA"},
+    {"NV", "NEVADA"},
+    {"NH", "NEW HAMPSHIRE"},
+    {"NJ", "NEW JERSEY"},
+    {"NM", "NEW MEXICO"},
+    {"NY", "NEW YORK"},
+    {"NC", "NORTH CAROLINA"},
+    {"ND", "NORTH DAKOTA"},
+    {"OH", "OHIO"},
+    {"OK", "OKLAHOMA"},
+    {"OR", "OREGON"},
+    {"PA", "PENNSYLVANIA"},
+    {"RI", "RHODE ISLAND"},
+    {"SC", "SOUTH CAROLINA"},
+    {"SD", "SOUTH DAKOTA"},
+    {"TN", "TENNESSEE"},
+    {"TX", "TEXAS"},
+    {"UT", "UTAH"},
+    {"VT", "VERMONT"},
+    {"VA", "VIRGINIA"},
+    {"WA", "WASHINGTON"},
+    {"WV", "WEST VIRGINIA"},
+    {"WI", "WISCONSIN"},
+    {"WY", "WYOMING"},
+    {"PR", "PUERTO RICO"},
+    {"VI", "VIRGIN ISLANDS"},
+    {"GU", "GUAM"},
+    {"AS", "AMERICAN SAMOA"},
+    {"MP", "NORTHERN MARIANA ISLANDS"},
+    {"AA", "ARMED FORCES AMERICAS"},
+    {"AE", "ARMED FORCES EUROPE"},
+    {"AP", "ARMED FORCES PACIFIC"},
+};
+
+const char* const kUnitedStates[] = {
+    "US", "USA", "U.S.", "U.S.A.", "U S A", "UNITED STATES", "UNITED STATES OF AMERICA", "AMERICA"};
+
+// Countries address books write as codes; an edition's country needs more than 3 letters.
+const char* const kCountryCodes[][2] = {
+    {"UK", "UNITED KINGDOM"},
+    {"GB", "UNITED KINGDOM"},
+    {"GBR", "UNITED KINGDOM"},
+    {"CA", "CANADA"},
+    {"CAN", "CANADA"},
+    {"AU", "AUSTRALIA"},
+    {"AUS", "AUSTRALIA"},
+    {"NZ", "NEW ZEALAND"},
+    {"NZL", "NEW ZEALAND"},
+    {"DE", "GERMANY"},
+    {"DEU", "GERMANY"},
+    {"FR", "FRANCE"},
+    {"FRA", "FRANCE"},
+    {"IT", "ITALY"},
+    {"ES", "SPAIN"},
+    {"NL", "NETHERLANDS"},
+    {"BE", "BELGIUM"},
+    {"CH", "SWITZERLAND"},
+    {"AT", "AUSTRIA"},
+    {"SE", "SWEDEN"},
+    {"NO", "NORWAY"},
+    {"DK", "DENMARK"},
+    {"FI", "FINLAND"},
+    {"IE", "IRELAND"},
+    {"PL", "POLAND"},
+    {"PT", "PORTUGAL"},
+    {"JP", "JAPAN"},
+    {"CN", "CHINA"},
+    {"IN", "INDIA"},
+    {"MX", "MEXICO"},
+    {"BR", "BRAZIL"},
+    {"RU", "RUSSIA"},
+    {"ZA", "SOUTH AFRICA"},
+    {"IL", "ISRAEL"},
+    {"CZ", "CZECHIA"},
+    {"GR", "GREECE"},
+    {"UAE", "UNITED ARAB EMIRATES"},
+    {"ROK", "SOUTH KOREA"},
+    {"KR", "SOUTH KOREA"},
+};
+
+bool allDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Collects what fitting one contact changed.
+class Fitter {
+ public:
+  explicit Fitter(std::vector<std::string>& notes) : notes_(notes) {}
+
+  // A value made storable; `what` names it in the note when anything had to change.
+  std::string text(const std::string& utf8, const std::string& what) {
+    bool changed = false;
+    std::string s = storableText(utf8, changed);
+    if (changed) note(what + " \"" + utf8 + "\" is stored as \"" + s + "\"");
+    return s;
+  }
+
+  std::string cut(std::string s, size_t width, const std::string& what) {
+    if (s.size() <= width) return s;
+    s.resize(width);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    note(what + " cut to " + std::to_string(width) + " characters: \"" + s + "\"");
+    return s;
+  }
+
+  // A line wrapped at blanks into lines of the ITEM box's width; longer words are cut.
+  std::vector<std::string> wrapped(const std::string& s, const std::string& what) {
+    std::vector<std::string> out;
+    if (s.size() <= kLineWidth) {
+      if (!s.empty()) out.push_back(s);
+      return out;
+    }
+    std::string line;
+    size_t at = 0;
+    while (at < s.size()) {
+      const size_t blank = std::min(s.find(' ', at), s.size());
+      std::string word = s.substr(at, blank - at);
+      at = blank + 1;
+      if (word.empty()) continue;  // a run of blanks: where the line breaks they would trail
+      if (word.size() > kLineWidth) word = cut(word, kLineWidth, what + " word");
+      if (!line.empty() && line.size() + 1 + word.size() > kLineWidth) {
+        out.push_back(line);
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) out.push_back(line);
+    note(what + " wrapped onto " + std::to_string(out.size()) + " lines");
+    return out;
+  }
+
+  void note(std::string message) { notes_.push_back(std::move(message)); }
+
+ private:
+  std::vector<std::string>& notes_;
+};
+
+std::string stateCode(const std::string& region) {
+  for (const auto& [code, name] : kStates)
+    if (region == code || region == name) return code;
+  return "";
+}
+
+bool namesUnitedStates(const std::string& country) {
+  if (country.empty()) return true;
+  return std::any_of(std::begin(kUnitedStates), std::end(kUnitedStates),
+                     [&](const char* us) { return country == us; });
+}
+
+// A 5-digit ZIP, or ZIP+4 ("01103-1234", "011031234"); `plus4` says whether it was one.
+std::string zipOf(const std::string& postal, bool& plus4) {
+  plus4 = false;
+  if (postal.size() == 5 && allDigits(postal)) return postal;
+  if (postal.size() == 10 && postal[5] == '-' && allDigits(postal.substr(0, 5)) &&
+      allDigits(postal.substr(6)))
+    plus4 = true;
+  if (postal.size() == 9 && allDigits(postal)) plus4 = true;
+  return plus4 ? postal.substr(0, 5) : "";
+}
+
+std::string joinedWords(std::initializer_list<const std::string*> parts) {
+  std::string out;
+  for (const std::string* p : parts)
+    if (!p->empty()) out += (out.empty() ? "" : " ") + *p;
+  return out;
+}
+
+// The address as an item holds it: lines, then a US location or a country.
+void fitAddress(const Contact::Address& a, SourceItem& item, Fitter& f) {
+  for (const auto& l : a.lines)
+    for (auto& w : f.wrapped(f.text(l, "address line"), "address line"))
+      item.lines.push_back(std::move(w));
+  const std::string locality = f.text(a.locality, "city");
+  const std::string region = f.text(a.region, "region");
+  const std::string postal = f.text(a.postalCode, "postal code");
+  std::string country = f.text(a.country, "country");
+  for (char& c : country)
+    if (c == '"') c = '\'';
+
+  bool plus4 = false;
+  const std::string state = stateCode(region);
+  const std::string zip = zipOf(postal, plus4);
+  if (namesUnitedStates(country) && !state.empty() && !zip.empty() && !locality.empty()) {
+    item.city = f.cut(locality, kCityLength, "city");
+    item.state = state;
+    item.zip = zip;
+    if (plus4) f.note("ZIP+4 " + postal + " cut to " + zip);
+    return;
+  }
+  // Anywhere else the locality goes on a line of its own, as the country's post writes it.
+  const std::string where = joinedWords({&locality, &region, &postal});
+  for (auto& w : f.wrapped(where, "locality")) item.lines.push_back(std::move(w));
+  if (country.empty()) {
+    if (!where.empty())
+      f.note(
+          "no country, and not a US address (a state and a 5-digit ZIP): filed without a "
+          "location");
+    return;
+  }
+  if (namesUnitedStates(country)) {
+    country = "UNITED STATES";
+    f.note("a US address without a state and a 5-digit ZIP: filed under UNITED STATES");
+  }
+  // Cut first: what is left of a long country may be too short to file under.
+  country = f.cut(country, kLineWidth, "country");
+  if (country.size() <= 3) {
+    for (const auto& [code, name] : kCountryCodes)
+      if (country == code) {
+        f.note("country " + country + " written as " + name);
+        country = name;
+      }
+  }
+  if (country.size() <= 3) {
+    f.note("country \"" + country +
+           "\" is too short to file under (4 letters at least): kept "
+           "as an address line, filed without a location");
+    item.lines.push_back(country);
+    return;
+  }
+  item.country = country;
+}
+
+// A category as a keyword: no blanks, no '"', at most 24 characters.
+std::string keywordOf(const std::string& utf8, Fitter& f) {
+  std::string k = f.text(utf8, "category");
+  for (char& c : k)
+    if (c == ' ' || c == '"') c = c == ' ' ? '-' : '\'';
+  return f.cut(k, kKeywordLength, "keyword");
+}
+
+int displayLines(const SourceItem& it) {
+  size_t keywordLines = 0, width = 0;
+  for (const auto& k : it.keywords) {
+    if (width == 0 || width + 1 + k.size() > kKeywordLineWidth) {
+      ++keywordLines;
+      width = k.size();
+    } else {
+      width += 1 + k.size();
+    }
+  }
+  const size_t first = 1 + it.lines.size() + (it.isUs() || it.isForeign() ? 1 : 0);
+  const size_t phones = it.phones.empty() ? 0 : 1 + it.phones.size();
+  return static_cast<int>(first + phones + 1 + keywordLines);
+}
+
+bool fitContact(const Contact& c, const std::vector<std::string>& fallback, SourceItem& item,
+                std::vector<std::string>& notes) {
+  notes = c.notes;
+  Fitter f(notes);
+  item = SourceItem{};
+  item.line = c.line;
+  const std::string& name = !c.fullName.empty()         ? c.fullName
+                            : !c.structuredName.empty() ? c.structuredName
+                                                        : c.organization;
+  item.name = f.cut(f.text(name, "name"), kLineWidth, "name");
+  // Its first two characters become a quoted key of the carried tables.
+  for (size_t i = 0; i < std::min<size_t>(2, item.name.size()); ++i)
+    if (item.name[i] == '"') item.name[i] = '\'';
+  if (item.name.empty()) {
+    f.note("no name (FN, N or ORG, or a name column): left out");
+    return false;
+  }
+  if (!c.addresses.empty()) {
+    fitAddress(c.addresses.front(), item, f);
+    if (c.addresses.size() > 1)
+      f.note(std::to_string(c.addresses.size() - 1) + " more address" +
+             (c.addresses.size() > 2 ? "es" : "") + " left out: an item has one");
+  }
+  for (const auto& p : c.phones) {
+    std::string number = f.text(p.number, "phone");
+    if (!p.type.empty()) {
+      const std::string type = "(" + f.text(p.type, "phone type") + ")";
+      if (!number.ends_with(type)) number += " " + type;
+    }
+    if (!number.empty()) item.phones.push_back(f.cut(number, kLineWidth, "phone"));
+  }
+  for (const auto& k : c.categories) {
+    const std::string keyword = keywordOf(k, f);
+    if (!keyword.empty() &&
+        std::find(item.keywords.begin(), item.keywords.end(), keyword) == item.keywords.end())
+      item.keywords.push_back(keyword);
+  }
+  if (item.keywords.empty()) item.keywords = fallback;
+  // The ITEM box keeps 99 lines: phones go first, then address lines.
+  int dropped = 0;
+  while (displayLines(item) > kItemLinesCapacity && (!item.phones.empty() || !item.lines.empty())) {
+    (item.phones.empty() ? item.lines : item.phones).pop_back();
+    ++dropped;
+  }
+  while (displayLines(item) > kItemLinesCapacity && item.keywords.size() > 1) {
+    item.keywords.pop_back();
+    ++dropped;
+  }
+  if (dropped > 0)
+    f.note(std::to_string(dropped) + " phones, lines or keywords left out: an item shows at most " +
+           std::to_string(kItemLinesCapacity) + " lines");
+  return true;
+}
+
+// US items by ZIP, each state's together; a US item whose ZIP falls among another state's
+// (so its state could not stay together) is filed under UNITED STATES instead.
+void order(std::vector<SourceItem>& items, std::vector<std::vector<std::string>>& notes) {
+  std::vector<size_t> us, foreign, none;
+  for (size_t i = 0; i < items.size(); ++i)
+    (items[i].isUs() ? us : items[i].isForeign() ? foreign : none).push_back(i);
+  std::stable_sort(us.begin(), us.end(),
+                   [&](size_t a, size_t b) { return items[a].zip < items[b].zip; });
+  // A ZIP whose state differs from the one both its neighbours share is most likely the one
+  // that is wrong, so it gives way before the others do.
+  std::vector<size_t> stray;
+  for (size_t k = 1; k + 1 < us.size(); ++k) {
+    const std::string& before = items[us[k - 1]].state;
+    if (before == items[us[k + 1]].state && before != items[us[k]].state) stray.push_back(us[k]);
+  }
+  std::vector<size_t> kept;
+  std::set<std::string> states;
+  for (size_t i : us) {
+    SourceItem& it = items[i];
+    const bool strays = std::find(stray.begin(), stray.end(), i) != stray.end();
+    const SourceItem* last = kept.empty() ? nullptr : &items[kept.back()];
+    const bool newState = !last || last->state != it.state;
+    const bool clash = newState && (states.count(it.state) > 0 ||
+                                    (last && last->zip.substr(0, 3) == it.zip.substr(0, 3)));
+    if (!clash && !strays) {
+      states.insert(it.state);
+      kept.push_back(i);
+      continue;
+    }
+    notes[i].push_back("ZIP " + it.zip + " lies among another state's ZIP codes, so " + it.state +
+                       " cannot stay together: filed under UNITED STATES");
+    it.lines.push_back(it.city + " " + it.state + " " + it.zip);
+    it.city.clear();
+    it.state.clear();
+    it.zip.clear();
+    it.country = "UNITED STATES";
+    foreign.push_back(i);
+  }
+  std::stable_sort(foreign.begin(), foreign.end(), [&](size_t a, size_t b) {
+    return sortsBefore(items[a].country, items[b].country);
+  });
+  std::vector<SourceItem> sorted;
+  std::vector<std::vector<std::string>> sortedNotes;
+  for (const auto* group : {&kept, &foreign, &none})
+    for (size_t i : *group) {
+      sorted.push_back(std::move(items[i]));
+      sortedNotes.push_back(std::move(notes[i]));
+    }
+  items = std::move(sorted);
+  notes = std::move(sortedNotes);
+}
+
+}  // namespace
+
+ContactFile readContacts(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    ContactFile file;
+    file.notes.push_back("the file is UTF-16; save it as UTF-8 and import that");
+    return file;
+  }
+  // A vCard file is one with a card in it; a CSV file never has a line that begins so.
+  for (size_t at = 0; at < bytes.size();) {
+    size_t end = std::min(bytes.find('\n', at), bytes.size());
+    std::string head(bytes.substr(at, std::min<size_t>(11, end - at)));
+    for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (head == "BEGIN:VCARD") return readVcard(bytes);
+    at = end + 1;
+  }
+  return readCsvContacts(bytes);
+}
+
+Imported fitContacts(const std::vector<Contact>& contacts, const std::string& keyword) {
+  std::vector<std::string> discard;
+  Fitter f(discard);
+  const std::vector<std::string> fallback{
+      keywordOf(keyword.empty() ? kDefaultKeyword : keyword, f)};
+  Imported result;
+  std::vector<std::vector<std::string>> notes;
+  for (const auto& c : contacts) {
+    SourceItem item;
+    std::vector<std::string> itemNotes;
+    if (fitContact(c, fallback, item, itemNotes)) {
+      result.items.push_back(std::move(item));
+      notes.push_back(std::move(itemNotes));
+    } else {
+      for (auto& n : itemNotes) result.notes.push_back({c.line, "", std::move(n)});
+    }
+  }
+  order(result.items, notes);
+  for (size_t i = 0; i < result.items.size(); ++i)
+    for (auto& n : notes[i])
+      result.notes.push_back({result.items[i].line, result.items[i].name, std::move(n)});
+  std::stable_sort(result.notes.begin(), result.notes.end(),
+                   [](const ImportNote& a, const ImportNote& b) { return a.line < b.line; });
+  return result;
+}
+
+int importCommand(const std::string& file, const std::string* outPath, const std::string* keyword,
+                  std::ostream& out, std::ostream& err) {
+  std::string outDir, outName;
+  if (outPath) {
+    const std::filesystem::path p(*outPath);
+    outName = p.filename().string();
+    outDir = p.has_parent_path() ? p.parent_path().string() : ".";
+    if (outName.empty() || outName == "." || outName == "..")
+      throw Failure(*outPath + ": --out names a folder, not the source file to write");
+    // The folder must be there: a mistyped one is told, not made.
+    requireFolder(outDir);
+    refuseInputsAmongOutputs(outDir, {outName}, {file});
+  }
+  const ContactFile contacts = readContacts(readInputFile(file, kMaxSourceBytes));
+  for (const auto& n : contacts.notes) say(err, file + ": " + n);
+  const Imported imported = fitContacts(contacts.contacts, keyword ? *keyword : "");
+  for (const auto& n : imported.notes)
+    say(err, file + ":" + std::to_string(n.line) + ": " + (n.name.empty() ? "" : n.name + ": ") +
+                 n.message);
+  if (imported.items.empty()) {
+    say(err, "kvmr-edition: no contacts to import in " + file + "; nothing written");
+    return 1;
+  }
+
+  std::vector<std::vector<std::string>> comments;
+  for (const auto& it : imported.items) {
+    comments.push_back({"from line " + std::to_string(it.line) + " of " + file});
+    for (const auto& n : imported.notes)
+      if (n.line == it.line && n.name == it.name) comments.back().push_back(n.message);
+  }
+  const std::string source = writeSource(imported.items, comments);
+
+  // The source must build: what no single item breaks (too many keywords, geo rows or name
+  // beginnings for one edition) is told here, not left for `build` to find.
+  Source reread = parseSource(source);
+  std::vector<Problem> problems = reread.problems;
+  if (problems.empty()) buildEdition(reread.items, problems);
+  if (!problems.empty()) {
+    for (const auto& p : problems) say(err, file + ": " + p.message);
+    say(err, "kvmr-edition: the contacts of " + file + " do not fit one edition; nothing written");
+    return 1;
+  }
+
+  if (outPath) {
+    writeOutputFolder(outDir, {{outName, source}}, {file});
+  } else {
+    out << source;
+    finishOutput(out, "the source");  // a full disk is told before the summary, not after
+  }
+  say(err, "imported " + std::to_string(imported.items.size()) + " of " +
+               std::to_string(contacts.contacts.size()) + " contacts from " + file +
+               (outPath ? " into " + *outPath : std::string()));
+  return 0;
+}
+
+}  // namespace kvmr::tool

@@ -1,0 +1,364 @@
+// Address books in: vCard and CSV read into contacts, contacts fitted into a source that
+// builds without a problem.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "support/tool_fixtures.hpp"
+#include "tool/exchange.hpp"
+
+namespace kvmr::tool {
+namespace {
+
+// Everything an item was made of, on one line, for compact expectations.
+std::string fields(const SourceItem& it) {
+  std::string s = it.name;
+  for (const auto& l : it.lines) s += " | " + l;
+  if (it.isUs()) s += " | " + it.city + ", " + it.state + " " + it.zip;
+  if (it.isForeign()) s += " | <" + it.country + ">";
+  for (const auto& p : it.phones) s += " | tel " + p;
+  s += " |";
+  for (const auto& k : it.keywords) s += " " + k;
+  return s;
+}
+
+Imported imported(const std::string& file, const std::string& keyword = "") {
+  return fitContacts(readContacts(file).contacts, keyword);
+}
+
+// The source an import writes must build as it is.
+void expectBuilds(const Imported& im) {
+  Source s = parseSource(writeSource(im.items));
+  std::vector<Problem> problems = s.problems;
+  if (problems.empty()) buildEdition(s.items, problems);
+  for (const auto& p : problems) ADD_FAILURE() << p.line << ": " << p.message;
+  EXPECT_EQ(s.items.size(), im.items.size());
+}
+
+std::string notesOf(const Imported& im) {
+  std::string out;
+  for (const auto& n : im.notes) out += n.name + ": " + n.message + "\n";
+  return out;
+}
+
+TEST(VcardImport, ReadsTheVersionsAddressBooksWrite) {
+  struct Case {
+    const char* what;
+    std::string card;
+    std::string item;
+  } cases[] = {
+      {"4.0 with LF line ends, a tel: URI and categories",
+       "BEGIN:VCARD\nVERSION:4.0\nFN:Starport Books\nN:Books;Starport;;;\n"
+       "ADR;TYPE=work:;Suite 2;14 Orbit Way;Springfield;MA;01103;USA\n"
+       "TEL;VALUE=uri;TYPE=work:tel:+1-413-555-0123\nCATEGORIES:bookstore,mail order\n"
+       "END:VCARD\n",
+       "STARPORT BOOKS | 14 ORBIT WAY | SUITE 2 | SPRINGFIELD, MA 01103 | tel +1-413-555-0123 "
+       "(WORK) | BOOKSTORE MAIL-ORDER"},
+      {"3.0 folded, CRLF, escaped comma and newline, no FN",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;John;Q.;Dr.;Jr.\r\nADR:;;1 Long Street\\nBack Bu\r\n "
+       "ilding;Boston;Massachusetts;02101-1234;United States\r\nTEL;TYPE=HOME,VOICE:617 555 01"
+       "\r\n\t02\r\nCATEGORIES:friends\\, old\r\nEND:VCARD\r\n",
+       "DR. JOHN Q. SMITH JR. | 1 LONG STREET | BACK BUILDING | BOSTON, MA 02101 | tel 617 555 "
+       "0102 (HOME) | FRIENDS,-OLD"},
+      {"2.1 quoted-printable with a soft line break and CHARSET, bare TEL types, ORG only",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nORG;ENCODING=QUOTED-PRINTABLE;CHARSET=ISO-8859-1:Caf=E9 "
+       "M=FCller;Sales\r\n"
+       "ADR;WORK;ENCODING=QUOTED-PRINTABLE;CHARSET=ISO-8859-1:;;Gro=DFe Stra=DFe 1=\r\n"
+       "0;M=FCnchen;;80331;Germany\r\nTEL;WORK;FAX:+49 89 1234\r\nEND:VCARD\r\n",
+       "CAFE MUELLER | GROSSE STRASSE 10 | MUENCHEN 80331 | <GERMANY> | tel +49 89 1234 (WORK "
+       "FAX) | CONTACT"},
+      {"UTF-8 with a decomposed umlaut, item1. group prefix, no VERSION (as abook writes)",
+       "BEGIN:VCARD\nFN:J\xc3\xbcrgen U\xcc\x88"
+       "ber\nitem1.ADR:;;Kelp St 9;Dunedin;;9016;New "
+       "Zealand\nTEL;CELL:021 555\nEND:VCARD\n",
+       "JUERGEN UEBER | KELP ST 9 | DUNEDIN 9016 | <NEW ZEALAND> | tel 021 555 (CELL) | CONTACT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Imported im = imported(c.card);
+    ASSERT_EQ(im.items.size(), 1U) << notesOf(im);
+    EXPECT_EQ(fields(im.items[0]), c.item) << notesOf(im);
+    expectBuilds(im);
+  }
+}
+
+TEST(VcardImport, SeveralCardsAndWhatIsNotACard) {
+  const std::string file =
+      "junk before\nBEGIN:VCARD\nVERSION:3.0\nFN:One\nAGENT:BEGIN:VCARD\nBEGIN:VCARD\nFN:Agent\n"
+      "END:VCARD\nEND:VCARD\n\nBEGIN:vcard\nVERSION:3.0\nEMAIL:x@y\nEND:VCARD\n"
+      "BEGIN:VCARD\nVERSION:3.0\nFN:Two\nPHOTO;ENCODING=b:AAAA:BBBB\n";
+  const ContactFile f = readContacts(file);
+  ASSERT_EQ(f.contacts.size(), 3U);
+  EXPECT_EQ(f.contacts[0].fullName, "One");  // the embedded card does not replace it
+  EXPECT_EQ(f.contacts[0].line, 2);
+  EXPECT_EQ(f.contacts[2].fullName, "Two");
+  ASSERT_EQ(f.contacts[2].notes.size(), 1U);  // no END:VCARD
+  const Imported im = fitContacts(f.contacts, "");
+  ASSERT_EQ(im.items.size(), 2U);
+  EXPECT_NE(notesOf(im).find("no name"), std::string::npos) << notesOf(im);
+  EXPECT_TRUE(readContacts("").contacts.empty());
+}
+
+TEST(ImportFitting, TextsAreMadeStorable) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"M\xc3\xbcller", "MUELLER"},
+      {"caf\xc3\xa9", "CAFE"},
+      {"Stra\xc3\x9f"
+       "e",
+       "STRASSE"},
+      {"\xc3\x85se \xc3\x98stby", "AASE OESTBY"},
+      {"Star Trek: TNG *fan*", "STAR TREK- TNG +FAN+"},
+      {"a{b}|c~", "A(B)/C-"},
+      {"  two\t\tblanks  ", "TWO  BLANKS"},
+      {"\xe2\x80\x9cQuoted\xe2\x80\x9d \xe2\x80\x94 x\xe2\x80\xa6", "'QUOTED' - X..."},
+      {"\xd0\x9c\xd0\xb8\xd1\x80", "???"},
+      {"bad \xff byte", "BAD ? BYTE"},
+      {"\xc5\x81\xc3\xb3"
+       "d\xc5\xba",
+       "LODZ"},
+  };
+  for (const auto& c : cases) {
+    bool changed = false;
+    EXPECT_EQ(storableText(c.in, changed), c.out) << c.in;
+  }
+  bool changed = true;
+  EXPECT_EQ(storableText("plain text 1", changed), "PLAIN TEXT 1");
+  EXPECT_FALSE(changed);  // upper case alone is no change worth a warning
+}
+
+Contact contactAt(Contact::Address a, const std::string& name = "X") {
+  Contact c;
+  c.fullName = name;
+  c.addresses.push_back(std::move(a));
+  return c;
+}
+
+TEST(ImportFitting, AddressesBecomeUsLocationsCountriesOrLines) {
+  const struct {
+    Contact::Address address;
+    const char* item;
+    const char* note;  // part of a note, or "" for none
+  } cases[] = {
+      {{{"1 Main St"}, "Amherst", "ma", "01002", ""},
+       "X | 1 MAIN ST | AMHERST, MA 01002 | CONTACT",
+       ""},
+      {{{}, "Amherst", "Massachusetts", "01002-4321", "U.S.A."},
+       "X | AMHERST, MA 01002 | CONTACT",
+       "ZIP+4 01002-4321 cut to 01002"},
+      {{{}, "Amherst", "", "01002", "USA"},
+       "X | AMHERST 01002 | <UNITED STATES> | CONTACT",
+       "filed under UNITED STATES"},
+      {{{}, "Amherst", "MA", "1002", ""},
+       "X | AMHERST MA 1002 | CONTACT",
+       "filed without a location"},
+      {{{}, "Toronto", "ON", "M5V 2T6", "Canada"},
+       "X | TORONTO ON M5V 2T6 | <CANADA> | CONTACT",
+       ""},
+      {{{}, "London", "", "SW1A 1AA", "UK"},
+       "X | LONDON SW1A 1AA | <UNITED KINGDOM> | CONTACT",
+       "written as UNITED KINGDOM"},
+      {{{}, "", "", "", "XYZ"}, "X | XYZ | CONTACT", "too short"},
+      {{{std::string(50, 'A') + " " + std::string(50, 'B')}, "", "", "", "Kiribati"},
+       "X | AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA | "
+       "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB "
+       "| <KIRIBATI> | CONTACT",
+       "cut to 44"},
+      {{{}, std::string(40, 'C'), "RI", "02840", ""},
+       "X | CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC, RI 02840 | CONTACT",
+       "city cut to 34"},
+  };
+  for (const auto& c : cases) {
+    const Imported im = fitContacts({contactAt(c.address)}, "");
+    ASSERT_EQ(im.items.size(), 1U);
+    EXPECT_EQ(fields(im.items[0]), c.item);
+    const std::string notes = notesOf(im);
+    if (*c.note)
+      EXPECT_NE(notes.find(c.note), std::string::npos) << c.item << "\n" << notes;
+    else
+      EXPECT_EQ(notes, "") << c.item;
+    expectBuilds(im);
+  }
+}
+
+TEST(ImportFitting, NamesKeywordsAndPhonesFit) {
+  Contact c;
+  c.fullName = "\"Q\" " + std::string(60, 'N');
+  c.categories = {"Friends", "friends", "Very long category name beyond the limit", "a\"b", ""};
+  c.phones = {{"555 0101", "WORK"}, {"555 0102 (HOME)", "HOME"}, {std::string(50, '5'), ""}};
+  Contact other;
+  other.organization = "Org Only";
+  const Imported im = fitContacts({c, other}, "my list");
+  ASSERT_EQ(im.items.size(), 2U);
+  const SourceItem& it = im.items[0];
+  EXPECT_EQ(it.name, "'Q\" " + std::string(40, 'N'));
+  EXPECT_EQ(it.keywords, (std::vector<std::string>{"FRIENDS", "VERY-LONG-CATEGORY-NAME-", "A'B"}));
+  EXPECT_EQ(it.phones,
+            (std::vector<std::string>{"555 0101 (WORK)", "555 0102 (HOME)", std::string(44, '5')}));
+  EXPECT_EQ(im.items[1].keywords, (std::vector<std::string>{"MY-LIST"}));
+  expectBuilds(im);
+}
+
+TEST(ImportFitting, AnItemKeepsAtMostTheLinesTheBoxShows) {
+  Contact c;
+  c.fullName = "Many";
+  for (int i = 0; i < 120; ++i) c.phones.push_back({"555 " + std::to_string(i), ""});
+  const Imported im = fitContacts({c}, "");
+  ASSERT_EQ(im.items.size(), 1U);
+  EXPECT_EQ(im.items[0].phones.size(), 95U);  // name, block end, 95 phones, block end, keyword
+  EXPECT_NE(notesOf(im).find("25 phones"), std::string::npos) << notesOf(im);
+  expectBuilds(im);
+}
+
+TEST(ImportFitting, ItemsComeInTheOrderAnEditionKeeps) {
+  std::vector<Contact> contacts = {
+      contactAt({{}, "", "", "", ""}, "No address"),
+      contactAt({{}, "Oslo", "", "0150", "Norway"}, "Oslo"),
+      contactAt({{}, "Boston", "MA", "02101", ""}, "Boston"),
+      contactAt({{}, "Sydney", "NSW", "2000", "Australia"}, "Sydney"),
+      contactAt({{}, "Amherst", "MA", "01002", ""}, "Amherst"),
+      contactAt({{}, "New York", "NY", "10001", ""}, "New York"),
+      // A ZIP among Massachusetts' under another state: RI could not stay together.
+      contactAt({{}, "Wrong", "RI", "01500", ""}, "Wrong"),
+      contactAt({{}, "Newport", "RI", "02840", ""}, "Newport"),
+      contactAt({{}, "Worcester", "MA", "01610", ""}, "Worcester"),
+  };
+  contacts[0].fullName = "No address";
+  contacts[0].addresses.clear();
+  const Imported im = fitContacts(contacts, "");
+  std::vector<std::string> names;
+  for (const auto& it : im.items) names.push_back(it.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"AMHERST", "WORCESTER", "BOSTON", "NEWPORT",
+                                             "NEW YORK", "SYDNEY", "OSLO", "WRONG", "NO ADDRESS"}));
+  EXPECT_NE(notesOf(im).find("WRONG: ZIP 01500 lies among"), std::string::npos) << notesOf(im);
+  expectBuilds(im);
+}
+
+TEST(CsvImport, ReadsTheHeadersAddressBooksWrite) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string item;
+  } cases[] = {
+      {"ours, as dump --format csv writes it",
+       "number,name,line 1,line 2,city,state,zip,country,phone 1,phone 2,keywords\r\n"
+       "1,ZETA BOOKS,1 FIRST ST,,AMHERST,MA,01002,,(413) 555-0101,,\"DB BOOKS,ZINES A;B\"\r\n",
+       "ZETA BOOKS | 1 FIRST ST | AMHERST, MA 01002 | tel (413) 555-0101 | DB BOOKS,ZINES A;B"},
+      {"Google",
+       "Name,Given Name,Family Name,Group Membership,Phone 1 - Type,Phone 1 - Value,"
+       "Address 1 - Type,Address 1 - Formatted,Address 1 - Street,Address 1 - City,"
+       "Address 1 - PO Box,Address 1 - Region,Address 1 - Postal Code,Address 1 - Country,"
+       "Address 1 - Extended Address\n"
+       "Ann Lee,Ann,Lee,* myContacts ::: Book Club,Mobile,555 0101 ::: 555 0102,Home,"
+       "\"1 Elm St\nApt 2\",\"1 Elm St\nApt 2\",Austin,,TX,78701,United States,Rear\n",
+       "ANN LEE | 1 ELM ST | APT 2 | REAR | AUSTIN, TX 78701 | tel 555 0101 (CELL) | tel 555 0102 "
+       "(CELL) | BOOK-CLUB"},
+      {"Outlook, with ';' as the separator",
+       "First Name;Middle Name;Last Name;Company;Business Street;Business City;Business State;"
+       "Business Postal Code;Business Country/Region;Home Street;Business Phone;Business Fax;"
+       "E-mail Address;Categories\n"
+       "Bob;;Ray;Acme;2 Oak Rd;Portland;OR;97201;;9 Home Ln;503 555 0100;503 555 0199;b@x;"
+       "\"Work;VIP\"\n",
+       "BOB RAY | 2 OAK RD | PORTLAND, OR 97201 | tel 503 555 0100 (WORK) | tel 503 555 0199 "
+       "(WORK FAX) | WORK VIP"},
+      {"Thunderbird, in Windows-1252",
+       "First Name,Last Name,Display Name,Nickname,Primary Email,Work Phone,Home Phone,"
+       "Mobile Number,Home Address,Home Address 2,Home City,Home State,Home ZipCode,"
+       "Home Country,Organization\n"
+       "J\xf6rg,Gr\xfcn,J\xf6rg Gr\xfcn,jg,j@g,,030 1234,,Hauptstr. 5,,Berlin,,10115,Germany,\n",
+       "JOERG GRUEN | HAUPTSTR. 5 | BERLIN 10115 | <GERMANY> | tel 030 1234 (HOME) | CONTACT"},
+      {"abook's allcsv",
+       "#name,email,address,address2,city,state,zip,country,phone,workphone,"
+       "fax,mobile,nick,url,notes,anniversary,groups\n"
+       "Cy,c@d,3 Pine,Unit 4,Dover,DE,19901,,,302 555 0100,,,,,,,club\n",
+       "CY | 3 PINE | UNIT 4 | DOVER, DE 19901 | tel 302 555 0100 (WORK) | CLUB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Imported im = imported(c.file);
+    ASSERT_EQ(im.items.size(), 1U) << notesOf(im);
+    EXPECT_EQ(fields(im.items[0]), c.item) << notesOf(im);
+    expectBuilds(im);
+  }
+}
+
+TEST(CsvImport, FilesWithoutAHeaderOrRowsSayWhy) {
+  // abook's plain csv has no header row.
+  const ContactFile f = readContacts("\"STARPORT BOOKS\",\"\",\"\"\n");
+  EXPECT_TRUE(f.contacts.empty());
+  ASSERT_EQ(f.notes.size(), 1U);
+  EXPECT_NE(f.notes[0].find("a header row is needed"), std::string::npos);
+  EXPECT_TRUE(readContacts("name,city\n,\n\n").contacts.empty());  // empty rows skipped
+  EXPECT_NE(readContacts("\xff\xfen\0a\0").notes.front().find("UTF-16"), std::string::npos);
+}
+
+// The command: what it writes, where, and how it fails.
+TEST(ImportCommand, WritesASourceThatBuilds) {
+  test::TempDir dir;
+  const auto vcf = dir.path() / "in.vcf";
+  test::writeFile(vcf,
+                  "BEGIN:VCARD\nVERSION:3.0\nFN:Caf\xc3\xa9 One\nEND:VCARD\n"
+                  "BEGIN:VCARD\nVERSION:3.0\nEND:VCARD\n");
+  const std::string out = (dir.path() / "items.txt").string();
+  std::ostringstream o, e;
+  ASSERT_EQ(runTool({"import", vcf.string(), "--out", out, "--keyword", "club"}, o, e), 0)
+      << e.str();
+  EXPECT_EQ(o.str(), "");
+  EXPECT_NE(e.str().find("in.vcf:1: CAFE ONE: name \"Caf\xc3\xa9 One\" is stored as \"CAFE ONE\""),
+            std::string::npos)
+      << e.str();
+  EXPECT_NE(e.str().find("in.vcf:5: no name"), std::string::npos) << e.str();
+  EXPECT_NE(e.str().find("imported 1 of 2 contacts"), std::string::npos) << e.str();
+  const std::string source = test::readFile(out);
+  EXPECT_NE(source.find("# name \"Caf\xc3\xa9 One\" is stored as \"CAFE ONE\"\nitem\nname: CAFE "
+                        "ONE\nkeywords: CLUB\nend\n"),
+            std::string::npos)
+      << source;
+  std::ostringstream bo, be;
+  EXPECT_EQ(runTool({"build", out, "--out", (dir.path() / "ed").string()}, bo, be), 0) << be.str();
+
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {{"import", vcf.string()}, 0, "name: CAFE ONE"},
+      {{"import", (dir.path() / "none.vcf").string()}, 1, "cannot read"},
+      {{"import", vcf.string(), "--keyword", " "}, 2, "--keyword needs a word"},
+      {{"import"}, 2, "import takes one FILE"},
+      {{"import", vcf.string(), "--out", (dir.path() / "no/such/dir/x.txt").string()},
+       1,
+       "no such folder"},
+      {{"import", vcf.string(), "--out", (dir.path() / "." / "in.vcf").string()},
+       1,
+       "would be overwritten"},
+      {{"import", vcf.string(), "--out", dir.str() + "/"}, 1, "--out names a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    std::ostringstream co, ce;
+    EXPECT_EQ(runTool(c.args, co, ce), c.status);
+    EXPECT_NE((co.str() + ce.str()).find(c.says), std::string::npos) << co.str() << ce.str();
+  }
+  // A source that did not reach standard output is no import.
+  std::ostringstream lost, told;
+  lost.setstate(std::ios::badbit);
+  EXPECT_EQ(runTool({"import", vcf.string()}, lost, told), 1);
+  EXPECT_NE(told.str().find("cannot write the source"), std::string::npos) << told.str();
+  EXPECT_EQ(told.str().find("imported"), std::string::npos) << told.str();
+
+  const auto empty = dir.path() / "empty.vcf";
+  test::writeFile(empty, "name,city\n");
+  std::ostringstream no, ne;
+  EXPECT_EQ(runTool({"import", empty.string(), "--out", out}, no, ne), 1);
+  EXPECT_NE(ne.str().find("nothing written"), std::string::npos);
+  EXPECT_EQ(test::readFile(out), source);  // the earlier source is left as it was
+  EXPECT_NE(test::readFile(vcf).find("BEGIN:VCARD"), std::string::npos);  // and the input
+  EXPECT_EQ(test::folderContents(dir.path()).size(), 4U) << "a temporary file was left";
+}
+
+}  // namespace
+}  // namespace kvmr::tool

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# make install DESTDIR=... PREFIX=... puts both programs and both manual pages in place,
+# and the pages read as manual pages. Args: the source dir, the build dir.
+set -euo pipefail
+src="$1"
+build="$2"
+dest="$(mktemp -d)"
+trap 'rm -rf "$dest"' EXIT
+
+make -s -C "$src" install BUILD="$build" JOBS=1 DESTDIR="$dest" PREFIX=/opt/kvmr > "$dest.log" 2>&1 || {
+  cat "$dest.log"; rm -f "$dest.log"; exit 1
+}
+rm -f "$dest.log"
+status=0
+for f in bin/kvmr bin/kvmr-edition share/man/man1/kvmr.1 share/man/man1/kvmr-edition.1; do
+  [ -f "$dest/opt/kvmr/$f" ] || { echo "not installed: $f"; status=1; }
+done
+for p in kvmr kvmr-edition; do
+  "$dest/opt/kvmr/bin/$p" --version | grep -q "^$p 1\." || { echo "$p --version failed"; status=1; }
+done
+[ "$status" = 0 ] || exit 1
+# Nothing is installed outside DESTDIR's PREFIX.
+extra="$(cd "$dest" && find . -mindepth 1 -maxdepth 1 ! -name opt)"
+[ -z "$extra" ] || { echo "installed outside the prefix: $extra"; exit 1; }
+
+command -v man > /dev/null || { echo "man is not installed: the pages are not shown"; exit 77; }
+for p in kvmr kvmr-edition; do
+  page="$dest/opt/kvmr/share/man/man1/$p.1"
+  shown="$(MANWIDTH=80 man -l -P cat "$page" 2> "$dest/warnings")"
+  if [ -s "$dest/warnings" ]; then echo "man -l $p.1 warns:"; cat "$dest/warnings"; exit 1; fi
+  for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS"; do
+    grep -q "^$section" <<< "$shown" || { echo "$p.1 has no $section section"; exit 1; }
+  done
+  grep -Eq "^ +$p +- " <<< "$shown" || { echo "$p.1 does not name $p"; exit 1; }
+done
+echo "installed and shown: kvmr, kvmr-edition and their manual pages"

@@ -1,0 +1,125 @@
+// The keys of today's terminals that stand for function keys: in every mode each one does
+// exactly what its function key does there; in the main loop only q counts, and ends the
+// program; in the find prompt they are what they always were.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "modes/modes.hpp"
+#include "run/program.hpp"
+#include "run/reader.hpp"
+#include "shell/shell.hpp"
+#include "support/fixtures.hpp"
+
+namespace kvmr {
+namespace {
+
+struct Alias {
+  std::string key;
+  int functionKey;
+};
+const Alias kAliases[] = {{keys::kHome, 2}, {keys::kDown, 3}, {keys::kUp, 4}, {keys::kEnd, 5},
+                          {keys::kPgDn, 7}, {keys::kPgUp, 8}, {"q", 10}};
+
+struct Mode {
+  const char* name;
+  void (*run)(Program&);
+  int BrowseState::*cursor;
+  int start;        // a cursor from which every move moves
+  int standsStill;  // but this function key, which never moves on the sample edition
+};
+const Mode kModes[] = {
+    {"ITEM", runItemMode, &BrowseState::requestedItem, 300, 0},
+    {"NAME", runNameMode, &BrowseState::namePosition, 300, 0},
+    {"KEYWORD", runKeywordMode, &BrowseState::keywordIndex, 40, 8},  // 81 keywords: no skip of 100
+    {"GEO", runGeoMode, &BrowseState::geoIndex, 29, 0},  // "NY": a state with states after it
+};
+
+// What one key did in a mode on the sample edition: every screen shown, the cursors left,
+// and the keys the mode did not take.
+struct Outcome {
+  std::vector<std::string> screens;
+  int requestedItem, namePosition, keywordIndex, geoIndex;
+  std::string lastKey;
+  size_t keysLeft;
+  int beeps;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome press(const Mode& mode, const std::string& key) {
+  test::Harness h(test::sampleEditionDir());
+  Program& p = h.p();
+  openDatabase(p);
+  p.screen.setColour(kNormalColour);
+  p.state.*mode.cursor = mode.start;
+  drawMainScreen(p);
+  h.console.keepScreens = true;
+  h.console.press({key, keys::F(10)});
+  mode.run(p);
+  const BrowseState& s = p.state;
+  return {h.console.screens, s.requestedItem, s.namePosition,       s.keywordIndex,
+          s.geoIndex,        s.lastKey,       h.console.keysLeft(), h.console.beeps};
+}
+
+class Aliases : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(test::sampleEditionDir() + "/KVMR.RP"))
+      GTEST_SKIP() << "no sample edition";
+  }
+};
+
+TEST_F(Aliases, EachActsAsItsFunctionKeyInEveryMode) {
+  for (const Mode& mode : kModes) {
+    for (const Alias& alias : kAliases) {
+      SCOPED_TRACE(std::string(mode.name) + " F" + std::to_string(alias.functionKey));
+      const Outcome byAlias = press(mode, alias.key);
+      EXPECT_TRUE(byAlias == press(mode, keys::F(alias.functionKey)));
+      // Not two keys that both do nothing: the moves move, and q leaves before the F10.
+      if (alias.functionKey == 10) {
+        EXPECT_EQ(byAlias.keysLeft, 1u);
+      } else if (alias.functionKey != mode.standsStill) {
+        const int moved = mode.cursor == &BrowseState::requestedItem  ? byAlias.requestedItem
+                          : mode.cursor == &BrowseState::namePosition ? byAlias.namePosition
+                          : mode.cursor == &BrowseState::keywordIndex ? byAlias.keywordIndex
+                                                                      : byAlias.geoIndex;
+        EXPECT_NE(moved, mode.start);
+      }
+    }
+  }
+}
+
+TEST_F(Aliases, AtTheFindPromptTheyAreWhatTheyWere) {
+  test::Harness h(test::sampleEditionDir());
+  Program& p = h.p();
+  openDatabase(p);
+  drawMainScreen(p);
+  // q and n are letters of the text, Up and Home are ignored; the mode goes on after it.
+  h.console.press({keys::F(6), "s", keys::kUp, "q", keys::kHome, "u", keys::kEnter});
+  h.console.press({keys::F(10)});
+  runNameMode(p);
+  EXPECT_EQ(h.console.keysLeft(), 0u);
+  const int shown = p.state.namePosition;
+  findName(p, "SQU");
+  EXPECT_EQ(p.state.namePosition, shown);
+}
+
+TEST_F(Aliases, QEndsTheProgramInTheMainLoopAndTheArrowsDoNothingThere) {
+  test::Harness h(test::sampleEditionDir());
+  Program& p = h.p();
+  openDatabase(p);
+  drawMainScreen(p);
+  h.console.keepScreens = true;
+  h.console.press({keys::kHome, keys::kDown, keys::kUp, keys::kEnd, keys::kPgDn, keys::kPgUp});
+  h.console.press("q");
+  mainLoop(p);
+  EXPECT_EQ(h.console.keysLeft(), 0u);
+  EXPECT_EQ(h.console.beeps, 1);  // the shutdown's
+  EXPECT_FALSE(p.store.files.isOpen());
+  ASSERT_EQ(h.console.screens.size(), 8u);  // at each of the seven waits, and at the beep
+  for (size_t i = 1; i < 7; ++i) EXPECT_EQ(h.console.screens[i], h.console.screens[0]);
+}
+
+}  // namespace
+}  // namespace kvmr
