@@ -2,7 +2,8 @@
 //
 // Exit status: 0 after F10, 1 after a run-time error (reported on the screen as the program
 // always has, then in words on stderr), 2 for a bad command line or a terminal that cannot
-// be used, 128 + n after signal n (SIGINT, SIGTERM, SIGHUP, SIGQUIT).
+// be used, 128 + n after signal n (every signal that ends a process, the terminal given back
+// first).
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -27,7 +28,8 @@ void usage(std::FILE* out) {
       "  --version  show the version\n"
       "Keys: F1 help, F2 to F5 the ways of browsing, F9 profile, F10 back or exit.\n"
       "Where the terminal keeps a function key for itself, press Esc and then a digit\n"
-      "(Esc 1 is F1, Esc 0 is F10).\n",
+      "(Esc 1 is F1, Esc 0 is F10) within a second.\n"
+      "NO_COLOR set (and not empty): no colours, only bold and blinking marks.\n",
       out);
 }
 

@@ -8,9 +8,14 @@
 // changed a colour would show as a difference anywhere on the screen, not only where it
 // was written.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "console/scripted_console.hpp"
 #include "e2e/e2e.hpp"
@@ -111,34 +116,54 @@ int terminalColour(int pc) {
   return kAnsi[pc & 7] + (pc & 8);
 }
 
+// How the model is to appear on the terminal: the character each byte shows as, whether in
+// colour (without, only blink is compared), and where the picture stands in the window.
+struct View {
+  char32_t (*glyph)(unsigned char) = cp437ToUnicode;
+  bool colours = true;
+  int top = 0;  // rows and columns beside the picture in a window larger than 80x25
+  int left = 0;
+};
+
+// Where a window of that size places the picture: in its middle.
+View placed(View view, int rows, int columns) {
+  view.top = rows > kRows ? (rows - kRows) / 2 : 0;
+  view.left = columns > kColumns ? (columns - kColumns) / 2 : 0;
+  return view;
+}
+
 // Where the terminal and the model differ: glyph, blink or colour of a cell, or the cursor;
-// empty when they agree. `glyph` gives the character a cell should show.
-std::string differences(const PtyTerminal& t, const Screen& model,
-                        char32_t (*glyph)(unsigned char) = cp437ToUnicode) {
+// empty when they agree.
+std::string differences(const PtyTerminal& t, const Screen& model, const View& view = {}) {
   std::string out;
   for (int r = 1; r <= kRows; ++r) {
     std::string what;
     std::string expected;
+    const int tr = r + view.top;
     for (int c = 1; c <= kColumns; ++c) {
       const Cell& want = model.at(r, c);
-      expected += utf8Encode(glyph(want.ch));
+      const int tc = c + view.left;
+      const char32_t glyph = view.glyph(want.ch);
+      expected += utf8Encode(glyph);
       if (!what.empty()) continue;
-      const bool blank = glyph(want.ch) == U' ';
-      if (t.cell(r, c) != glyph(want.ch))
+      const bool blank = glyph == U' ';
+      if (t.cell(tr, tc) != glyph)
         what = "column " + std::to_string(c) + " shows U+" +
-               std::to_string(static_cast<unsigned>(t.cell(r, c))) + " for byte " +
+               std::to_string(static_cast<unsigned>(t.cell(tr, tc))) + " for byte " +
                std::to_string(want.ch);
-      else if (!blank && t.cellBlinks(r, c) != ((want.colour & 16) != 0))
+      else if (!blank && t.cellBlinks(tr, tc) != ((want.colour & 16) != 0))
         what = "column " + std::to_string(c) + ": blink differs";
-      else if (!blank && t.cellForeground(r, c) != terminalColour(want.colour & 15))
+      else if (!blank && view.colours &&
+               t.cellForeground(tr, tc) != terminalColour(want.colour & 15))
         what = "column " + std::to_string(c) + ": colour " +
-               std::to_string(t.cellForeground(r, c)) + " for " + std::to_string(want.colour);
+               std::to_string(t.cellForeground(tr, tc)) + " for " + std::to_string(want.colour);
     }
     if (!what.empty())
-      out += "row " + std::to_string(r) + ", " + what + "\n  shown:    " + t.row(r) +
+      out += "row " + std::to_string(r) + ", " + what + "\n  shown:    " + t.row(tr) +
              "\n  expected: " + expected + "\n";
   }
-  const int row = std::min(model.row(), kRows), column = std::min(model.column(), kColumns);
+  const int row = std::min(model.row(), kRows) + view.top;
+  const int column = std::min(model.column(), kColumns) + view.left;
   if (t.cursorRow() != row || t.cursorColumn() != column)
     out += "cursor at " + std::to_string(t.cursorRow()) + "," + std::to_string(t.cursorColumn()) +
            ", expected " + std::to_string(row) + "," + std::to_string(column) + "\n";
@@ -173,20 +198,28 @@ std::string unknownList(const test::TerminalEvents& e) {
 }
 
 // The browser in a terminal together with its model: every step sends a key's bytes and
-// waits until the terminal shows what the model shows after the same keys.
+// waits until the terminal shows what the model shows after the same keys. `launcher`, when
+// given, is a program and its arguments that run the browser (strace, say).
 class Session {
  public:
-  explicit Session(const std::string& dir, PtyOptions options = {})
-      : dir_(dir), terminal_(test::browserPath(), withEdition(options, dir)) {}
+  explicit Session(const std::string& dir, PtyOptions options = {}, View view = {},
+                   const std::vector<std::string>& launcher = {})
+      : dir_(dir),
+        view_(placed(view, options.rows, options.columns)),
+        terminal_(launcher.empty() ? test::browserPath() : launcher.front(),
+                  withEdition(options, dir, launcher)) {}
 
   PtyTerminal& terminal() { return terminal_; }
   const std::vector<std::string>& keys() const { return keys_; }
+  const View& view() const { return view_; }
 
   // Waits for the screen of the keys so far; returns the differences that remain.
   std::string settled(char32_t (*glyph)(unsigned char) = cp437ToUnicode) {
+    View view = view_;
+    view.glyph = glyph;
     const Screen model = modelScreen(dir_, keys_);
-    terminal_.waitUntil([&] { return differences(terminal_, model, glyph).empty(); }, 5);
-    return differences(terminal_, model, glyph);
+    terminal_.waitUntil([&] { return differences(terminal_, model, view).empty(); }, 5);
+    return differences(terminal_, model, view);
   }
   std::string press(const Key& key, char32_t (*glyph)(unsigned char) = cp437ToUnicode) {
     terminal_.send(key.bytes);
@@ -198,13 +231,23 @@ class Session {
     terminal_.send(bytes);
     return settled();
   }
+  void resize(int rows, int columns) {
+    terminal_.resize(rows, columns);
+    view_ = placed(view_, rows, columns);
+  }
 
  private:
-  static PtyOptions withEdition(PtyOptions options, const std::string& dir) {
+  static PtyOptions withEdition(PtyOptions options, const std::string& dir,
+                                const std::vector<std::string>& launcher) {
     options.args.insert(options.args.begin(), {"-C", dir});
+    if (!launcher.empty()) {
+      options.args.insert(options.args.begin(), test::browserPath());
+      options.args.insert(options.args.begin(), launcher.begin() + 1, launcher.end());
+    }
     return options;
   }
   std::string dir_;
+  View view_;
   PtyTerminal terminal_;
   std::vector<std::string> keys_;
 };
@@ -308,9 +351,9 @@ TEST(HostileBytes, TypedFindTextEchoesAsGlyphs) {
 }
 
 // Bytes typed that are no character: controls (but those the terminal turns into signals,
-// Ctrl-C, Ctrl-\ and Ctrl-Z, the keys Enter, Backspace and Esc, and Tab, which is text), broken UTF-8, and UTF-8
-// characters code page 437 lacks, the C1 controls among them. None of them echoes, moves the cursor
-// or reaches the terminal.
+// Ctrl-C, Ctrl-\ and Ctrl-Z, the keys Enter, Backspace and Esc, and Tab, which is text), broken
+// UTF-8, and UTF-8 characters code page 437 lacks, the C1 controls among them. None of them echoes,
+// moves the cursor or reaches the terminal.
 TEST(HostileBytes, TypedControlsAndForeignCharactersEchoNothing) {
   KVMR_E2E_SKIP_WITHOUT_FAKETIME();
   HostileEdition edition;
@@ -425,19 +468,36 @@ TEST_P(Signals, EndWithTheSignalsStatusAndGiveTheTerminalBack) {
   EXPECT_SAME(terminalGivenBack(t));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Signals,
-    ::testing::Values(SignalCase{"IntInAMode", SIGINT, Where::Mode},
-                      SignalCase{"TermInAMode", SIGTERM, Where::Mode},
-                      SignalCase{"HupInAMode", SIGHUP, Where::Mode},
-                      SignalCase{"QuitInAMode", SIGQUIT, Where::Mode},
-                      SignalCase{"IntAtThePrompt", SIGINT, Where::FindPrompt},
-                      SignalCase{"TermAtThePrompt", SIGTERM, Where::FindPrompt},
-                      SignalCase{"HupAtThePrompt", SIGHUP, Where::FindPrompt},
-                      SignalCase{"QuitAtThePrompt", SIGQUIT, Where::FindPrompt},
-                      SignalCase{"CtrlCAtThePrompt", SIGINT, Where::FindPrompt, How::Key},
-                      SignalCase{"CtrlBackslashAtThePrompt", SIGQUIT, Where::FindPrompt, How::Key}),
-    [](const auto& param) { return std::string(param.param.name); });
+// Every signal whose default action ends a process, sent in a mode; the four a user sends
+// most also at the find prompt, and the two the terminal's keys send.
+std::vector<SignalCase> signalCases() {
+  static const std::pair<const char*, int> kEnding[] = {
+      {"Hup", SIGHUP},   {"Int", SIGINT},       {"Quit", SIGQUIT},     {"Ill", SIGILL},
+      {"Trap", SIGTRAP}, {"Abrt", SIGABRT},     {"Bus", SIGBUS},       {"Fpe", SIGFPE},
+      {"Usr1", SIGUSR1}, {"Segv", SIGSEGV},     {"Usr2", SIGUSR2},     {"Pipe", SIGPIPE},
+      {"Alrm", SIGALRM}, {"Term", SIGTERM},     {"Stkflt", SIGSTKFLT}, {"Xcpu", SIGXCPU},
+      {"Xfsz", SIGXFSZ}, {"Vtalrm", SIGVTALRM}, {"Prof", SIGPROF},     {"Io", SIGIO},
+      {"Pwr", SIGPWR},   {"Sys", SIGSYS},
+  };
+  static std::vector<std::string> names;  // the cases hold pointers into it
+  if (names.empty()) {
+    for (const auto& [name, signal] : kEnding) names.push_back(std::string(name) + "InAMode");
+    for (const char* name : {"Int", "Term", "Hup", "Quit"})
+      names.push_back(std::string(name) + "AtThePrompt");
+  }
+  std::vector<SignalCase> cases;
+  size_t i = 0;
+  for (const auto& [name, signal] : kEnding)
+    cases.push_back({names[i++].c_str(), signal, Where::Mode});
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    cases.push_back({names[i++].c_str(), signal, Where::FindPrompt});
+  cases.push_back({"CtrlCAtThePrompt", SIGINT, Where::FindPrompt, How::Key});
+  cases.push_back({"CtrlBackslashAtThePrompt", SIGQUIT, Where::FindPrompt, How::Key});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Signals, ::testing::ValuesIn(signalCases()),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // Ctrl-S and Ctrl-Q are keys like any other here, not the terminal's flow control: a stray
 // Ctrl-S would freeze the screen, and while a write waits for the terminal no signal can be
@@ -457,6 +517,24 @@ TEST(Surroundings, CtrlSNeitherFreezesTheScreenNorHoldsOffSignals) {
   EXPECT_SAME(terminalGivenBack(t));
 }
 
+// In the real terminal too an Esc leads in a function key for a second only: later, the
+// digit is a digit, which the main menu ignores; at once, Esc 2 opens ITEM mode.
+TEST(Surroundings, AnEscIsForgottenAfterASecond) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
+  Session session(test::sampleEditionDir());
+  PtyTerminal& t = session.terminal();
+  ASSERT_SAME(session.settled());
+  t.send("\x1b");
+  t.settle(1.2);
+  t.send("2");
+  t.settle(0.3);
+  EXPECT_SAME(session.settled());
+  EXPECT_SAME(
+      session.press(Key{"\x1b"
+                        "2",
+                        {keys::F(2)}}));
+}
+
 // The terminal closed under it (a window closed, a connection dropped): the browser ends as
 // after SIGHUP and does not stay behind reading a terminal that is gone.
 TEST(Surroundings, ATerminalThatGoesAwayEndsTheBrowser) {
@@ -470,16 +548,27 @@ TEST(Surroundings, ATerminalThatGoesAwayEndsTheBrowser) {
   EXPECT_EQ(t.waitExit(5), 128 + SIGHUP);
 }
 
-const char* const kTooSmall = "Please make the terminal at least 80 columns by 24 rows.";
+// The notice a window too small shows: the size it needs, the size it has, the way out.
+std::string tooSmallNotice(int rows, int columns) {
+  return "Please make the terminal at least 80 columns by 24 rows. It has " +
+         std::to_string(columns) + " columns and " + std::to_string(rows) +
+         " rows now. Ctrl-C ends the program.";
+}
 
-// The screen shows the one-line request and nothing else.
-bool showsOnlyTheRequest(const PtyTerminal& t, int columns) {
-  const std::string text = t.screenText();
-  const std::string request = std::string(kTooSmall).substr(0, static_cast<size_t>(columns));
-  if (t.row(1).rfind(request, 0) != 0) return false;
-  for (char c : text.substr(t.row(1).size() + 1))
-    if (c != ' ' && c != '\n') return false;
-  return true;
+// The screen shows the notice, its words broken into lines that fit, and nothing else; in a
+// window too small for all of it, as much of it as fits.
+bool showsOnlyTheNotice(const PtyTerminal& t, int rows, int columns) {
+  std::string words;
+  for (int r = 1; r <= rows; ++r) {
+    std::string line = t.row(r);
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (line.empty()) continue;
+    if (line.front() == ' ') return false;
+    words += (words.empty() ? "" : " ") + line;
+  }
+  const std::string notice = tooSmallNotice(rows, columns);
+  if (rows >= 8 && columns >= 40) return words == notice;
+  return !words.empty() && (words == notice || notice.rfind(words + " ", 0) == 0);
 }
 
 struct ResizeCase {
@@ -510,14 +599,15 @@ TEST_P(Resize, BelowTheSmallestSizeAndBack) {
     next = typed({'I'});
   }
   const std::string before = t.screenText();
-  t.resize(c.rows, c.columns);
-  ASSERT_TRUE(t.waitUntil([&] { return showsOnlyTheRequest(t, c.columns); }, 5)) << t.screenText();
+  session.resize(c.rows, c.columns);
+  ASSERT_TRUE(t.waitUntil([&] { return showsOnlyTheNotice(t, c.rows, c.columns); }, 5))
+      << t.screenText();
   t.send(next.bytes);  // not taken: it would act on a screen nobody sees
   t.settle(0.2);
-  EXPECT_TRUE(showsOnlyTheRequest(t, c.columns)) << t.screenText();
-  t.resize(24, 79);  // still too small
-  ASSERT_TRUE(t.waitUntil([&] { return showsOnlyTheRequest(t, 79); }, 5)) << t.screenText();
-  t.resize(kRows, kColumns);
+  EXPECT_TRUE(showsOnlyTheNotice(t, c.rows, c.columns)) << t.screenText();
+  session.resize(24, 79);  // still too small
+  ASSERT_TRUE(t.waitUntil([&] { return showsOnlyTheNotice(t, 24, 79); }, 5)) << t.screenText();
+  session.resize(kRows, kColumns);
   EXPECT_SAME(session.settled());
   EXPECT_EQ(t.screenText(), before);
   EXPECT_SAME(session.press(next));  // taken once, now
@@ -529,8 +619,277 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ResizeCase{"OneRowShortInAMode", Where::Mode, 23, 80},
                       ResizeCase{"TinyInAMode", Where::Mode, 10, 40},
                       ResizeCase{"OneRowShortAtThePrompt", Where::FindPrompt, 23, 80},
-                      ResizeCase{"NarrowAtThePrompt", Where::FindPrompt, 30, 60}),
+                      ResizeCase{"NarrowAtThePrompt", Where::FindPrompt, 30, 60},
+                      ResizeCase{"MatchboxInAMode", Where::Mode, 6, 12}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// --- The window and the environment ---------------------------------------------------------
+
+// Control sequences of a kind in what the browser wrote: cursor addresses (CSI row;column H)
+// that point outside a window of that size, and graphic renditions that set a colour.
+struct Sequences {
+  int addressesOutside = 0;
+  int colourChanges = 0;
+};
+
+Sequences sequencesIn(const std::string& output, int rows, int columns) {
+  Sequences found;
+  for (size_t i = output.find("\x1b["); i != std::string::npos; i = output.find("\x1b[", i + 1)) {
+    size_t j = i + 2;
+    while (j < output.size() &&
+           (std::isdigit(static_cast<unsigned char>(output[j])) || output[j] == ';'))
+      ++j;
+    if (j == output.size()) break;
+    std::vector<int> numbers;
+    std::stringstream parameters(output.substr(i + 2, j - i - 2));
+    for (std::string n; std::getline(parameters, n, ';');)
+      numbers.push_back(n.empty() ? 0 : std::stoi(n));
+    if (output[j] == 'H' && numbers.size() == 2 && (numbers[0] > rows || numbers[1] > columns))
+      ++found.addressesOutside;
+    if (output[j] == 'm')
+      for (int n : numbers)
+        if ((n >= 30 && n <= 49) || (n >= 90 && n <= 107)) ++found.colourChanges;
+  }
+  return found;
+}
+
+// Everything of the window outside the 80x25 picture is blank.
+std::string besideThePicture(const PtyTerminal& t, int rows, int columns, const View& view) {
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= columns; ++c) {
+      const bool inside =
+          r > view.top && r <= view.top + kRows && c > view.left && c <= view.left + kColumns;
+      if (!inside && t.cell(r, c) != U' ')
+        return "row " + std::to_string(r) + " column " + std::to_string(c) + " is not blank:\n" +
+               t.screenText();
+    }
+  return "";
+}
+
+struct WindowCase {
+  const char* name;
+  int rows, columns;
+  std::vector<std::string> env;
+};
+
+class Windows : public ::testing::TestWithParam<WindowCase> {};
+
+// The size is the window's own, whatever LINES and COLUMNS a shell left behind: a window of
+// 80x24 or more shows the picture (in its middle when larger) and takes keys; a smaller one
+// shows the notice and nothing beyond its edges.
+TEST_P(Windows, ThePictureFollowsTheWindowsOwnSize) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
+  const WindowCase& c = GetParam();
+  PtyOptions options;
+  options.rows = c.rows;
+  options.columns = c.columns;
+  options.env = c.env;
+  Session session(test::sampleEditionDir(), options);
+  PtyTerminal& t = session.terminal();
+  if (c.rows < kRows - 1 || c.columns < kColumns) {
+    EXPECT_TRUE(t.waitUntil([&] { return showsOnlyTheNotice(t, c.rows, c.columns); }, 5))
+        << t.screenText();
+    EXPECT_EQ(sequencesIn(t.output(), c.rows, c.columns).addressesOutside, 0);
+    return;
+  }
+  ASSERT_SAME(session.settled());
+  EXPECT_SAME(besideThePicture(t, c.rows, c.columns, session.view()));
+  ASSERT_SAME(session.press(functionKey(2)));
+  ASSERT_SAME(session.press(functionKey(3)));
+  EXPECT_SAME(besideThePicture(t, c.rows, c.columns, session.view()));
+  EXPECT_EQ(sequencesIn(t.output(), c.rows, c.columns).addressesOutside, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Windows,
+    ::testing::Values(
+        WindowCase{"StaleSmallSizeInANormalWindow", 25, 80, {"LINES=5", "COLUMNS=20"}},
+        WindowCase{"StaleNormalSizeInASmallWindow", 20, 50, {"LINES=25", "COLUMNS=80"}},
+        WindowCase{"StaleNormalSizeInAWideWindow", 25, 120, {"LINES=25", "COLUMNS=80"}},
+        WindowCase{"LargerWindowCentred", 31, 100, {}},
+        WindowCase{"OneMoreEachWayStaysInTheCorner", 26, 81, {}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A window made larger and smaller again moves the picture to its middle and back, and the
+// browser goes on where it was.
+TEST(Windows, GrowingAndShrinkingMovesThePicture) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
+  Session session(test::sampleEditionDir());
+  PtyTerminal& t = session.terminal();
+  ASSERT_SAME(session.settled());
+  ASSERT_SAME(session.press(functionKey(3)));
+  session.resize(35, 132);
+  EXPECT_SAME(session.settled());
+  EXPECT_SAME(besideThePicture(t, 35, 132, session.view()));
+  EXPECT_SAME(session.press(functionKey(3)));
+  session.resize(kRows, kColumns);
+  EXPECT_SAME(session.settled());
+  EXPECT_SAME(session.press(functionKey(4)));
+}
+
+struct ColourCase {
+  const char* name;
+  std::vector<std::string> env;
+  bool colours;
+};
+
+class Colours : public ::testing::TestWithParam<ColourCase> {};
+
+// NO_COLOR set and not empty: not one colour is sent, and the marks that are colour and
+// blink otherwise (the mode pointer, the find bar) show through bold and blink.
+TEST_P(Colours, NoColorMeansNoColourAndTheMarksStayVisible) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
+  const ColourCase& c = GetParam();
+  PtyOptions options;
+  options.env = c.env;
+  View view;
+  view.colours = c.colours;
+  Session session(test::sampleEditionDir(), options, view);
+  PtyTerminal& t = session.terminal();
+  ASSERT_SAME(session.settled());
+  ASSERT_SAME(session.press(functionKey(2)));  // ITEM mode: the pointer beside row 3
+  const auto marked = [&](int row, int column) {
+    return t.cellBlinks(row, column) &&
+           (c.colours ? t.cellForeground(row, column) == terminalColour(10)
+                      : t.cellBold(row, column));
+  };
+  EXPECT_TRUE(marked(3, 29));
+  ASSERT_SAME(session.press(functionKey(10)));
+  ASSERT_SAME(session.press(functionKey(3)));
+  ASSERT_SAME(session.press(functionKey(6)));  // NAME mode's find bar on row 16
+  for (int column = 33; column <= 76; ++column) EXPECT_TRUE(marked(16, column)) << column;
+  EXPECT_TRUE(marked(16, 29));
+  const int colourChanges = sequencesIn(t.output(), kRows, kColumns).colourChanges;
+  if (c.colours)
+    EXPECT_GT(colourChanges, 0);
+  else
+    EXPECT_EQ(colourChanges, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Colours,
+                         ::testing::Values(ColourCase{"NoColorSet", {"NO_COLOR=1"}, false},
+                                           ColourCase{"NoColorEmpty", {"NO_COLOR="}, true},
+                                           ColourCase{"NoColorUnset", {"NO_COLOR"}, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// The picture is built from each terminal's own entry: with cursor addressing alone (vt100,
+// which also pads), with eight colours (linux, screen, rxvt), with other ways to move and
+// erase. libvterm stands in for them all, so what is compared is where every glyph lands
+// and what blinks; colours are compared on the 16-colour entries only.
+class Entries : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Entries, EveryTerminalEntryGivesTheSamePicture) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
+  PtyOptions options;
+  options.env = {std::string("TERM=") + GetParam()};
+  View view;
+  view.colours = std::string(GetParam()).find("256color") != std::string::npos;
+  Session session(test::sampleEditionDir(), options, view);
+  ASSERT_SAME(session.settled());
+  for (const Key& key : {functionKey(2), functionKey(3), functionKey(5), functionKey(10),
+                         functionKey(4), functionKey(3), functionKey(6), typed({'M', 'U'})})
+    ASSERT_SAME(session.press(key));
+  ASSERT_SAME(session.press(kEnter));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Entries,
+                         ::testing::Values("vt100", "vt220", "linux", "screen", "rxvt",
+                                           "tmux-256color", "xterm-256color"),
+                         [](const auto& param) {
+                           std::string name = param.param;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
+// --- One write per update ----------------------------------------------------------------
+
+std::string programOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path ? path : "/usr/bin:/bin");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::string candidate = folder + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+// The writes to the terminal (file descriptor 1) that strace has logged so far, and their bytes.
+struct Writes {
+  int count = 0;
+  long bytes = 0;
+};
+
+Writes writesToTheTerminal(const std::string& log) {
+  std::ifstream in(log);
+  Writes w;
+  for (std::string line; std::getline(in, line);) {
+    const size_t call = line.find("write(1, ");
+    const size_t result = line.rfind(") = ");
+    if (call == std::string::npos || result == std::string::npos) continue;
+    ++w.count;
+    w.bytes += std::atol(line.c_str() + result + 4);
+  }
+  return w;
+}
+
+// The log is written just after each call returns, so it may trail the screen a little.
+Writes writesOnceSettled(const std::string& log) {
+  Writes last = writesToTheTerminal(log);
+  for (int quiet = 0, rounds = 0; quiet < 3 && rounds < 100; ++rounds) {
+    ::usleep(20000);
+    const Writes now = writesToTheTerminal(log);
+    quiet = now.count == last.count ? quiet + 1 : 0;
+    last = now;
+  }
+  return last;
+}
+
+// Each key's change of the screen reaches the terminal in one write(2), however much changes:
+// a line, a box, a whole page.
+TEST(OneWrite, EachKeysUpdateIsOneWrite) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
+  const std::string strace = programOnPath("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed (make deps installs it)";
+  test::TempDir dir;
+  const std::string log = dir.str() + "/writes";
+  Session session(test::sampleEditionDir(), {}, {},
+                  {strace, "-f", "-qq", "-e", "trace=write", "-e", "signal=none", "-o", log});
+  PtyTerminal& t = session.terminal();
+  if (!session.settled().empty() && t.waitExit(0.5) >= 0)
+    GTEST_SKIP() << "strace cannot trace here: " << t.screenText().substr(0, 200);
+  ASSERT_SAME(session.settled());
+  struct Step {
+    const char* what;
+    Key key;
+  };
+  const Step steps[] = {
+      {"ITEM mode", functionKey(2)},
+      {"next item", functionKey(3)},
+      {"last item", functionKey(5)},
+      {"back", functionKey(10)},
+      {"NAME mode", functionKey(3)},
+      {"next name", functionKey(3)},
+      {"find", functionKey(6)},
+      {"a letter", typed({'S'})},
+      {"Enter", kEnter},
+      {"back", functionKey(10)},
+      {"help menu", functionKey(1)},
+      {"a help page", functionKey(2)},
+      {"back to the menu", typed({'x'})},
+      {"back", functionKey(10)},
+      {"profile", functionKey(9)},
+      {"back", typed({'x'})},
+  };
+  for (const Step& step : steps) {
+    const Writes before = writesOnceSettled(log);
+    ASSERT_SAME(session.press(step.key)) << step.what;
+    const Writes after = writesOnceSettled(log);
+    EXPECT_EQ(after.count - before.count, 1) << step.what;
+    std::printf("%-18s %d write(s), %ld bytes\n", step.what, after.count - before.count,
+                after.bytes - before.bytes);
+  }
+}
 
 struct RefusalCase {
   const char* name;

@@ -281,12 +281,56 @@ TEST(KeyLoops, EscAndADigitGiveAFunctionKey) {
   }
 }
 
-TEST(KeyLoops, TheSingleKeyWaitsTakeEscAsAnyKey) {
+// An Esc leads in a function key only for a second: a digit typed later is a digit, in the
+// key loops (readKey) and in the waits for any key (readOneKey) alike.
+struct TimedCase {
+  const char* what;
+  int nextAfterMs;   // when the key after the Esc comes
+  std::string next;  // that key
+  Keys loopKeys;     // what readKey gives, call after call, until the keys are used
+  size_t leftAfterOneWait;
+};
+
+TEST(KeyLoops, EscLeadsInAFunctionKeyForOneSecond) {
+  const TimedCase cases[] = {
+      {"at once", 0, "1", {keys::F(1)}, 0},
+      {"just within the second", 1000, "0", {keys::F(10)}, 0},
+      {"just too late", 1001, "1", {kEsc, "1"}, 1},
+      {"a minute later", 60000, "5", {kEsc, "5"}, 1},
+      {"another key within it", 300, "a", {"a"}, 0},
+      {"a function key later", 2000, keys::F(3), {kEsc, keys::F(3)}, 1},
+  };
+  test::TempDir dir;
+  for (const auto& c : cases) {
+    test::Harness loop(dir.str());
+    loop.console.press(kEsc);
+    loop.console.pressAfter(c.nextAfterMs, c.next);
+    Keys got;
+    while (loop.console.keysLeft() > 0) {
+      readKey(loop.p());
+      got.push_back(loop.p().state.lastKey);
+    }
+    EXPECT_EQ(show(got), show(c.loopKeys)) << c.what;
+    EXPECT_EQ(loop.console.elapsedMs, c.nextAfterMs) << c.what;
+
+    test::Harness wait(dir.str());
+    wait.console.press(kEsc);
+    wait.console.pressAfter(c.nextAfterMs, c.next);
+    waitToContinue(wait.p());
+    EXPECT_EQ(wait.console.keysLeft(), c.leftAfterOneWait) << c.what;
+    EXPECT_EQ(wait.p().state.lastKey, "") << c.what;
+  }
+}
+
+// Typed ahead, a key after the Esc is within the second: the two are the one key a wait for
+// any key takes, and a further key stays for the next reader.
+TEST(KeyLoops, TheSingleKeyWaitsTakeEscAndADigitAsOneKey) {
   test::TempDir dir;
   test::Harness h(dir.str());
-  h.console.press({kEsc, "1"});
+  h.console.typeAhead({kEsc, "1", "2"});
   waitToContinue(h.p());
-  EXPECT_EQ(h.console.keysLeft(), 1u);  // the digit is left for the next reader
+  EXPECT_EQ(h.console.keysLeft(), 1u);
+  EXPECT_EQ(h.console.elapsedMs, 0);
 }
 
 }  // namespace

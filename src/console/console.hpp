@@ -24,6 +24,8 @@ class Console {
   virtual void present(const Screen& screen) = 0;
   // Presents the screen, then blocks until a key is waiting (without consuming it).
   virtual void waitForKey(const Screen& screen) = 0;
+  // The same, but waits at most `milliseconds`; returns whether a key is waiting.
+  virtual bool waitForKeyFor(const Screen& screen, int milliseconds) = 0;
   // One key text without waiting: "" when none is waiting, one byte for an ordinary key,
   // a zero byte and a scan code for an extended key.
   virtual std::string readKeyNoWait() = 0;

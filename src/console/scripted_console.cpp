@@ -12,7 +12,27 @@ void ScriptedConsole::waitForKey(const Screen& screen) {
   events.push_back("wait");
   if (!waiting_.empty()) return;
   if (batches_.empty()) throw ScriptExhausted();
-  for (auto& key : batches_.front()) waiting_.push_back(key);
+  deliver();
+}
+
+bool ScriptedConsole::waitForKeyFor(const Screen& screen, int milliseconds) {
+  present(screen);
+  events.push_back("wait");
+  if (!waiting_.empty()) return true;
+  // Without more keys in the script the time just passes: what follows is the test's own.
+  if (batches_.empty() || batches_.front().delayMs > milliseconds) {
+    if (!batches_.empty()) batches_.front().delayMs -= milliseconds;
+    elapsedMs += milliseconds;
+    return false;
+  }
+  deliver();
+  return true;
+}
+
+void ScriptedConsole::deliver() {
+  Batch& batch = batches_.front();
+  elapsedMs += batch.delayMs;
+  for (auto& key : batch.keys) waiting_.push_back(key);
   batches_.pop_front();
 }
 
@@ -37,7 +57,7 @@ void ScriptedConsole::pause(const Screen& screen, double seconds) {
 
 size_t ScriptedConsole::keysLeft() const {
   size_t n = waiting_.size();
-  for (const auto& b : batches_) n += b.size();
+  for (const auto& b : batches_) n += b.keys.size();
   return n;
 }
 

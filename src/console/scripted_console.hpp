@@ -20,24 +20,30 @@ struct ScriptExhausted : std::runtime_error {
 class ScriptedConsole : public Console {
  public:
   // Each press arrives by itself: the program has read the previous ones before it comes.
-  void press(const std::string& key) { batches_.push_back({key}); }
+  void press(const std::string& key) { batches_.push_back({{key}, 0}); }
+  // A press that comes `milliseconds` after the program begins to wait for it.
+  void pressAfter(int milliseconds, const std::string& key) {
+    batches_.push_back({{key}, milliseconds});
+  }
   void press(std::initializer_list<std::string> keys) {
     for (const auto& k : keys) press(k);
   }
   // Keys that are all waiting at once, as when typed ahead.
-  void typeAhead(std::vector<std::string> keys) { batches_.push_back(std::move(keys)); }
+  void typeAhead(std::vector<std::string> keys) { batches_.push_back({std::move(keys), 0}); }
   void type(const std::string& text) {
     for (char c : text) press(std::string(1, c));
   }
 
   void present(const Screen& screen) override;
   void waitForKey(const Screen& screen) override;
+  bool waitForKeyFor(const Screen& screen, int milliseconds) override;
   std::string readKeyNoWait() override;
   void beep(const Screen& screen) override;
   void pause(const Screen& screen, double seconds) override;
   LocalTime now() override { return clock; }
 
   LocalTime clock{};
+  long long elapsedMs = 0;  // the time the program spent waiting for keys
   int beeps = 0;
   std::vector<double> pauses;
   bool keepScreens = false;
@@ -48,7 +54,12 @@ class ScriptedConsole : public Console {
   size_t keysLeft() const;
 
  private:
-  std::deque<std::vector<std::string>> batches_;
+  struct Batch {
+    std::vector<std::string> keys;
+    int delayMs;  // from the start of the wait that receives it
+  };
+  void deliver();
+  std::deque<Batch> batches_;
   std::deque<std::string> waiting_;
 };
 

@@ -4,21 +4,33 @@
 
 namespace kvmr {
 
-void readKey(Program& p) {
+namespace {
+
+// How long an Esc waits for the key it leads in. Longer, and an Esc pressed by mistake
+// would turn a digit typed much later into a function key.
+constexpr int kEscPrefixMs = 1000;
+
+// Waits for a key and reads it. No loop acts on Esc: it only leads in a function key for
+// terminals that keep one, so an Esc and the key typed within a second after it are read
+// as one key (keyAfterEscape). Later, the Esc is forgotten and is the key read.
+std::string readLedKey(Program& p) {
   p.console.waitForKey(p.screen);
   std::string key = p.console.readKeyNoWait();
-  if (key == keys::kEsc) {
-    // No loop acts on Esc; it only leads in a function key for terminals that keep one.
-    p.console.waitForKey(p.screen);
+  if (key == keys::kEsc && p.console.waitForKeyFor(p.screen, kEscPrefixMs))
     key = keyAfterEscape(p.console.readKeyNoWait());
-  }
+  return key;
+}
+
+}  // namespace
+
+void readKey(Program& p) {
+  std::string key = readLedKey(p);
   key += p.console.readKeyNoWait();  // a key typed ahead joins it, and the pair matches nothing
   p.state.lastKey = key;
 }
 
 void readOneKey(Program& p) {
-  p.console.waitForKey(p.screen);
-  p.state.lastKey = p.console.readKeyNoWait();
+  p.state.lastKey = readLedKey(p);
   p.state.lastKey.clear();
 }
 
