@@ -17,13 +17,13 @@ DESTDIR ?=
 # Debian packages the build and the tests use.
 DEB_PACKAGES = build-essential cmake ninja-build pkg-config libncurses-dev libgtest-dev \
   nlohmann-json3-dev faketime ncurses-term clang libclang-rt-14-dev libvterm-dev \
-  valgrind libbenchmark-dev locales python3 strace libcsv-dev abook
+  valgrind libbenchmark-dev locales python3 strace libcsv-dev abook clang-format
 # What `make bench` runs besides: the peer it is measured against (the vCard tests need it
 # too today; the bench says so for itself).
 BENCH_DEB_PACKAGES = abook
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test install sanitize bench fuzz clean
+.PHONY: all deps build run test install sanitize bench fuzz format format-check clean
 
 all: build
 
@@ -71,6 +71,14 @@ bench: deps
 	python3 bench/run_bench.py --build $(BENCH_BUILD) --max-build $(BENCH_MAX_BUILD) \
 	  --short-build $(BENCH_SHORT_BUILD) $(if $(BENCH_ROUNDS),--rounds $(BENCH_ROUNDS)) \
 	  $(if $(BENCH_WRITE),--write)
+
+# The C++ sources as .clang-format lays them out: `make format` rewrites them in place,
+# `make format-check` (run by CI) names every file that differs and fails.
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.hpp' '*.h' '*.c' 2>/dev/null)
+format: deps
+	clang-format -i $(FORMAT_FILES)
+format-check: deps
+	clang-format --dry-run -Werror $(FORMAT_FILES)
 
 # Each fuzz target runs FUZZ_SECONDS (FUZZ_JOBS > 1 forks that many workers) from its committed corpus;
 # what it finds goes to fuzz-out/<target>/: new inputs to corpus/, crashes beside it. A crash

@@ -19,9 +19,9 @@
 
 #include "console/scripted_console.hpp"
 #include "fuzz_bodies.hpp"
-#include "store/errors.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"
+#include "store/errors.hpp"
 #include "store/reader.hpp"
 
 namespace kvmr::fuzz {

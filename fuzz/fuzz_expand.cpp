@@ -12,8 +12,8 @@
 
 #include "console/scripted_console.hpp"
 #include "fuzz_bodies.hpp"
-#include "run/program.hpp"
 #include "run/layout.hpp"
+#include "run/program.hpp"
 #include "run/reader.hpp"
 #include "store/reader.hpp"
 

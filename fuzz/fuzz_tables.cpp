@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "fuzz_bodies.hpp"
-#include "store/errors.hpp"
 #include "store/database.hpp"
+#include "store/errors.hpp"
 #include "store/tables.hpp"
 
 namespace kvmr::fuzz {

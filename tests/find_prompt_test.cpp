@@ -2,8 +2,8 @@
 
 #include "console/scripted_console.hpp"
 #include "modes/modes.hpp"
-#include "screen/primitives.hpp"
 #include "run/program.hpp"
+#include "screen/primitives.hpp"
 #include "support/browse_fixture.hpp"
 #include "support/snapshot.hpp"
 
@@ -159,8 +159,7 @@ TEST_F(FindPrompt, EchoOverTheBar) {
            k.push_back({c});
          return k;
        }(),
-       "ghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMN",
-       std::string(44, 'g')},
+       "ghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMN", std::string(44, 'g')},
   };
   for (const auto& c : cases) {
     for (const auto& k : c.keys) console.press(k);

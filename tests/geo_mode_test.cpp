@@ -10,9 +10,9 @@ namespace {
 
 using test::boxText;
 using test::Browse;
-using test::EditionPlan;
 using test::cells;
 using test::countField;
+using test::EditionPlan;
 using test::readsSince;
 using test::rowsChanged;
 
@@ -98,14 +98,11 @@ TEST(GeoMode, CountsOfTheRows) {
     std::string code;
     std::string count;  // columns 72..76
   } cases[] = {
-      {"MA", " 19  "},         // the next state, RI, starts at item 20
-      {"010", " 1   "},
-      {"NY", " 118 "},         // its SCF rows are skipped
-      {"CA", " 79  "},
-      {"WA", " 10  "},         // the next row counted after WA is AUSTRALIA
-      {"984", " 1   "},        // an SCF right before a country row
-      {"AUSTRALIA", " 13  "},
-      {"USSR", " 7   "},       // the last row: 545 - 539 + 1
+      {"MA", " 19  "},                            // the next state, RI, starts at item 20
+      {"010", " 1   "},       {"NY", " 118 "},    // its SCF rows are skipped
+      {"CA", " 79  "},        {"WA", " 10  "},    // the next row counted after WA is AUSTRALIA
+      {"984", " 1   "},                           // an SCF right before a country row
+      {"AUSTRALIA", " 13  "}, {"USSR", " 7   "},  // the last row: 545 - 539 + 1
   };
   Browse b(geoEdition());
   for (const auto& c : cases) {
@@ -202,22 +199,13 @@ TEST(GeoMode, FindTable) {
     std::string typed;
     std::string row;
   } cases[] = {
-      {"ma", "MA"},
-      {"ny", "NY"},
-      {"canada", "CANADA"},
-      {"new zealand", "NEW ZEALAND"},
-      {"100", "100"},
-      {"985", "984"},          // three digits: the nearest SCF below
-      {"011", "010"},
-      {"140", "139"},          // the state row PA does not stand in between
-      {"999", "984"},
-      {"005", "NY"},           // before every SCF: nothing found, the row stays
-      {"cana", "NY"},          // a country's first letters are not enough
-      {"can", "NY"},           // three letters are not an SCF
-      {"12a", "NY"},
-      {"new  zealand", "NY"},
-      {"usa", "NY"},
-      {"", "NY"},
+      {"ma", "MA"},   {"ny", "NY"},           {"canada", "CANADA"}, {"new zealand", "NEW ZEALAND"},
+      {"100", "100"}, {"985", "984"},  // three digits: the nearest SCF below
+      {"011", "010"}, {"140", "139"},  // the state row PA does not stand in between
+      {"999", "984"}, {"005", "NY"},   // before every SCF: nothing found, the row stays
+      {"cana", "NY"},                  // a country's first letters are not enough
+      {"can", "NY"},                   // three letters are not an SCF
+      {"12a", "NY"},  {"new  zealand", "NY"}, {"usa", "NY"},        {"", "NY"},
       {"   ", "NY"},
   };
   for (const auto& c : cases) {

@@ -33,9 +33,12 @@ int itemAfter(Browse& b, int item, const std::vector<std::string>& keys) {
 TEST(ItemMode, KeysWith545Items) {
   std::vector<test::MoveCase> cases = test::movesOver545();
   cases.insert(cases.end(), {
-      {"F6, F9 and other keys do nothing", 7, {F6, F9, "a", "1", keys::kRight, keys::kEnter}, 7},
-      {"a moment's moves add up", 1, {F5, F4, F4, F2, F3}, 2},
-  });
+                                {"F6, F9 and other keys do nothing",
+                                 7,
+                                 {F6, F9, "a", "1", keys::kRight, keys::kEnter},
+                                 7},
+                                {"a moment's moves add up", 1, {F5, F4, F4, F2, F3}, 2},
+                            });
   Browse b(plainEdition(545));
   for (const auto& c : cases) EXPECT_EQ(itemAfter(b, c.start, c.keys), c.end) << c.what;
 }
@@ -78,29 +81,20 @@ TEST(ItemMode, LegendAndPointer) {
   Browse b(plainEdition(30));
   b.console().press(F10);
   runItemMode(b.p());
-  EXPECT_EQ(legendArea(b.screen()), (std::vector<std::string>{
-      "║ F1  Help                  ► ",
-      "║                             ",
-      "║ F2  First Item              ",
-      "║                             ",
-      "║ F3  Next Item               ",
-      "║                             ",
-      "║ F4  Previous Item           ",
-      "║                             ",
-      "║ F5  Last Item               ",
-      "║                             ",
-      "║ F6                          ",
-      "║                             ",
-      "║ F7  Skip 10 Items           ",
-      "║                             ",
-      "║ F8  Skip 100 Items          ",
-      "║                             ",
-      "║ F9                          ",
-      "║                             ",
-      "║ F10 Return to the           ",
-      "║    previous screen          ",
-      "║                             ",
-  }));
+  EXPECT_EQ(legendArea(b.screen()),
+            (std::vector<std::string>{
+                "║ F1  Help                  ► ", "║                             ",
+                "║ F2  First Item              ", "║                             ",
+                "║ F3  Next Item               ", "║                             ",
+                "║ F4  Previous Item           ", "║                             ",
+                "║ F5  Last Item               ", "║                             ",
+                "║ F6                          ", "║                             ",
+                "║ F7  Skip 10 Items           ", "║                             ",
+                "║ F8  Skip 100 Items          ", "║                             ",
+                "║ F9                          ", "║                             ",
+                "║ F10 Return to the           ", "║    previous screen          ",
+                "║                             ",
+            }));
   EXPECT_EQ(b.screen().rowColours(3)[28], 'G');
   EXPECT_EQ(b.screen().colour(), kNormalColour);
   // Back in the main loop the legend is drawn again and the pointer goes with it.
@@ -118,8 +112,7 @@ TEST(ItemMode, EntryKeepsTheBoxesAndAMoveRedrawsOnlyTheItemBox) {
   runItemMode(b.p());
   // Presented before each key: on entry, then after F3.
   ASSERT_EQ(b.console().screens.size(), 2u);
-  EXPECT_EQ(rowsChanged(b.console().screens[0], b.console().screens[1]),
-            (std::vector<int>{3, 4}));
+  EXPECT_EQ(rowsChanged(b.console().screens[0], b.console().screens[1]), (std::vector<int>{3, 4}));
   EXPECT_EQ(boxText(b.screen(), 3), "ITEM 6");
   EXPECT_EQ(boxText(b.screen(), 16), "ITEM 9");  // the NAME box stays on its own name
 }

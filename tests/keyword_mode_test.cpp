@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "modes/modes.hpp"
-#include "store/errors.hpp"
-#include "shell/shell.hpp"
 #include "run/layout.hpp"
+#include "shell/shell.hpp"
+#include "store/errors.hpp"
 #include "store/tables.hpp"
 #include "support/browse_fixture.hpp"
 #include "support/snapshot.hpp"
@@ -13,9 +13,9 @@ namespace {
 
 using test::boxText;
 using test::Browse;
-using test::EditionPlan;
 using test::cells;
 using test::countField;
+using test::EditionPlan;
 using test::readsSince;
 using test::rowsChanged;
 
@@ -111,7 +111,7 @@ TEST(KeywordMode, ListsAndCountsByTheRowsRest) {
     std::vector<int> items;
     const char* count;
   } cases[] = {
-      {2, {401}, " 1 "},       // AMIGA: rest 0
+      {2, {401}, " 1 "},  // AMIGA: rest 0
       {kGames, {311, 401}, " 2 "},
       {5, {198, 355}, " 2 "},  // AT: rest -355
   };
@@ -164,7 +164,8 @@ TEST(KeywordMode, F9CyclesThroughTheKeywordsItems) {
   } cases[] = {
       {"one item: F9 shows it again", 2, {401, 401, 401}},
       {"GAMES: two items", kGames, {311, 401, 311, 401}},
-      {"-1: its run, then the first again", 1,
+      {"-1: its run, then the first again",
+       1,
        {minusOne[0], minusOne[1], minusOne[2], minusOne[0], minusOne[1]}},
   };
   for (const auto& c : cases) {
@@ -265,19 +266,14 @@ TEST(KeywordMode, FindTable) {
     std::string typed;
     std::string keyword;
   } cases[] = {
-      {"book", "BOOK-CLUB"},   // the first keyword that begins with it
-      {"arts", "ART-PR"},      // the one before AT, the first after ARTS
-      {"0", "-1"},             // a digit sorts after "-1" and before AMIGA
-      {"!", "-1"},             // sorts before every keyword
-      {"-", "-1"},
-      {"ZZZ", "WRITER"},       // after every keyword
-      {"writers", "WRITER"},
-      {"gam", "GAME-SOFTWARE"},
-      {"games", "GAMES"},
-      {"pr", "PR"},
-      {"pr-", "PR-ART"},
-      {"", "CALENDAR"},        // Enter alone keeps the keyword
-      {"   ", "CALENDAR"},     // blanks only too
+      {"book", "BOOK-CLUB"},                     // the first keyword that begins with it
+      {"arts", "ART-PR"},                        // the one before AT, the first after ARTS
+      {"0", "-1"},                               // a digit sorts after "-1" and before AMIGA
+      {"!", "-1"},                               // sorts before every keyword
+      {"-", "-1"},           {"ZZZ", "WRITER"},  // after every keyword
+      {"writers", "WRITER"}, {"gam", "GAME-SOFTWARE"}, {"games", "GAMES"}, {"pr", "PR"},
+      {"pr-", "PR-ART"},     {"", "CALENDAR"},  // Enter alone keeps the keyword
+      {"   ", "CALENDAR"},                      // blanks only too
   };
   for (const auto& c : cases) {
     Browse b(keywordEdition());

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/scripted_console.hpp"
-#include "screen/primitives.hpp"
 #include "run/program.hpp"
+#include "screen/primitives.hpp"
 #include "support/browse_fixture.hpp"
 #include "support/snapshot.hpp"
 

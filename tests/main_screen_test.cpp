@@ -1,11 +1,11 @@
 // The title screen, the main screen's frames and the main legend.
 #include <gtest/gtest.h>
 
-#include "screen/primitives.hpp"
 #include "modes/modes.hpp"
 #include "run/program.hpp"
-#include "shell/shell.hpp"
 #include "run/reader.hpp"
+#include "screen/primitives.hpp"
+#include "shell/shell.hpp"
 #include "support/fixtures.hpp"
 #include "support/snapshot.hpp"
 

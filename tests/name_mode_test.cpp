@@ -12,8 +12,8 @@ namespace {
 
 using test::boxText;
 using test::Browse;
-using test::EditionPlan;
 using test::cells;
+using test::EditionPlan;
 using test::plainEdition;
 using test::readsSince;
 using test::rowsChanged;
@@ -85,17 +85,19 @@ TEST(NameMode, NamesFixtureIsInOrder) {
 
 TEST(NameMode, KeysWith545Names) {
   std::vector<test::MoveCase> cases = test::movesOver545();
-  cases.insert(cases.end(), {
-      {"F9 from A to B", 50, {F9}, 101},
-      {"F9 from the first B", 101, {F9}, 201},
-      {"F9 from C skips the letters not present", 250, {F9}, 301},
-      {"F9 from RO passes RY (same letter)", 350, {F9}, 402},
-      {"F9 from RYAN", 401, {F9}, 402},
-      {"F9 from S", 437, {F9}, 545},
-      {"F9 on the last letter", 545, {F9}, 545},
-      {"F9 twice", 1, {F9, F9}, 201},
-      {"other keys do nothing", 7, {"a", "1", keys::kRight, keys::kEnter, keys::kEsc}, 7},
-  });
+  cases.insert(
+      cases.end(),
+      {
+          {"F9 from A to B", 50, {F9}, 101},
+          {"F9 from the first B", 101, {F9}, 201},
+          {"F9 from C skips the letters not present", 250, {F9}, 301},
+          {"F9 from RO passes RY (same letter)", 350, {F9}, 402},
+          {"F9 from RYAN", 401, {F9}, 402},
+          {"F9 from S", 437, {F9}, 545},
+          {"F9 on the last letter", 545, {F9}, 545},
+          {"F9 twice", 1, {F9, F9}, 201},
+          {"other keys do nothing", 7, {"a", "1", keys::kRight, keys::kEnter, keys::kEsc}, 7},
+      });
   Browse b(namesEdition());
   for (const auto& c : cases) {
     EXPECT_EQ(positionAfter(b, c.start, c.keys), c.end) << c.what;
@@ -188,9 +190,9 @@ TEST(NameMode, SearchProbeByProbe) {
       {"S", {402}, 402},                // between RY and SA: the final pass alone
       {"SM", {}, 436},                  // a key of the table: no name compared
       {"RY", {}, 401},
-      {"AA", {}, 1},                    // before the first key
-      {"ZZZ", {}, 545},                 // after the last name
-      {"ZEBRA", {}, 545},               // the last name, whole
+      {"AA", {}, 1},       // before the first key
+      {"ZZZ", {}, 545},    // after the last name
+      {"ZEBRA", {}, 545},  // the last name, whole
       {"SMITH/ZOE", {438}, 438},
   };
   for (const auto& c : cases) {

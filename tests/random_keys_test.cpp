@@ -7,9 +7,9 @@
 #include <random>
 
 #include "console/scripted_console.hpp"
-#include "store/errors.hpp"
 #include "run/program.hpp"
 #include "shell/shell.hpp"
+#include "store/errors.hpp"
 #include "support/fixtures.hpp"
 
 namespace kvmr {

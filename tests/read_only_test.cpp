@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "store/errors.hpp"
 #include "run/program.hpp"
-#include "run/waits.hpp"
 #include "run/reader.hpp"
+#include "run/waits.hpp"
+#include "store/errors.hpp"
 #include "support/fixtures.hpp"
 
 namespace kvmr {

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "modes/modes.hpp"
-#include "shell/shell.hpp"
 #include "run/reader.hpp"
+#include "shell/shell.hpp"
 #include "support/browse_fixture.hpp"
 #include "support/sample_fixture.hpp"
 #include "support/snapshot.hpp"
@@ -82,7 +82,7 @@ TEST_F(Sample, KeywordFindsAndF9) {
     std::string typed;
     std::string keyword;
   } cases[] = {{"book", "BOOK-CLUB"}, {"arts", "ART-PR"}, {"0", "-1"},
-               {"!", "-1"},          {"ZZZ", "WRITER"},   {"WRITERS", "WRITER"}};
+               {"!", "-1"},           {"ZZZ", "WRITER"},  {"WRITERS", "WRITER"}};
   for (const auto& c : cases) {
     find(runKeywordMode, c.typed);
     EXPECT_EQ(s().keywordBoxText, c.keyword) << c.typed;
@@ -100,7 +100,7 @@ TEST_F(Sample, GeoCountsAndFinds) {
   struct Case {
     std::string code;
     std::string count;
-  } cases[] = {{"NY", " 118 "}, {"CA", " 79  "}, {"WA", " 10  "},
+  } cases[] = {{"NY", " 118 "},  {"CA", " 79  "},        {"WA", " 10  "},
                {"984", " 1   "}, {"AUSTRALIA", " 13  "}, {"USSR", " 1   "}};
   for (const auto& c : cases) {
     find(runGeoMode, c.code);

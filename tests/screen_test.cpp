@@ -43,8 +43,10 @@ TEST(ScreenPrint, LastCellOfRow25DoesNotScroll) {
 }
 
 TEST(ScreenPrint, NumbersHaveALeadingBlankOrMinusAndATrailingBlank) {
-  struct Case { long value; const char* text; } cases[] = {
-      {14, " 14 "}, {0, " 0 "}, {-5, "-5 "}, {32767, " 32767 "}, {1, " 1 "}};
+  struct Case {
+    long value;
+    const char* text;
+  } cases[] = {{14, " 14 "}, {0, " 0 "}, {-5, "-5 "}, {32767, " 32767 "}, {1, " 1 "}};
   for (const auto& c : cases) {
     Screen s;
     s.locate(1, 1);
@@ -54,9 +56,12 @@ TEST(ScreenPrint, NumbersHaveALeadingBlankOrMinusAndATrailingBlank) {
 }
 
 TEST(ScreenPrint, NumbersWithinALastColumn) {
-  struct Case { long value; int from; const char* text; } cases[] = {
-      {14, 72, " 14 ..."}, {2250, 72, " 2250 ."}, {10000, 72, " 10000."}, {-32767, 72, "-32767."},
-      {123456, 72, " 12345."}, {5, 78, "......."}};
+  struct Case {
+    long value;
+    int from;
+    const char* text;
+  } cases[] = {{14, 72, " 14 ..."},     {2250, 72, " 2250 ."},   {10000, 72, " 10000."},
+               {-32767, 72, "-32767."}, {123456, 72, " 12345."}, {5, 78, "......."}};
   for (const auto& c : cases) {
     Screen s;
     s.locate(1, 72);
@@ -68,9 +73,13 @@ TEST(ScreenPrint, NumbersWithinALastColumn) {
 }
 
 TEST(ScreenPrint, PrintZones) {
-  struct Case { int from; int advances; int row; int column; } cases[] = {
-      {1, 1, 1, 15}, {1, 2, 1, 29}, {3, 1, 1, 15}, {15, 1, 1, 29}, {56, 1, 1, 57},
-      {57, 1, 2, 1}, {70, 1, 2, 1}};
+  struct Case {
+    int from;
+    int advances;
+    int row;
+    int column;
+  } cases[] = {{1, 1, 1, 15},  {1, 2, 1, 29}, {3, 1, 1, 15}, {15, 1, 1, 29},
+               {56, 1, 1, 57}, {57, 1, 2, 1}, {70, 1, 2, 1}};
   for (const auto& c : cases) {
     Screen s = fullOf('x');
     s.locate(1, c.from);
@@ -109,15 +118,16 @@ TEST(Frames, FullScreenFrameLeavesOnlyTheBorder) {
 }
 
 TEST(Frames, DegenerateFramesDrawNothing) {
-  struct Case { int top, left, bottom, right; } cases[] = {
-      {5, 5, 5, 10}, {5, 5, 10, 5}, {26, 1, 27, 10}, {1, 81, 5, 82}, {1, 1, 26, 80},
-      {1, 1, 25, 81}, {0, 1, 5, 5}, {1, 0, 5, 5}, {10, 10, 5, 20}};
+  struct Case {
+    int top, left, bottom, right;
+  } cases[] = {{5, 5, 5, 10},  {5, 5, 10, 5}, {26, 1, 27, 10}, {1, 81, 5, 82}, {1, 1, 26, 80},
+               {1, 1, 25, 81}, {0, 1, 5, 5},  {1, 0, 5, 5},    {10, 10, 5, 20}};
   for (const auto& c : cases) {
     Screen s = fullOf('x');
     const Screen before = s;
     drawFrame(s, c.top, c.left, c.bottom, c.right);
-    EXPECT_EQ(s.toText(), before.toText()) << c.top << "," << c.left << "," << c.bottom << ","
-                                           << c.right;
+    EXPECT_EQ(s.toText(), before.toText())
+        << c.top << "," << c.left << "," << c.bottom << "," << c.right;
   }
 }
 

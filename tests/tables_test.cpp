@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "store/errors.hpp"
 #include "store/edition.hpp"
+#include "store/errors.hpp"
 #include "support/fixtures.hpp"
 
 namespace kvmr {

@@ -1,8 +1,8 @@
 #include "info/info.hpp"
 #include "info/maker.hpp"
-#include "screen/primitives.hpp"
 #include "run/program.hpp"
 #include "run/waits.hpp"
+#include "screen/primitives.hpp"
 
 namespace kvmr {
 

@@ -5,6 +5,8 @@ namespace kvmr {
 namespace {
 // Code page 437 as Unicode, controls included: 0..31 and 127 are the PC's glyphs, so no
 // byte of data ever reaches a terminal as a control. 0 and 255 (no glyph) show as a blank.
+// Eight to a row, as the code page's charts show them.
+// clang-format off
 constexpr char32_t kCp437[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -39,6 +41,7 @@ constexpr char32_t kCp437[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x0020,
 };
+// clang-format on
 }  // namespace
 
 char32_t cp437ToUnicode(unsigned char ch) { return kCp437[ch]; }
@@ -101,7 +104,7 @@ Utf8Character decodeUtf8(std::string_view text) {
   const char32_t u = c.code;
   const bool overlong = (length == 3 && u < 0x800) || (length == 4 && u < 0x10000);
   c.status = overlong || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF) ? Utf8Character::kBroken
-                                                                       : Utf8Character::kWhole;
+                                                                      : Utf8Character::kWhole;
   return c;
 }
 
@@ -122,6 +125,7 @@ int unicodeToCp437(char32_t u) {
 
 char asciiFallback(unsigned char ch) {
   if (ch >= 0x20 && ch < 0x7F) return static_cast<char>(ch);
+  // clang-format off
   switch (ch) {
     case 179: case 180: case 181: case 182: case 185: case 186: case 195: case 198: case 199:
     case 204:
@@ -136,6 +140,7 @@ char asciiFallback(unsigned char ch) {
     default:
       break;
   }
+  // clang-format on
   if ((ch >= 183 && ch <= 218) || ch == 187 || ch == 188 || ch == 200 || ch == 201) return '+';
   return ch >= 128 && ch < 255 ? '?' : ' ';
 }

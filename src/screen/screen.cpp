@@ -86,10 +86,14 @@ std::string Screen::toText() const {
 
 char colourLetter(int colour) {
   switch (colour) {
-    case kNormalColour: return 'g';
-    case kHighlightColour: return 'G';
-    case kStartupColour: return 'w';
-    default: return '?';
+    case kNormalColour:
+      return 'g';
+    case kHighlightColour:
+      return 'G';
+    case kStartupColour:
+      return 'w';
+    default:
+      return '?';
   }
 }
 

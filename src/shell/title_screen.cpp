@@ -1,10 +1,10 @@
 #include "info/info.hpp"
 #include "modes/modes.hpp"
-#include "screen/primitives.hpp"
-#include "run/program.hpp"
-#include "shell/shell.hpp"
 #include "run/layout.hpp"
+#include "run/program.hpp"
 #include "run/reader.hpp"
+#include "screen/primitives.hpp"
+#include "shell/shell.hpp"
 
 namespace kvmr {
 

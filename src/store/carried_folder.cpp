@@ -137,13 +137,13 @@ EditionDates editionDates(std::string_view madeOn) {
   if (madeOn.empty()) return d;
   if (!isEditionDate(madeOn))
     fail(kIllegalFunctionCall, "the edition's date " + std::string(madeOn) + " is not a date");
-  static constexpr const char* kMonths[] = {"January", "February", "March",     "April",
-                                            "May",     "June",     "July",      "August",
-                                            "September", "October", "November", "December"};
+  static constexpr const char* kMonths[] = {"January",   "February", "March",    "April",
+                                            "May",       "June",     "July",     "August",
+                                            "September", "October",  "November", "December"};
   const int year = number(madeOn.substr(0, 4)), month = number(madeOn.substr(5, 2)),
             day = number(madeOn.substr(8, 2));
-  d.creationDateText = std::string(kMonths[month - 1]) + " " + std::to_string(day) + ", " +
-                       std::to_string(year);
+  d.creationDateText =
+      std::string(kMonths[month - 1]) + " " + std::to_string(day) + ", " + std::to_string(year);
   auto threshold = [&](int y, int m) {
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", y, m, day);

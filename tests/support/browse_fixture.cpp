@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "modes/modes.hpp"
-#include "shell/shell.hpp"
 #include "run/reader.hpp"
+#include "shell/shell.hpp"
 #include "support/snapshot.hpp"
 
 namespace kvmr::test {

@@ -56,8 +56,7 @@ std::string le32(const std::vector<long>& values) {
   return out;
 }
 
-std::vector<std::pair<std::string, std::string>> folderContents(
-    const std::filesystem::path& dir) {
+std::vector<std::pair<std::string, std::string>> folderContents(const std::filesystem::path& dir) {
   std::vector<std::pair<std::string, std::string>> files;
   for (const auto& entry : std::filesystem::directory_iterator(dir))
     files.emplace_back(entry.path().filename().string(),

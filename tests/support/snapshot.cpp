@@ -29,7 +29,8 @@ std::string pad(const std::string& utf8Row) {
     }
   }
   if (same) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "\n" << diff << "actual rows from " << first << ":\n"
+  return ::testing::AssertionFailure() << "\n"
+                                       << diff << "actual rows from " << first << ":\n"
                                        << actual;
 }
 
