@@ -3,18 +3,21 @@
 namespace kvmr {
 
 std::string expandText(std::string_view stored, const PairTable& pairs) {
-  std::string out;
-  out.reserve(stored.size() * 2);
+  // Written through a pointer into room for the longest outcome: a key's item is expanded
+  // on every move, and appending a character at a time costs several times as much.
+  std::string out(stored.size() * 2, '\0');
+  char* to = out.data();
   for (char c : stored) {
     const auto b = static_cast<unsigned char>(c);
     if (b <= 122) {
-      out += c;
+      *to++ = c;
     } else if (b <= 254) {
       const auto& pair = pairs[static_cast<size_t>(b - 123)];
-      out += pair[0];
-      out += pair[1];
+      *to++ = pair[0];
+      *to++ = pair[1];
     }
   }
+  out.resize(static_cast<size_t>(to - out.data()));
   return out;
 }
 

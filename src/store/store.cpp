@@ -120,14 +120,17 @@ std::vector<std::string> splitText(std::string_view text, std::string_view separ
 }
 
 std::string blockEndsAsLines(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+  std::string out(text.size() * 2, '\0');
+  char* to = out.data();
   for (char c : text) {
-    if (c == ':')
-      out += "**";
-    else
-      out += c;
+    if (c == ':') {
+      *to++ = '*';
+      *to++ = '*';
+    } else {
+      *to++ = c;
+    }
   }
+  out.resize(static_cast<size_t>(to - out.data()));
   return out;
 }
 
