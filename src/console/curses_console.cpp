@@ -551,6 +551,7 @@ class CursesConsole : public Console {
   void resetLook() {
     put(g_caps.sgr0);
     look_ = Look{};
+    lookColour_ = -1;
     if (g_caps.colours > 0) put(g_caps.setab(0));
     lookKnown_ = true;
   }
@@ -563,6 +564,7 @@ class CursesConsole : public Console {
     if (want.blink && !look_.blink) put(g_caps.blink);
     if (want.colour != look_.colour && want.colour >= 0) put(g_caps.setaf(want.colour));
     look_ = want;
+    lookColour_ = -1;
   }
 
   // Moves the cursor to a terminal position (0-based) the shortest way the entry offers.
@@ -597,7 +599,10 @@ class CursesConsole : public Console {
       cursorKnown_ = false;
       return;
     }
-    setLook(lookOf(cell.colour));
+    if (!lookKnown_ || cell.colour != lookColour_) {  // most cells share their left one's
+      setLook(lookOf(cell.colour));
+      lookColour_ = cell.colour;
+    }
     if (scrolls) put(g_caps.rmam);
     g_out += glyphs_[cell.ch];
     if (scrolls) put(g_caps.smam);
@@ -831,6 +836,7 @@ class CursesConsole : public Console {
   bool showingTooSmall_ = false;
   Look look_{};  // the terminal's attributes, when lookKnown_
   bool lookKnown_ = false;
+  int lookColour_ = -1;  // the screen colour look_ was set for by writeGlyph, or -1
   int cursorRow_ = 0, cursorColumn_ = 0;  // 0-based, on the terminal, when cursorKnown_
   bool cursorKnown_ = false;
 };
