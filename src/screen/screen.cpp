@@ -1,5 +1,7 @@
 #include "screen/screen.hpp"
 
+#include <algorithm>
+
 #include "screen/cp437.hpp"
 
 namespace kvmr {
@@ -32,7 +34,24 @@ void Screen::print(std::string_view text) {
   if (!text.empty() && text.size() <= static_cast<size_t>(kColumns) &&
       column_ + static_cast<int>(text.size()) - 1 > kColumns)
     endLine();
-  for (char c : text) put(static_cast<unsigned char>(c));
+  // What fits in the rest of the row is written in one pass, as put() would write it.
+  while (!text.empty()) {
+    if (column_ > kColumns) endLine();
+    const size_t count = std::min(static_cast<size_t>(kColumns - column_ + 1), text.size());
+    Cell* cell = &cells_[row_ - 1][column_ - 1];
+    const auto colour = static_cast<std::uint8_t>(colour_);
+    bool changed = false;
+    for (size_t i = 0; i < count; ++i) {
+      const Cell next{static_cast<unsigned char>(text[i]), colour};
+      if (!(cell[i] == next)) {
+        cell[i] = next;
+        changed = true;
+      }
+    }
+    if (changed) ++generation_;
+    column_ += static_cast<int>(count);
+    text.remove_prefix(count);
+  }
 }
 
 void Screen::nextZone() {

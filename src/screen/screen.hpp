@@ -49,7 +49,7 @@ class Screen {
   // (see colourLetter).
   std::string rowColours(int row) const;
 
-  // Bumped on every change of a cell, so a console can tell whether to repaint.
+  // Bumped whenever cells change, so a console can tell whether to repaint.
   std::uint64_t generation() const { return generation_; }
 
  private:
