@@ -42,6 +42,34 @@ TEST(ScreenPrint, LastCellOfRow25DoesNotScroll) {
   EXPECT_EQ(cells(s, 25, 80, 80), "y");
 }
 
+// A text longer than a line is not moved: it runs on from where the cursor is, cell after
+// cell, onto the next rows; on row 25 it starts that row again, over what it wrote there.
+TEST(ScreenPrint, TextLongerThanALineRunsOnCellByCell) {
+  struct Case {
+    int row, column;
+    std::string text;
+    const char* startCells;  // the row it starts on, from its column, 3 cells
+    int endRow, endColumn;   // the cursor afterwards
+    const char* endCells;    // the row it ends on, columns 1 to 4
+  } cases[] = {
+      {3, 75, std::string(6, 'a') + std::string(80, 'b'), "aaa", 4, 81, "bbbb"},
+      {3, 1, std::string(170, 'c'), "ccc", 5, 11, "cccc"},
+      {25, 78, "ddd" + std::string("EFGH") + std::string(78, 'i'), "iii", 25, 3, "iiGH"},
+  };
+  for (const auto& c : cases) {
+    Screen s = fullOf('x');
+    s.locate(c.row, c.column);
+    s.print(c.text);
+    EXPECT_EQ(cells(s, c.row, c.column, c.column + 2), c.startCells) << c.text.size();
+    EXPECT_EQ(s.row(), c.endRow) << c.text.size();
+    EXPECT_EQ(s.column(), c.endColumn) << c.text.size();
+    EXPECT_EQ(cells(s, c.endRow, 1, 4), c.endCells) << c.text.size();
+    if (c.endRow > c.row && c.endColumn <= 80) {  // nothing written past the text's end
+      EXPECT_EQ(cells(s, c.endRow, c.endColumn, c.endColumn), "x");
+    }
+  }
+}
+
 TEST(ScreenPrint, NumbersHaveALeadingBlankOrMinusAndATrailingBlank) {
   struct Case {
     long value;
