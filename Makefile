@@ -14,13 +14,11 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-# Debian packages the build and the tests use.
+# Debian packages the build, the tests and the bench use (abook: the vCard tests' and the
+# bench's peer).
 DEB_PACKAGES = build-essential cmake ninja-build pkg-config libncurses-dev libgtest-dev \
   nlohmann-json3-dev faketime ncurses-term clang libclang-rt-14-dev libvterm-dev \
   valgrind libbenchmark-dev locales python3 strace libcsv-dev abook clang-format
-# What `make bench` runs besides: the peer it is measured against (the vCard tests need it
-# too today; the bench says so for itself).
-BENCH_DEB_PACKAGES = abook
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps build run test install sanitize bench fuzz format format-check clean
@@ -62,8 +60,6 @@ sanitize: deps
 # Figures for BENCHMARKS.md: kvmr beside abook, the sample edition against the maximum one
 # (under ten minutes; BENCH_ROUNDS=N for fewer or more side-by-side rounds).
 # `make bench BENCH_WRITE=1` also rewrites the Performance section with them.
-# The bench's packages join the others for its own `deps`.
-bench: DEB_PACKAGES += $(BENCH_DEB_PACKAGES)
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVMR_BENCH=ON \
 	  -DKVMR_TESTS=OFF $(CMAKE_FLAGS)
