@@ -553,13 +553,12 @@ class CursesConsole : public Console {
     look_ = Look{};
     lookColour_ = -1;
     if (g_caps.colours > 0) put(g_caps.setab(0));
-    lookKnown_ = true;
   }
 
   void setLook(const Look& want) {
-    if (lookKnown_ && look_ == want) return;
+    if (look_ == want) return;
     // Bold and blink can only be switched off all together, colours with them.
-    if (!lookKnown_ || (look_.bold && !want.bold) || (look_.blink && !want.blink)) resetLook();
+    if ((look_.bold && !want.bold) || (look_.blink && !want.blink)) resetLook();
     if (want.bold && !look_.bold) put(g_caps.bold);
     if (want.blink && !look_.blink) put(g_caps.blink);
     if (want.colour != look_.colour && want.colour >= 0) put(g_caps.setaf(want.colour));
@@ -599,7 +598,7 @@ class CursesConsole : public Console {
       cursorKnown_ = false;
       return;
     }
-    if (!lookKnown_ || cell.colour != lookColour_) {  // most cells share their left one's
+    if (cell.colour != lookColour_) {  // most cells share their left one's
       setLook(lookOf(cell.colour));
       lookColour_ = cell.colour;
     }
@@ -625,7 +624,7 @@ class CursesConsole : public Console {
     int c = first;
     while (c <= last) {
       if (c > lastInk && !g_caps.el.empty() && last - c + 1 >= static_cast<int>(g_caps.el.size())) {
-        if (!lookKnown_) resetLook();  // erased cells take the background: black
+        // Erased cells take the background, which is always black (resetLook).
         put(g_caps.el);  // to the terminal's edge, which is blank beside the picture anyway
         return kColumns;
       }
@@ -633,7 +632,6 @@ class CursesConsole : public Console {
       while (c + blanks <= last && screen.at(r, c + blanks).ch == ' ') ++blanks;
       const std::string& erase = blanks > 8 ? g_caps.ech(blanks) : kNothing;
       if (!erase.empty() && static_cast<int>(erase.size()) + 6 < blanks) {
-        if (!lookKnown_) resetLook();
         put(erase);
         c += blanks;
         if (c <= last) moveTo(row, left() + c - 1);
@@ -717,7 +715,6 @@ class CursesConsole : public Console {
   void repaintAll() {
     shownValid_ = false;
     showingTooSmall_ = false;
-    lookKnown_ = false;
     cursorKnown_ = false;
     if (haveLatest_) draw(latest_);
     send();
@@ -834,8 +831,9 @@ class CursesConsole : public Console {
   Screen latest_{};  // the last screen asked for, to repaint from
   bool haveLatest_ = false;
   bool showingTooSmall_ = false;
-  Look look_{};  // the terminal's attributes, when lookKnown_
-  bool lookKnown_ = false;
+  // The terminal's attributes. Every paint of an unknown terminal starts with resetLook, so
+  // they are known wherever a cell is written.
+  Look look_{};
   int lookColour_ = -1;  // the screen colour look_ was set for by writeGlyph, or -1
   int cursorRow_ = 0, cursorColumn_ = 0;  // 0-based, on the terminal, when cursorKnown_
   bool cursorKnown_ = false;
