@@ -240,7 +240,7 @@ class Checker {
       std::string text, stored;
       try {
         stored = readStoredText(e_.store, i);
-        text = readItemText(e_.store, i);
+        text = expandText(stored, e_.store.pairs);
       } catch (const RuntimeError& error) {
         d_.add("unreadable", "item " + str(i) + " cannot be read: " + error.what());
         readable_[static_cast<size_t>(i)] = false;
