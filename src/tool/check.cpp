@@ -200,9 +200,10 @@ class Checker {
   }
 
   void pointers() {
-    rp_.assign(static_cast<size_t>(n_) + 2, 0);
-    for (int i = 1; i <= n_; ++i) rp_[static_cast<size_t>(i)] = e_.store.files.readRecordPointer(i);
-    rp_[static_cast<size_t>(n_) + 1] = e_.store.dataFileLength + 1;
+    const std::vector<std::int32_t> records = e_.store.files.readRecordPointers(1, n_);
+    rp_.assign(1, 0);
+    rp_.insert(rp_.end(), records.begin(), records.end());
+    rp_.push_back(e_.store.dataFileLength + 1);
     readable_.assign(static_cast<size_t>(n_) + 1, true);
     if (rp_[1] != 1)
       d_.add("first pointer", "record 1 of KVMR.RP is " + str(rp_[1]) +
