@@ -31,7 +31,6 @@ class Damages {
         out.push_back("... and " + std::to_string(n - kPerKind) + " more of: " + kind);
     return out;
   }
-  bool any() const { return !list_.empty(); }
   int seen(const std::string& kind) const {
     const auto it = seen_.find(kind);
     return it == seen_.end() ? 0 : it->second;
@@ -269,7 +268,6 @@ class Checker {
   void namePointers() {
     const long records = e_.store.files.namePointerFileLength() / 2;
     std::vector<int> at(static_cast<size_t>(n_) + 1, 0);  // name position of each item
-    order_.clear();
     int previous = 0;
     for (int p = 1; p <= n_ && p <= records; ++p) {
       const int k = e_.store.files.readNamePointer(p);
@@ -277,7 +275,6 @@ class Checker {
         previous = 0;
         continue;
       }
-      order_.push_back(k);
       if (at[static_cast<size_t>(k)] != 0) {
         d_.add("name twice", "item " + str(k) + " stands at name positions " +
                                  str(at[static_cast<size_t>(k)]) + " and " + str(p));
@@ -512,7 +509,6 @@ class Checker {
   std::vector<long> rp_;
   std::vector<bool> readable_;
   std::vector<std::string> texts_, names_;
-  std::vector<int> order_;
 };
 
 }  // namespace
