@@ -31,7 +31,6 @@ class Damages {
         out.push_back("... and " + std::to_string(n - kPerKind) + " more of: " + kind);
     return out;
   }
-  bool any() const { return !list_.empty(); }
   int seen(const std::string& kind) const {
     const auto it = seen_.find(kind);
     return it == seen_.end() ? 0 : it->second;
@@ -200,9 +199,10 @@ class Checker {
   }
 
   void pointers() {
-    rp_.assign(static_cast<size_t>(n_) + 2, 0);
-    for (int i = 1; i <= n_; ++i) rp_[static_cast<size_t>(i)] = e_.store.files.readRecordPointer(i);
-    rp_[static_cast<size_t>(n_) + 1] = e_.store.dataFileLength + 1;
+    const std::vector<std::int32_t> records = e_.store.files.readRecordPointers(1, n_);
+    rp_.assign(1, 0);
+    rp_.insert(rp_.end(), records.begin(), records.end());
+    rp_.push_back(e_.store.dataFileLength + 1);
     readable_.assign(static_cast<size_t>(n_) + 1, true);
     if (rp_[1] != 1)
       d_.add("first pointer", "record 1 of KVMR.RP is " + str(rp_[1]) +
@@ -240,7 +240,7 @@ class Checker {
       std::string text, stored;
       try {
         stored = readStoredText(e_.store, i);
-        text = readItemText(e_.store, i);
+        text = expandText(stored, e_.store.pairs);
       } catch (const RuntimeError& error) {
         d_.add("unreadable", "item " + str(i) + " cannot be read: " + error.what());
         readable_[static_cast<size_t>(i)] = false;
@@ -268,7 +268,6 @@ class Checker {
   void namePointers() {
     const long records = e_.store.files.namePointerFileLength() / 2;
     std::vector<int> at(static_cast<size_t>(n_) + 1, 0);  // name position of each item
-    order_.clear();
     int previous = 0;
     for (int p = 1; p <= n_ && p <= records; ++p) {
       const int k = e_.store.files.readNamePointer(p);
@@ -276,7 +275,6 @@ class Checker {
         previous = 0;
         continue;
       }
-      order_.push_back(k);
       if (at[static_cast<size_t>(k)] != 0) {
         d_.add("name twice", "item " + str(k) + " stands at name positions " +
                                  str(at[static_cast<size_t>(k)]) + " and " + str(p));
@@ -511,7 +509,6 @@ class Checker {
   std::vector<long> rp_;
   std::vector<bool> readable_;
   std::vector<std::string> texts_, names_;
-  std::vector<int> order_;
 };
 
 }  // namespace
