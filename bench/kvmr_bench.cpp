@@ -49,21 +49,14 @@
 namespace kvmr::bench {
 namespace {
 
-// One key of the script: what the scripted console hands the program, what a terminal of
-// type xterm-256color sends for it, and the group its cost is counted in ("" for none).
+// One key of the script: what the scripted console hands the program, the terminal
+// driver's name for it (PtyTerminal::sendKeys), and the group its cost is counted in ("" for
+// none).
 struct Step {
   std::string key;
-  std::string sent;
+  std::string name;
   std::string group;
 };
-
-// The byte sequences xterm-256color's terminfo gives F1..F10.
-std::string xtermF(int n) {
-  static const char* const kSequences[] = {"\x1bOP",   "\x1bOQ",   "\x1bOR",   "\x1bOS",
-                                           "\x1b[15~", "\x1b[17~", "\x1b[18~", "\x1b[19~",
-                                           "\x1b[20~", "\x1b[21~"};
-  return kSequences[n - 1];
-}
 
 constexpr int kPresses = 20;                                            // F3 presses in each mode
 const std::vector<std::string> kFindTexts = {"smith", "jones", "wil"};  // NAME finds
@@ -74,7 +67,7 @@ const std::string kMissingText = "zebra~";
 std::vector<Step> keyScript() {
   std::vector<Step> s;
   auto f = [&](int n, const std::string& group = "") {
-    s.push_back({keys::F(n), xtermF(n), group});
+    s.push_back({keys::F(n), "F" + std::to_string(n), group});
   };
   auto mode = [&](int entry, const std::string& name) {
     f(entry);
@@ -85,14 +78,14 @@ std::vector<Step> keyScript() {
     s.push_back({"/", "/", "ITEM find /"});
     for (char c : kMissingText)
       s.push_back({std::string(1, c), std::string(1, c), "ITEM find typing"});
-    s.push_back({keys::kEnter, "\r", "ITEM find Enter"});
+    s.push_back({keys::kEnter, "Enter", "ITEM find Enter"});
   }
   f(10);
   mode(3, "NAME");
   for (const auto& text : kFindTexts) {
     f(6, "NAME find F6");
     for (char c : text) s.push_back({std::string(1, c), std::string(1, c), "NAME find typing"});
-    s.push_back({keys::kEnter, "\r", "NAME find Enter"});
+    s.push_back({keys::kEnter, "Enter", "NAME find Enter"});
   }
   f(10);
   mode(4, "KEYWORD");
@@ -581,7 +574,7 @@ int runTerminal(const std::vector<Step>& script, const std::string& dir,
   int mismatches = 0;
   for (size_t i = 0; i + 1 < script.size(); ++i) {
     const size_t before = term.output().size();
-    term.send(script[i].sent);
+    term.sendKeys({script[i].name});
     const bool shown = shownAndQuiet(run.steps[i].screen, 5);
     const std::string out = term.output().substr(before);
     if (traceFile()) {
@@ -601,7 +594,7 @@ int runTerminal(const std::vector<Step>& script, const std::string& dir,
     g.attributeBytes += attributeBytes(out);
     if (!shown) ++g.mismatches;
   }
-  term.send(script.back().sent);  // the last key ends the program
+  term.sendKeys({script.back().name});  // the last key ends the program
   const int status = term.waitExit(10);
 
   printStartUp(run, sizes);

@@ -143,15 +143,6 @@ def edition_facts(edition, tables):
 # --- Measurements -------------------------------------------------------------------------
 
 
-def libfaketime():
-    """libfaketime, preloaded into the browser itself: the faketime command would run the
-    browser as its child and stand between it and the resident-set figure."""
-    found = sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))
-    if not found:
-        sys.exit("run_bench: libfaketime is needed (make deps installs faketime)")
-    return found[0]
-
-
 def terminal_run(build, edition):
     cmd = [os.path.join(build, "bench", "kvmr-bench"), "terminal", edition, "--",
            os.path.join(build, "kvmr"), "-C", edition]
