@@ -57,7 +57,7 @@ struct ImportNote {
 
 struct Imported {
   std::vector<SourceItem> items;  // in the order an edition needs
-  std::vector<ImportNote> notes;
+  std::vector<ImportNote> notes;  // in the order of their lines in the file
 };
 
 // The contacts made to fit an edition's source; `keyword` files those without categories.

@@ -477,8 +477,11 @@ int importCommand(const std::string& file, const std::string* outPath, const std
   std::vector<std::vector<std::string>> comments;
   for (const auto& it : imported.items) {
     comments.push_back({"from line " + std::to_string(it.line) + " of " + file});
-    for (const auto& n : imported.notes)
-      if (n.line == it.line && n.name == it.name) comments.back().push_back(n.message);
+    // The notes are in line order: an item's are found without going through all of them.
+    auto n = std::lower_bound(imported.notes.begin(), imported.notes.end(), it.line,
+                              [](const ImportNote& note, int line) { return note.line < line; });
+    for (; n != imported.notes.end() && n->line == it.line; ++n)
+      if (n->name == it.name) comments.back().push_back(n->message);
   }
   const std::string source = writeSource(imported.items, comments);
 
