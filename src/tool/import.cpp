@@ -213,13 +213,6 @@ std::string zipOf(const std::string& postal, bool& plus4) {
   return plus4 ? postal.substr(0, 5) : "";
 }
 
-std::string joinedWords(std::initializer_list<const std::string*> parts) {
-  std::string out;
-  for (const std::string* p : parts)
-    if (!p->empty()) out += (out.empty() ? "" : " ") + *p;
-  return out;
-}
-
 // The address as an item holds it: lines, then a US location or a country.
 void fitAddress(const Contact::Address& a, SourceItem& item, Fitter& f) {
   for (const auto& l : a.lines)
@@ -243,7 +236,7 @@ void fitAddress(const Contact::Address& a, SourceItem& item, Fitter& f) {
     return;
   }
   // Anywhere else the locality goes on a line of its own, as the country's post writes it.
-  const std::string where = joinedWords({&locality, &region, &postal});
+  const std::string where = joinedWords({locality, region, postal});
   for (auto& w : f.wrapped(where, "locality")) item.lines.push_back(std::move(w));
   if (country.empty()) {
     if (!where.empty())

@@ -122,6 +122,13 @@ std::string decodeCharset(std::string_view bytes, std::string_view charset, bool
   return fromWindows1252(bytes);
 }
 
+std::string joinedWords(const std::vector<std::string>& words) {
+  std::string out;
+  for (const auto& w : words)
+    if (!w.empty()) out += (out.empty() ? "" : " ") + w;
+  return out;
+}
+
 std::string storableText(std::string_view utf8, bool& changed) {
   changed = false;
   std::string out;
