@@ -406,10 +406,7 @@ ContactFile readCsvContacts(std::string_view bytes) {
           break;
       }
     }
-    std::string structured;
-    for (const std::string* part : {&prefix, &given, &middle, &family, &suffix})
-      if (!part->empty()) structured += (structured.empty() ? "" : " ") + *part;
-    c.structuredName = structured;
+    c.structuredName = joinedWords({prefix, given, middle, family, suffix});
     for (const auto& g : groups)
       if (auto a = addresses.find(g); a != addresses.end() && !a->second.empty())
         c.addresses.push_back(a->second);

@@ -41,6 +41,9 @@ struct ContactFile {
 // read as Windows-1252, as older address books write them, and `guessed` is set.
 std::string decodeCharset(std::string_view bytes, std::string_view charset, bool& guessed);
 
+// The texts that are not empty, a blank between each two: the parts of a name or a locality.
+std::string joinedWords(const std::vector<std::string>& words);
+
 // The cards of a vCard file (2.1, 3.0 or 4.0; several cards; folded lines; CRLF or LF).
 ContactFile readVcard(std::string_view bytes);
 // The rows of a CSV file whose first row names the columns.
@@ -57,7 +60,7 @@ struct ImportNote {
 
 struct Imported {
   std::vector<SourceItem> items;  // in the order an edition needs
-  std::vector<ImportNote> notes;
+  std::vector<ImportNote> notes;  // in the order of their lines in the file
 };
 
 // The contacts made to fit an edition's source; `keyword` files those without categories.

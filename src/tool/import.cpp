@@ -213,13 +213,6 @@ std::string zipOf(const std::string& postal, bool& plus4) {
   return plus4 ? postal.substr(0, 5) : "";
 }
 
-std::string joinedWords(std::initializer_list<const std::string*> parts) {
-  std::string out;
-  for (const std::string* p : parts)
-    if (!p->empty()) out += (out.empty() ? "" : " ") + *p;
-  return out;
-}
-
 // The address as an item holds it: lines, then a US location or a country.
 void fitAddress(const Contact::Address& a, SourceItem& item, Fitter& f) {
   for (const auto& l : a.lines)
@@ -243,7 +236,7 @@ void fitAddress(const Contact::Address& a, SourceItem& item, Fitter& f) {
     return;
   }
   // Anywhere else the locality goes on a line of its own, as the country's post writes it.
-  const std::string where = joinedWords({&locality, &region, &postal});
+  const std::string where = joinedWords({locality, region, postal});
   for (auto& w : f.wrapped(where, "locality")) item.lines.push_back(std::move(w));
   if (country.empty()) {
     if (!where.empty())
@@ -477,8 +470,11 @@ int importCommand(const std::string& file, const std::string* outPath, const std
   std::vector<std::vector<std::string>> comments;
   for (const auto& it : imported.items) {
     comments.push_back({"from line " + std::to_string(it.line) + " of " + file});
-    for (const auto& n : imported.notes)
-      if (n.line == it.line && n.name == it.name) comments.back().push_back(n.message);
+    // The notes are in line order: an item's are found without going through all of them.
+    auto n = std::lower_bound(imported.notes.begin(), imported.notes.end(), it.line,
+                              [](const ImportNote& note, int line) { return note.line < line; });
+    for (; n != imported.notes.end() && n->line == it.line; ++n)
+      if (n->name == it.name) comments.back().push_back(n->message);
   }
   const std::string source = writeSource(imported.items, comments);
 

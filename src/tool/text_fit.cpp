@@ -19,43 +19,12 @@ constexpr std::array<char16_t, 32> kWindows1252High = {
     0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
-// One UTF-8 sequence at `at`: its code point, or -1 when the bytes are not UTF-8.
-long decodeOne(std::string_view s, size_t& at) {
-  const auto b0 = static_cast<unsigned char>(s[at]);
-  int extra = 0;
-  long cp = 0;
-  if (b0 < 0x80) {
-    ++at;
-    return b0;
-  }
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    extra = 1;
-    cp = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    extra = 2;
-    cp = b0 & 0x0F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    extra = 3;
-    cp = b0 & 0x07;
-  } else {
-    return -1;
-  }
-  if (at + static_cast<size_t>(extra) >= s.size()) return -1;
-  for (int i = 1; i <= extra; ++i) {
-    const auto b = static_cast<unsigned char>(s[at + static_cast<size_t>(i)]);
-    if ((b & 0xC0) != 0x80) return -1;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  // Overlong forms, surrogates and code points past Unicode's end.
-  const long least[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < least[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return -1;
-  at += static_cast<size_t>(extra) + 1;
-  return cp;
-}
-
 bool isUtf8(std::string_view s) {
-  for (size_t at = 0; at < s.size();)
-    if (decodeOne(s, at) < 0) return false;
+  for (size_t at = 0; at < s.size();) {
+    const Utf8Character c = decodeUtf8(s.substr(at));
+    if (c.status != Utf8Character::kWhole) return false;
+    at += c.length;
+  }
   return true;
 }
 
@@ -153,24 +122,33 @@ std::string decodeCharset(std::string_view bytes, std::string_view charset, bool
   return fromWindows1252(bytes);
 }
 
+std::string joinedWords(const std::vector<std::string>& words) {
+  std::string out;
+  for (const auto& w : words)
+    if (!w.empty()) out += (out.empty() ? "" : " ") + w;
+  return out;
+}
+
 std::string storableText(std::string_view utf8, bool& changed) {
   changed = false;
   std::string out;
   for (size_t at = 0; at < utf8.size();) {
-    const long cp = decodeOne(utf8, at);
-    if (cp < 0) {  // not UTF-8 after all: one byte at a time
+    const Utf8Character ch = decodeUtf8(utf8.substr(at));
+    if (ch.status != Utf8Character::kWhole) {  // not UTF-8 after all: one byte at a time
       ++at;
       out += '?';
       changed = true;
       continue;
     }
+    at += ch.length;
+    const char32_t cp = ch.code;
     if (cp < 128) {
       const char c = static_cast<char>(std::toupper(static_cast<int>(cp)));
       const char s = storableAscii(c);
       changed = changed || s != c;
       out += s;
     } else {
-      out += plainFor(static_cast<char32_t>(cp), out);
+      out += plainFor(cp, out);
       changed = true;
     }
   }

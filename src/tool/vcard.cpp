@@ -215,13 +215,6 @@ void addLines(std::string_view component, bool commasSeparate, std::vector<std::
   }
 }
 
-std::string joinedNonEmpty(const std::vector<std::string>& parts) {
-  std::string out;
-  for (const auto& p : parts)
-    if (!p.empty()) out += (out.empty() ? "" : " ") + p;
-  return out;
-}
-
 const char* const kPhoneTypes[] = {"WORK",  "HOME", "CELL",      "FAX", "PAGER", "CAR",   "ISDN",
                                    "VIDEO", "TEXT", "TEXTPHONE", "MSG", "BBS",   "MODEM", "MAIN"};
 
@@ -259,13 +252,13 @@ class CardReader {
       for (size_t i : {3, 1, 2, 0, 4}) {
         std::vector<std::string> lines;
         addLines(c[i], commas, lines);
-        words.push_back(joinedNonEmpty(lines));
+        words.push_back(joinedWords(lines));
       }
-      card_.structuredName = joinedNonEmpty(words);
+      card_.structuredName = joinedWords(words);
     } else if (l.name == "ORG") {
       std::vector<std::string> lines;
       addLines(splitEscaped(value, ';').front(), false, lines);
-      card_.organization = joinedNonEmpty(lines);
+      card_.organization = joinedWords(lines);
     } else if (l.name == "ADR") {
       std::vector<std::string> c = splitEscaped(value, ';');
       c.resize(7);
@@ -275,7 +268,7 @@ class CardReader {
       for (size_t i = 0; i < 4; ++i) {
         std::vector<std::string> lines;
         addLines(c[3 + i], false, lines);
-        *fields[i] = joinedNonEmpty(lines);
+        *fields[i] = joinedWords(lines);
       }
       if (a.empty()) return;
       const bool preferred = l.has("TYPE", "PREF") || l.parameter("PREF") == "1";
