@@ -48,6 +48,8 @@ std::string itemText(const SourceItem& item);
 
 // The keyword block is wrapped to lines of at most this many characters, the ITEM box width.
 inline constexpr size_t kKeywordLineWidth = 44;
+// The longest keyword a source may give.
+inline constexpr size_t kMaxKeywordLength = 24;
 
 using Pair = std::array<char, 2>;
 

@@ -20,7 +20,6 @@ namespace kvmr::tool {
 namespace {
 
 constexpr size_t kLineWidth = kKeywordLineWidth;  // the ITEM box shows 44 characters a line
-constexpr size_t kKeywordLength = 24;
 // "CITY, ST 01234" must fit one line.
 constexpr size_t kCityLength = kLineWidth - std::string_view(", ST 01234").size();
 const char* const kDefaultKeyword = "CONTACT";
@@ -273,7 +272,7 @@ std::string keywordOf(const std::string& utf8, Fitter& f) {
   std::string k = f.text(utf8, "category");
   for (char& c : k)
     if (c == ' ' || c == '"') c = c == ' ' ? '-' : '\'';
-  return f.cut(k, kKeywordLength, "keyword");
+  return f.cut(k, kMaxKeywordLength, "keyword");
 }
 
 int displayLines(const SourceItem& it) {

@@ -13,7 +13,6 @@ namespace kvmr::tool {
 
 namespace {
 
-constexpr size_t kMaxKeywordLength = 24;
 // A problem repeats at most this much of the source's own text.
 constexpr size_t kShownBytes = 60;
 // Problems past this many are counted, not kept: a source of millions of bad lines must not
