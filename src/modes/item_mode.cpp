@@ -9,6 +9,7 @@
 #include "modes/modes.hpp"
 #include "run/program.hpp"
 #include "run/waits.hpp"
+#include "store/reader.hpp"
 #include "store/store.hpp"
 
 namespace kvmr {
@@ -70,9 +71,11 @@ int findItemHolding(Program& p, int from, const std::string& text) {
   for (const auto& [begin, end] : legs) {
     for (int first = begin; first <= end; first += kItemsPerRead) {
       const int last = std::min(end, first + kItemsPerRead - 1);
-      const std::vector<std::string> texts = readItemTexts(p.store, first, last);
-      for (size_t i = 0; i < texts.size(); ++i)
-        if (foldFindCase(texts[i]).find(text) != std::string::npos)
+      // Each item is expanded only when it is looked at: the find stops at the first that
+      // holds the text, and the rest of the run needs none.
+      const std::vector<std::string> stored = readStoredTexts(p.store, first, last);
+      for (size_t i = 0; i < stored.size(); ++i)
+        if (foldFindCase(expandText(stored[i], p.store.pairs)).find(text) != std::string::npos)
           return first + static_cast<int>(i);
     }
   }
