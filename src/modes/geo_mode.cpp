@@ -10,10 +10,6 @@ namespace kvmr {
 
 namespace {
 
-bool isState(const std::string& code) { return isStateCode(code); }
-bool isScf(const std::string& code) { return isScfCode(code); }
-bool isCountry(const std::string& code) { return isCountryCode(code); }
-
 bool isThreeDigits(const std::string& text) {
   if (text.size() != 3) return false;
   for (char c : text)
@@ -52,15 +48,15 @@ bool itemsAtRow(const Program& p, int i, int& count) {
         t.firstNonAddressItem > 0 ? t.firstNonAddressItem - first : p.state.itemCount - first + 1;
     return true;
   }
-  if (isState(code)) {
+  if (isStateCode(code)) {
     // A state's own SCF rows stand between it and the next state or the first country.
     const int j =
-        nextRowAfter(t, i, [](const std::string& c) { return isState(c) || isCountry(c); });
+        nextRowAfter(t, i, [](const std::string& c) { return isStateCode(c) || isCountryCode(c); });
     if (j == 0) return false;
     count = t.geoRow(j).firstItem - first;
     return true;
   }
-  if (isScf(code) || isCountry(code)) {
+  if (isScfCode(code) || isCountryCode(code)) {
     count = t.geoRow(i + 1).firstItem - first;
     return true;
   }
@@ -84,10 +80,10 @@ int geoCountOf(const Program& p) { return p.store.tables.geoEntryCount(); }
 bool twoRowsFollow(int cursor, int count) { return cursor + 1 < count; }
 bool aRowFollows(int cursor, int count) { return cursor + 1 <= count; }
 int nextState(const Program& p, int cursor, int) {
-  return nextRowAfter(p.store.tables, cursor, isState);
+  return nextRowAfter(p.store.tables, cursor, isStateCode);
 }
 int nextCountry(const Program& p, int cursor, int) {
-  return nextRowAfter(p.store.tables, cursor, isCountry);
+  return nextRowAfter(p.store.tables, cursor, isCountryCode);
 }
 
 void showFirstNonAddressItem(Program& p) { showItemNumber(p, p.store.tables.firstNonAddressItem); }
@@ -165,7 +161,7 @@ bool findGeo(Program& p, const std::string& geoSearchText) {
   int nearest = 0;
   for (int i = 1; i <= t.geoEntryCount(); ++i) {
     const std::string& code = t.geoRow(i).code;
-    if (isScf(code) && sortsBefore(code, geoSearchText)) nearest = i;
+    if (isScfCode(code) && sortsBefore(code, geoSearchText)) nearest = i;
   }
   if (nearest == 0) return false;
   moveTo(p, nearest);
