@@ -32,7 +32,6 @@ int nextRowAfter(const Tables& t, int from, Test wanted) {
 }
 
 void moveTo(Program& p, int row) {
-  if (row == 0) return;  // nothing to go to: the key does nothing
   p.state.geoIndex = row;
   showGeoEntry(p);
 }
