@@ -29,6 +29,13 @@ int last(const Program&, int, int count) { return count; }
 int skip10(const Program&, int cursor, int) { return cursor + 10; }
 int skip100(const Program&, int cursor, int) { return cursor + 100; }
 
+// Shows the blinking pointer beside the mode's box line, then waits for and reads a key.
+void readModeKey(Program& p, int boxRow) {
+  showModePointer(p.screen, boxRow, p.layout.markerColumn());
+  p.state.lastKey.clear();
+  readKey(p);
+}
+
 bool keyIs(const Program& p, const KeyAction& action) {
   return action.functionKey ? isFunctionKey(p, action.functionKey)
                             : p.state.lastKey == action.typed;
@@ -91,12 +98,6 @@ void runModeKeys(Program& p, const ModeKeys& mode) {
       return;
     }
   }
-}
-
-void readModeKey(Program& p, int boxRow) {
-  showModePointer(p.screen, boxRow, p.layout.markerColumn());
-  p.state.lastKey.clear();
-  readKey(p);
 }
 
 void showItemNumber(Program& p, int item) {

@@ -53,8 +53,6 @@ struct ModeKeys {
 // empty.
 void runModeKeys(Program& p, const ModeKeys& mode);
 
-// Shows the blinking pointer beside the mode's box line, then waits for and reads a key.
-void readModeKey(Program& p, int boxRow);
 // Makes item n the requested one, reads it and shows it in the ITEM box.
 void showItemNumber(Program& p, int item);
 // Blanks the legend area and writes one line per function key from the legend's first row,
