@@ -1,8 +1,4 @@
-#include "info/info.hpp"
-#include "modes/modes.hpp"
-#include "run/layout.hpp"
 #include "run/program.hpp"
-#include "run/reader.hpp"
 #include "screen/primitives.hpp"
 #include "shell/shell.hpp"
 
