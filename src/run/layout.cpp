@@ -42,10 +42,12 @@ void showItem(Program& p) {
 
 void splitLines(Program& p, std::string_view text, std::string_view separator) {
   // The list holds 99 lines; pieces after the 99th are dropped rather than stored past its end.
+  // Each piece goes straight into its entry, which keeps the room of the lines before it.
   ItemLines& out = p.itemLines;
-  const std::vector<std::string> pieces = splitText(text, separator, kItemLinesCapacity);
-  out.count = static_cast<int>(pieces.size());
-  for (size_t i = 0; i < pieces.size(); ++i) out.lines[i + 1] = pieces[i];
+  out.count = 0;
+  forEachPiece(text, separator, kItemLinesCapacity, [&out](std::string_view piece) {
+    out.lines[static_cast<size_t>(++out.count)].assign(piece);
+  });
 }
 
 void showNameBox(Program& p) { writeBoxLine(p, p.layout.nameBoxRow, p.state.nameBoxText); }

@@ -105,17 +105,8 @@ KeywordList readKeywordList(Store& store, int row) {
 std::vector<std::string> splitText(std::string_view text, std::string_view separator,
                                    std::size_t maxPieces) {
   std::vector<std::string> pieces;
-  if (text.empty()) return pieces;
-  size_t start = 0;
-  while (pieces.size() < maxPieces) {
-    const size_t at = separator.empty() ? std::string_view::npos : text.find(separator, start);
-    if (at == std::string_view::npos) {
-      pieces.emplace_back(text.substr(start));
-      break;
-    }
-    pieces.emplace_back(text.substr(start, at - start));
-    start = at + separator.size();
-  }
+  forEachPiece(text, separator, maxPieces,
+               [&pieces](std::string_view piece) { pieces.emplace_back(piece); });
   return pieces;
 }
 

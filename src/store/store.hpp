@@ -66,7 +66,24 @@ KeywordList readKeywordList(Store& store, int row);
 // The items of the .KP group that starts at `startRecord`, after a list's first item.
 KeywordList readKeywordGroup(Store& store, long startRecord);
 
-// The pieces of `text` between separators, at most `maxPieces` (later ones are dropped).
+// Hands `each` the pieces of `text` between separators in order, at most `maxPieces` (later
+// ones are dropped). An empty text has no pieces.
+template <typename Each>
+void forEachPiece(std::string_view text, std::string_view separator, std::size_t maxPieces,
+                  Each each) {
+  if (text.empty()) return;
+  std::size_t start = 0;
+  for (std::size_t pieces = 0; pieces < maxPieces; ++pieces) {
+    const std::size_t at = separator.empty() ? std::string_view::npos : text.find(separator, start);
+    if (at == std::string_view::npos) {
+      each(text.substr(start));
+      return;
+    }
+    each(text.substr(start, at - start));
+    start = at + separator.size();
+  }
+}
+// The same pieces as strings.
 std::vector<std::string> splitText(std::string_view text, std::string_view separator,
                                    std::size_t maxPieces);
 // The text with each block end ":" as one empty line, "**".
