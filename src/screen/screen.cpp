@@ -20,12 +20,7 @@ void Screen::endLine() {
 
 void Screen::put(unsigned char ch) {
   if (column_ > kColumns) endLine();
-  Cell& cell = cells_[row_ - 1][column_ - 1];
-  const Cell next{ch, static_cast<std::uint8_t>(colour_)};
-  if (!(cell == next)) {
-    cell = next;
-    ++generation_;
-  }
+  cells_[row_ - 1][column_ - 1] = Cell{ch, static_cast<std::uint8_t>(colour_)};
   ++column_;
 }
 
@@ -40,15 +35,7 @@ void Screen::print(std::string_view text) {
     const size_t count = std::min(static_cast<size_t>(kColumns - column_ + 1), text.size());
     Cell* cell = &cells_[row_ - 1][column_ - 1];
     const auto colour = static_cast<std::uint8_t>(colour_);
-    bool changed = false;
-    for (size_t i = 0; i < count; ++i) {
-      const Cell next{static_cast<unsigned char>(text[i]), colour};
-      if (!(cell[i] == next)) {
-        cell[i] = next;
-        changed = true;
-      }
-    }
-    if (changed) ++generation_;
+    for (size_t i = 0; i < count; ++i) cell[i] = Cell{static_cast<unsigned char>(text[i]), colour};
     column_ += static_cast<int>(count);
     text.remove_prefix(count);
   }
@@ -80,7 +67,6 @@ void Screen::printNumber(long value) { print(numberText(value)); }
 void Screen::clear() {
   for (auto& line : cells_)
     for (auto& cell : line) cell = Cell{' ', static_cast<std::uint8_t>(colour_)};
-  ++generation_;
   row_ = 1;
   column_ = 1;
 }

@@ -49,9 +49,6 @@ class Screen {
   // (see colourLetter).
   std::string rowColours(int row) const;
 
-  // Bumped whenever cells change, so a console can tell whether to repaint.
-  std::uint64_t generation() const { return generation_; }
-
  private:
   void put(unsigned char ch);
 
@@ -59,7 +56,6 @@ class Screen {
   int row_ = 1;
   int column_ = 1;  // kColumns + 1 once the last cell of a row was written
   int colour_ = kStartupColour;
-  std::uint64_t generation_ = 0;
 };
 
 // A number as the screen writes it: a blank or a minus sign, the digits, a blank.
