@@ -33,6 +33,7 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -461,9 +462,12 @@ class CursesConsole : public Console {
       const auto b = static_cast<unsigned char>(ch);
       const char32_t u = cp437ToUnicode(b);
       // A glyph the terminal would not show one column wide would shift the row after it.
-      glyphs_[ch] = (utf8 && ::wcwidth(static_cast<wchar_t>(u)) == 1)
-                        ? cp437ToUtf8(b)
-                        : std::string(1, asciiFallback(b));
+      const std::string bytes = (utf8 && ::wcwidth(static_cast<wchar_t>(u)) == 1)
+                                    ? cp437ToUtf8(b)
+                                    : std::string(1, asciiFallback(b));
+      Glyph& glyph = glyphs_[ch];
+      glyph.size = static_cast<std::uint8_t>(std::min(bytes.size(), sizeof glyph.bytes));
+      std::memcpy(glyph.bytes, bytes.data(), glyph.size);
     }
   }
 
@@ -603,11 +607,41 @@ class CursesConsole : public Console {
       lookColour_ = cell.colour;
     }
     if (scrolls) put(g_caps.rmam);
-    g_out += glyphs_[cell.ch];
+    const Glyph& glyph = glyphs_[cell.ch];
+    g_out.append(glyph.bytes, glyph.size);
     if (scrolls) put(g_caps.smam);
     ++cursorColumn_;
     // At the right edge where the cursor stands now differs from terminal to terminal.
     if (cursorColumn_ >= size_.cols) cursorKnown_ = false;
+  }
+
+  // Cells `first` to `end - 1` of row r, from where the cursor stands: the glyphs of a run
+  // gathered in one buffer, a look set only where a cell's colour differs from its left one's.
+  void writeCells(const Screen& screen, int r, int first, int end, int row) {
+    // The terminal's bottom right cell may scroll it: that one goes through writeGlyph.
+    const bool corner = row == size_.rows - 1 && left() + end - 2 == size_.cols - 1;
+    const int stop = corner ? end - 1 : end;
+    char buffer[kColumns * sizeof(Glyph::bytes)];
+    char* to = buffer;
+    for (int c = first; c < stop; ++c) {
+      const Cell& cell = screen.at(r, c);
+      if (cell.colour != lookColour_) {  // most cells share their left one's
+        g_out.append(buffer, static_cast<size_t>(to - buffer));
+        to = buffer;
+        setLook(lookOf(cell.colour));
+        lookColour_ = cell.colour;
+      }
+      const Glyph& glyph = glyphs_[cell.ch];
+      std::memcpy(to, glyph.bytes, sizeof glyph.bytes);
+      to += glyph.size;
+    }
+    g_out.append(buffer, static_cast<size_t>(to - buffer));
+    if (stop > first) {
+      cursorColumn_ += stop - first;
+      // At the right edge where the cursor stands now differs from terminal to terminal.
+      if (cursorColumn_ >= size_.cols) cursorKnown_ = false;
+    }
+    if (corner) writeGlyph(screen.at(r, end - 1), row, left() + end - 2);
   }
 
   static bool looksSame(const Cell& a, const Cell& b) {
@@ -637,8 +671,11 @@ class CursesConsole : public Console {
         if (c <= last) moveTo(row, left() + c - 1);
         continue;
       }
-      for (const int end = c + std::max(blanks, 1); c < end; ++c)
-        writeGlyph(screen.at(r, c), row, left() + c - 1);
+      // The blanks not worth erasing, then the cells up to the next blank.
+      int end = c + blanks;
+      while (end <= last && screen.at(r, end).ch != ' ') ++end;
+      writeCells(screen, r, c, end, row);
+      c = end;
     }
     return last;
   }
@@ -823,7 +860,13 @@ class CursesConsole : public Console {
   KeyDecoder decoder_;
   int escDelayMs_;
   Size size_;
-  std::string glyphs_[256];       // the bytes each code page 437 byte is sent as
+  // The bytes each code page 437 byte is sent as: at most three in UTF-8, kept inline so a
+  // run of cells is copied without a string per cell.
+  struct Glyph {
+    char bytes[4] = {};
+    std::uint8_t size = 0;
+  };
+  Glyph glyphs_[256];
   std::string pending_;           // bytes read but not yet decoded
   std::deque<std::string> keys_;  // decoded keys not yet read
   Screen shown_{};                // what the terminal shows, when shownValid_
