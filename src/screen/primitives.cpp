@@ -27,7 +27,15 @@ void showModePointer(Screen& s, int row, int column) {
 }
 
 void printBlanks(Screen& s, int count) {
-  if (count > 0) s.print(std::string(static_cast<size_t>(count), ' '));
+  // A line's worth is printed from one constant text; the item box blanks ten lines a move.
+  static constexpr char kLine[kColumns + 1] = {
+      "                                                                                "};
+  static_assert(sizeof kLine == kColumns + 1 && kLine[kColumns - 1] == ' ');
+  if (count <= 0) return;
+  if (count <= kColumns)
+    s.print(std::string_view(kLine, static_cast<size_t>(count)));
+  else
+    s.print(std::string(static_cast<size_t>(count), ' '));
 }
 
 void printNumberWithin(Screen& s, long value, int lastColumn) {
