@@ -111,17 +111,17 @@ std::vector<std::string> splitText(std::string_view text, std::string_view separ
 }
 
 std::string blockEndsAsLines(std::string_view text) {
-  std::string out(text.size() * 2, '\0');
-  char* to = out.data();
-  for (char c : text) {
-    if (c == ':') {
-      *to++ = '*';
-      *to++ = '*';
-    } else {
-      *to++ = c;
-    }
+  // An item has a few block ends in a long text: the text between them is copied whole.
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (;;) {
+    const size_t at = text.find(':');
+    if (at == std::string_view::npos) break;
+    out.append(text.substr(0, at));
+    out.append("**");
+    text.remove_prefix(at + 1);
   }
-  out.resize(static_cast<size_t>(to - out.data()));
+  out.append(text);
   return out;
 }
 
