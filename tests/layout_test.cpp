@@ -60,6 +60,9 @@ TEST_F(Layout, ItemTextsAsBoxRows) {
        {fifty.substr(0, 44), "", "", "", "", "", "", "", "", "", ""}},
       {"an empty text leaves the box blank", "", std::vector<std::string>(11, "")},
       {"a line end first and last", "*A*", {"", "A", "", "", "", "", "", "", "", "", ""}},
+      {"block ends first, last and side by side",
+       ":A::B:",
+       {"", "", "A", "", "", "", "B", "", "", "", ""}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(show(c.text), c.rows) << c.what;
