@@ -535,6 +535,7 @@ class CursesConsole : public Console {
   int left() const { return size_.cols > kColumns ? (size_.cols - kColumns) / 2 : 0; }
 
   void send() {
+    drained_ = false;
     if (!g_out.empty() && !flushOutput()) terminate(SIGHUP);  // the terminal is gone
   }
 
@@ -811,6 +812,7 @@ class CursesConsole : public Console {
       const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
       if (n > 0) {
         pending_.append(buffer, static_cast<size_t>(n));
+        drained_ = n < static_cast<ssize_t>(sizeof buffer);
         return true;
       }
       if (n == 0 || (errno != EINTR && errno != EAGAIN)) terminate(SIGHUP);  // terminal gone
@@ -836,7 +838,8 @@ class CursesConsole : public Console {
       }
       if (!keys_.empty()) return;
       if (!block) {
-        if (!waitForInput(0)) return;
+        // Right after a read that took all there was, asking again would only cost a call.
+        if (drained_ || !waitForInput(0)) return;
         continue;
       }
       waitForInput(-1);
@@ -844,6 +847,7 @@ class CursesConsole : public Console {
   }
 
   void sleepFor(double seconds) {
+    drained_ = false;  // keys may come meanwhile
     using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(seconds));
@@ -869,7 +873,9 @@ class CursesConsole : public Console {
   Glyph glyphs_[256];
   std::string pending_;           // bytes read but not yet decoded
   std::deque<std::string> keys_;  // decoded keys not yet read
-  Screen shown_{};                // what the terminal shows, when shownValid_
+  // The last read took all the terminal had, and nothing has been shown or waited for since.
+  bool drained_ = false;
+  Screen shown_{};  // what the terminal shows, when shownValid_
   bool shownValid_ = false;
   Screen latest_{};  // the last screen asked for, to repaint from
   bool haveLatest_ = false;
