@@ -673,6 +673,15 @@ std::map<std::string, long> residentByFile(pid_t pid) {
   return out;
 }
 
+// The processor time a process has had so far, in seconds, as the scheduler counts it in
+// nanoseconds (/proc/PID/schedstat); -1 where the kernel does not tell.
+double cpuSeconds(pid_t pid) {
+  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+  long long nanoseconds = -1;
+  if (!(schedstat >> nanoseconds)) return -1;
+  return static_cast<double>(nanoseconds) / 1e9;
+}
+
 int runFeel(const FeelScript& s) {
   test::PtyOptions options;
   options.args.assign(s.command.begin() + 1, s.command.end());
@@ -697,6 +706,7 @@ int runFeel(const FeelScript& s) {
     const size_t before = term.output().size();
     const int bells = term.events().bells;
     const std::string screenBefore = term.screenText();
+    const double cpuBefore = cpuSeconds(term.pid());
     const auto sent = Clock::now();
     term.send(keys);
     const bool answered = term.waitUntil(
@@ -706,14 +716,17 @@ int runFeel(const FeelScript& s) {
         },
         s.timeout);
     const double seconds = answered ? Seconds(term.lastOutputAt() - sent).count() : -1;
+    const double cpuAfter = cpuSeconds(term.pid());
+    const double cpu = cpuBefore >= 0 && cpuAfter >= 0 ? cpuAfter - cpuBefore : -1;
     return std::tuple(answered, seconds, term.output().size() - before,
-                      term.screenText() != screenBefore);
+                      term.screenText() != screenBefore, cpu);
   };
   for (const Press& p : s.presses) {
     for (int i = 0; i < p.count; ++i) {
-      const auto [answered, seconds, bytes, changed] = press(p.keys, p.settle, p.bell);
-      std::printf("press\tgroup=%s\tseconds=%.6f\tbytes=%zu\tanswered=%d\tchanged=%d\n",
-                  p.group.c_str(), seconds, bytes, answered ? 1 : 0, changed ? 1 : 0);
+      const auto [answered, seconds, bytes, changed, cpu] = press(p.keys, p.settle, p.bell);
+      std::printf(
+          "press\tgroup=%s\tseconds=%.6f\tbytes=%zu\tanswered=%d\tchanged=%d\tcpu_seconds=%.7f\n",
+          p.group.c_str(), seconds, bytes, answered ? 1 : 0, changed ? 1 : 0, cpu);
     }
   }
   const Resident resident = residentKib(term.pid());

@@ -854,6 +854,10 @@ def ms(v):
     return "%.2f" % (v * 1000) if v < 0.1 else "%.0f" % (v * 1000)
 
 
+def ms3(v):
+    return "%.3f" % (v * 1000)
+
+
 def spread_text(values, show=ms):
     sp = spread(values)
     return "%s (%s to %s)" % (show(sp["median"]), show(sp["min"]), show(sp["max"]))
@@ -880,6 +884,8 @@ def side_by_side_figures(runs):
         for group in groups:
             g[group] = per_run(rs, group)
             g[group + " bytes"] = per_run(rs, group, "bytes")
+            if all(p.get("cpu_seconds", -1) >= 0 for r in rs for p in r["groups"][group]):
+                g[group + " cpu"] = per_run(rs, group, "cpu_seconds")
         f[(name, e)] = g
     return f
 
@@ -916,7 +922,11 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
         " *Writes per move*: one run of each under strace (`kvmr-bench feel ... -- strace -o"
         " OUT -s 0 COMMAND`), counting the write(2) calls to the terminal after the read that"
         " brought the key, until the next key's read, and the system calls of any kind in"
-        " between; the floor's one write per key checks the count.")
+        " between; the floor's one write per key checks the count. *Processor time per"
+        " move*: the program's own time on a processor for the move, as the scheduler counts"
+        " it (/proc/PID/schedstat, read just before the key is written and again after the"
+        " update), so what the key-to-screen time holds besides: waking up, the kernel's"
+        " pseudo-terminal, the driver's reading.")
     add("")
     add("Commands: `%s` and the same with build-bench-max's kvmr and edition; `%s`; `%s`; each"
         " as `build-bench/bench/kvmr-bench feel --ready TEXT [--date] --press GROUP KEYS COUNT..."
@@ -952,6 +962,16 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
                 (spread_text(a[group]), rt), "<= %.1f of abook's, <= %.1f of the floor's" % (
                     PEER_KEY_GOAL, FLOOR_GOAL), r <= PEER_KEY_GOAL and fr <= FLOOR_GOAL,
                 spread_text(fl["key"]), ft)
+    for group, label in PEER_KEYS:
+        for e in ("sample", "max"):
+            k, a, fl = f[("kvmr", e)], f[("abook", e)], f[("floor", e)]
+            if "ITEM F3 cpu" not in k or group + " cpu" not in a or "key cpu" not in fl:
+                continue
+            row("Processor time of the program per move (ms), against %s" % label, e,
+                spread_text(k["ITEM F3 cpu"], ms3),
+                (spread_text(a[group + " cpu"], ms3), ratio_text(k["ITEM F3 cpu"], a[group + " cpu"])[0]),
+                "", None, spread_text(fl["key cpu"], ms3),
+                ratio_text(k["ITEM F3 cpu"], fl["key cpu"])[0])
     for e in ("sample", "max"):
         k, a = f[("kvmr", e)], f[("abook", e)]
         rt, r = ratio_text(k["memory"], a["memory"])
@@ -1123,7 +1143,16 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
                     fmt(whole[("kvmr", e)]["parts_per_move"][PARTS[1][0]]),
                     fmt(whole[("kvmr", e)]["parts_per_move"][PARTS[2][0]]),
                     writes[("abook", e)]["list down"], writes[("abook", e)]["view next"],
-                    fmt(med("abook", e, "list down bytes"), 1), fmt(med("abook", e, "view next bytes"), 1)))
+                    fmt(med("abook", e, "list down bytes"), 1), fmt(med("abook", e, "view next bytes"), 1))
+                + (" On a processor kvmr spends %s ms of its move, the floor %s ms: of the %s ms"
+                   " between their key-to-screen times, %s ms is kvmr's own work and the rest"
+                   " lies outside the two programs' processor time (waking, system calls"
+                   " waiting, the pseudo-terminal), where the two runs of a round differ by"
+                   " chance as well." % (
+                       ms3(med("kvmr", e, "ITEM F3 cpu")), ms3(med("floor", e, "key cpu")),
+                       ms3(med("kvmr", e, "ITEM F3") - med("floor", e, "key")),
+                       ms3(med("kvmr", e, "ITEM F3 cpu") - med("floor", e, "key cpu")))
+                   if "ITEM F3 cpu" in f[("kvmr", e)] and "key cpu" in f[("floor", e)] else ""))
     if verdicts[("whole", "per_move")] > NAVIGATION_GOAL and "short" in cg:
         rest = {e: whole[("kvmr", e)]["per_move"] - cg[e]["per_key"]["ITEM F3"]
                 for e in ("sample", "short")}
