@@ -1073,7 +1073,7 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
         ks, kx, kh = (whole[("kvmr", e)][key] for e in ("sample", "max", "short"))
         as_, ax = whole[("abook", "sample")][key], whole[("abook", "max")][key]
         verdicts[("whole", key)] = kh / ks
-        add("| %s | %s | %s | %.2f | %s | %.2f | %s | %s | %s | %.2f |" % (
+        add("| %s | %s | %s | %.2f | %s | %.3f | %s | %s | %s | %.2f |" % (
             label, fmt(ks), fmt(kx), kx / ks, fmt(kh), kh / ks, verdict(kh / ks <= goal),
             fmt(as_), fmt(ax), ks / as_))
         for part, _ in PARTS:
@@ -1090,7 +1090,7 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
     add("")
     add("The parts are callgrind's self cost by object: the instructions run inside each; the"
         " program's binary holds the program's own logic and, for kvmr, the console that compares"
-        " the screen with the one shown and hands the changed cells to curses.")
+        " the screen with the one shown and builds the update from the terminfo entry.")
     add("")
 
     # Why a goal is missed, from the figures of the same run.
@@ -1144,14 +1144,17 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
                     fmt(whole[("kvmr", e)]["parts_per_move"][PARTS[2][0]]),
                     writes[("abook", e)]["list down"], writes[("abook", e)]["view next"],
                     fmt(med("abook", e, "list down bytes"), 1), fmt(med("abook", e, "view next bytes"), 1))
-                + (" On a processor kvmr spends %s ms of its move, the floor %s ms: of the %s ms"
-                   " between their key-to-screen times, %s ms is kvmr's own work and the rest"
-                   " lies outside the two programs' processor time (waking, system calls"
-                   " waiting, the pseudo-terminal), where the two runs of a round differ by"
-                   " chance as well." % (
+                + (" On a processor (its instructions and the kernel's work on its system"
+                   " calls) kvmr spends %s ms of its move and the floor %s ms, %s ms more, against"
+                   " %s ms between their key-to-screen times. The floor's is the pseudo-"
+                   "terminal's work on one read and one write of the same bytes; kvmr makes %.1f"
+                   " system calls per move to the floor's %.1f: the wait for the key, and the"
+                   " two reads of the item from the files, which it reads on every move, as"
+                   " nothing is kept." % (
                        ms3(med("kvmr", e, "ITEM F3 cpu")), ms3(med("floor", e, "key cpu")),
+                       ms3(med("kvmr", e, "ITEM F3 cpu") - med("floor", e, "key cpu")),
                        ms3(med("kvmr", e, "ITEM F3") - med("floor", e, "key")),
-                       ms3(med("kvmr", e, "ITEM F3 cpu") - med("floor", e, "key cpu")))
+                       writes[("kvmr", e)]["ITEM F3 calls"], writes[("floor", e)]["key calls"])
                    if "ITEM F3 cpu" in f[("kvmr", e)] and "key cpu" in f[("floor", e)] else ""))
     if verdicts[("whole", "per_move")] > NAVIGATION_GOAL and "short" in cg:
         rest = {e: whole[("kvmr", e)]["per_move"] - cg[e]["per_key"]["ITEM F3"]
