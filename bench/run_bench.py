@@ -1160,7 +1160,7 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
         rest = {e: whole[("kvmr", e)]["per_move"] - cg[e]["per_key"]["ITEM F3"]
                 for e in ("sample", "short")}
         notes.append(
-            "Whole process per move, short items against the sample: %.2f (goal %.1f). The"
+            "Whole process per move, short items against the sample: %.3f (goal %.1f). The"
             " program's own logic grows %.2f times (%s to %s instructions); the rest %s to %s,"
             " %.2f times, of which curses and terminfo %s to %s: it follows what a move changes"
             " on the screen, and a short item holds %s stored bytes on average against the"
