@@ -302,6 +302,13 @@ TEST(ReadCounts, NothingIsCachedButTheTables) {
   EXPECT_EQ(e.item(2), "Y");
 }
 
+// A run of items read at once, then expanded, as the find in any text reads them.
+std::vector<std::string> readItemTexts(Store& store, int first, int last) {
+  std::vector<std::string> texts = readStoredTexts(store, first, last);
+  for (std::string& text : texts) text = expandText(text, store.pairs);
+  return texts;
+}
+
 // A run of items read at once must give exactly what reading them one by one gives, with
 // one read of the data file whatever the run's length.
 TEST(ReadItemTexts, ARunIsWhatItsItemsReadOneByOneGive) {

@@ -63,12 +63,6 @@ std::string readItemText(Store& store, int item) {
   return expandText(readStoredText(store, item), store.pairs);
 }
 
-std::vector<std::string> readItemTexts(Store& store, int first, int last) {
-  std::vector<std::string> texts = readStoredTexts(store, first, last);
-  for (std::string& text : texts) text = expandText(text, store.pairs);
-  return texts;
-}
-
 KeywordList readKeywordGroup(Store& store, long startRecord) {
   KeywordList list;
   const long records = store.files.keywordPointerFileLength() / 2;
@@ -102,14 +96,6 @@ KeywordList readKeywordList(Store& store, int row) {
   return list;
 }
 
-std::vector<std::string> splitText(std::string_view text, std::string_view separator,
-                                   std::size_t maxPieces) {
-  std::vector<std::string> pieces;
-  forEachPiece(text, separator, maxPieces,
-               [&pieces](std::string_view piece) { pieces.emplace_back(piece); });
-  return pieces;
-}
-
 std::string blockEndsAsLines(std::string_view text) {
   // An item has a few block ends in a long text: the text between them is copied whole.
   std::string out;
@@ -124,6 +110,18 @@ std::string blockEndsAsLines(std::string_view text) {
   out.append(text);
   return out;
 }
+
+namespace {
+
+std::vector<std::string> splitText(std::string_view text, std::string_view separator,
+                                   std::size_t maxPieces) {
+  std::vector<std::string> pieces;
+  forEachPiece(text, separator, maxPieces,
+               [&pieces](std::string_view piece) { pieces.emplace_back(piece); });
+  return pieces;
+}
+
+}  // namespace
 
 std::vector<std::string> displayLines(std::string_view itemText) {
   return splitText(blockEndsAsLines(itemText), "*", kItemLinesCapacity);

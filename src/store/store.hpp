@@ -46,11 +46,10 @@ void loadIndexTables(Store& store, const CarriedEdition& carried);
 std::string readStoredText(Store& store, int item);
 // The item's text with its pairs expanded.
 std::string readItemText(Store& store, int item);
-// The stored bytes, or the expanded texts, of items first..last (within 1..itemCount):
-// the run's record pointers with one read of the .RP file and its bytes with one read of
-// the data file. Every item is checked as its own read would check it.
+// The stored bytes of items first..last (within 1..itemCount): the run's record pointers
+// with one read of the .RP file and its bytes with one read of the data file. Every item is
+// checked as its own read would check it.
 std::vector<std::string> readStoredTexts(Store& store, int first, int last);
-std::vector<std::string> readItemTexts(Store& store, int first, int last);
 
 enum class KeywordListEnd {
   kMarked,     // the group ended with its end mark (or there was no group)
@@ -83,9 +82,6 @@ void forEachPiece(std::string_view text, std::string_view separator, std::size_t
     start = at + separator.size();
   }
 }
-// The same pieces as strings.
-std::vector<std::string> splitText(std::string_view text, std::string_view separator,
-                                   std::size_t maxPieces);
 // The text with each block end ":" as one empty line, "**".
 std::string blockEndsAsLines(std::string_view itemText);
 // An item text's display lines as the ITEM box shows them: "*" ends a line, ":" ends a
