@@ -596,53 +596,49 @@ class CursesConsole : public Console {
     cursorKnown_ = true;
   }
 
-  void writeGlyph(const Cell& cell, int row, int column) {
-    const bool lastCell = row == size_.rows - 1 && column == size_.cols - 1;
-    const bool scrolls = lastCell && g_caps.autoMargins && !g_caps.eatsNewline;
-    if (scrolls && g_caps.rmam.empty()) {  // the one cell such a terminal cannot be given
-      cursorKnown_ = false;
-      return;
-    }
-    if (cell.colour != lookColour_) {  // most cells share their left one's
-      setLook(lookOf(cell.colour));
-      lookColour_ = cell.colour;
-    }
+  void lookFor(const Cell& cell) {
+    if (cell.colour == lookColour_) return;  // most cells share their left one's
+    setLook(lookOf(cell.colour));
+    lookColour_ = cell.colour;
+  }
+
+  // The terminal's bottom right cell, which scrolls a terminal with automatic margins
+  // unless they are switched off around it.
+  void writeCorner(const Cell& cell) {
+    const bool scrolls = g_caps.autoMargins && !g_caps.eatsNewline;
+    // At the right edge where the cursor stands afterwards differs from terminal to terminal.
+    cursorKnown_ = false;
+    if (scrolls && g_caps.rmam.empty()) return;  // the one cell such a terminal cannot be given
+    lookFor(cell);
     if (scrolls) put(g_caps.rmam);
     const Glyph& glyph = glyphs_[cell.ch];
     g_out.append(glyph.bytes, glyph.size);
     if (scrolls) put(g_caps.smam);
-    ++cursorColumn_;
-    // At the right edge where the cursor stands now differs from terminal to terminal.
-    if (cursorColumn_ >= size_.cols) cursorKnown_ = false;
   }
 
   // Cells `first` to `end - 1` of row r, from where the cursor stands: the glyphs of a run
   // gathered in one buffer, a look set only where a cell's colour differs from its left one's.
   void writeCells(const Screen& screen, int r, int first, int end, int row) {
-    // The terminal's bottom right cell may scroll it: that one goes through writeGlyph.
     const bool corner = row == size_.rows - 1 && left() + end - 2 == size_.cols - 1;
     const int stop = corner ? end - 1 : end;
     char buffer[kColumns * sizeof(Glyph::bytes)];
     char* to = buffer;
     for (int c = first; c < stop; ++c) {
       const Cell& cell = screen.at(r, c);
-      if (cell.colour != lookColour_) {  // most cells share their left one's
+      if (cell.colour != lookColour_) {
         g_out.append(buffer, static_cast<size_t>(to - buffer));
         to = buffer;
-        setLook(lookOf(cell.colour));
-        lookColour_ = cell.colour;
+        lookFor(cell);
       }
       const Glyph& glyph = glyphs_[cell.ch];
       std::memcpy(to, glyph.bytes, sizeof glyph.bytes);
       to += glyph.size;
     }
     g_out.append(buffer, static_cast<size_t>(to - buffer));
-    if (stop > first) {
-      cursorColumn_ += stop - first;
-      // At the right edge where the cursor stands now differs from terminal to terminal.
-      if (cursorColumn_ >= size_.cols) cursorKnown_ = false;
-    }
-    if (corner) writeGlyph(screen.at(r, end - 1), row, left() + end - 2);
+    cursorColumn_ += stop - first;
+    // At the right edge where the cursor stands now differs from terminal to terminal.
+    if (cursorColumn_ >= size_.cols) cursorKnown_ = false;
+    if (corner) writeCorner(screen.at(r, end - 1));
   }
 
   static bool looksSame(const Cell& a, const Cell& b) {
@@ -883,7 +879,7 @@ class CursesConsole : public Console {
   // The terminal's attributes. Every paint of an unknown terminal starts with resetLook, so
   // they are known wherever a cell is written.
   Look look_{};
-  int lookColour_ = -1;  // the screen colour look_ was set for by writeGlyph, or -1
+  int lookColour_ = -1;                   // the screen colour look_ was set for by lookFor, or -1
   int cursorRow_ = 0, cursorColumn_ = 0;  // 0-based, on the terminal, when cursorKnown_
   bool cursorKnown_ = false;
 };
