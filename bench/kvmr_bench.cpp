@@ -41,10 +41,10 @@
 
 #include "console/scripted_console.hpp"
 #include "run/program.hpp"
-#include "screen/cp437.hpp"
 #include "shell/shell.hpp"
 #include "store/errors.hpp"
 #include "support/pty_terminal.hpp"
+#include "text/cp437.hpp"
 
 namespace kvmr::bench {
 namespace {

@@ -11,9 +11,9 @@
 
 #include "console/curses_console.hpp"
 #include "run/program.hpp"
-#include "screen/printable.hpp"
 #include "shell/shell.hpp"
 #include "store/errors.hpp"
+#include "text/printable.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Code page 437 on its way to the terminal: whatever byte a cell holds, what is sent is a
 // character that shows, never a control, in UTF-8 and in the ASCII fallback alike; and the
 // way back from typed characters gives only bytes that are characters.
-#include "screen/cp437.hpp"
+#include "text/cp437.hpp"
 
 #include <gtest/gtest.h>
 

@@ -19,10 +19,10 @@
 
 #include "console/scripted_console.hpp"
 #include "e2e/e2e.hpp"
-#include "screen/cp437.hpp"
 #include "shell/shell.hpp"
 #include "support/fixtures.hpp"
 #include "support/pty_terminal.hpp"
+#include "text/cp437.hpp"
 
 namespace kvmr {
 namespace {

@@ -9,15 +9,16 @@ import re
 import sys
 
 ALLOWED = {
-    "main.cpp": {"shell", "run", "store", "console", "screen"},
-    "shell": {"modes", "info", "run", "store", "console", "screen"},
-    "modes": {"info", "run", "store", "console", "screen"},
-    "info": {"run", "store", "console", "screen"},
-    "tool": {"store", "screen"},
-    "run": {"store", "console", "screen"},
-    "store": {"screen"},
-    "console": {"screen"},
-    "screen": set(),
+    "main.cpp": {"shell", "run", "store", "console", "screen", "text"},
+    "shell": {"modes", "info", "run", "store", "console", "screen", "text"},
+    "modes": {"info", "run", "store", "console", "screen", "text"},
+    "info": {"run", "store", "console", "screen", "text"},
+    "tool": {"store", "text"},
+    "run": {"store", "console", "screen", "text"},
+    "store": {"text"},
+    "console": {"screen", "text"},
+    "screen": {"text"},
+    "text": set(),
 }
 CURSES = re.compile(r'#\s*include\s*[<"][^>"]*(curses|term)\.h[>"]')
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)

@@ -42,9 +42,10 @@
 #include <vector>
 
 #include "console/keys.hpp"
-#include "screen/cp437.hpp"
-#include "screen/printable.hpp"
 #include "screen/screen.hpp"
+#include "text/cp437.hpp"
+#include "text/printable.hpp"
+#include "text/wrap.hpp"
 
 // Last: the terminfo header defines a macro for every capability name (lines, columns, bell,
 // ...), which would rewrite our headers. Nothing below may use those names.
@@ -397,32 +398,6 @@ KeyStrings terminalKeyStrings() {
   return strings;
 }
 
-// The words of a notice broken into lines of at most `width` characters.
-std::vector<std::string> wrapWords(const std::string& text, int width) {
-  std::vector<std::string> wrapped;
-  std::string line;
-  size_t i = 0;
-  while (i < text.size()) {
-    const size_t end = std::min(text.find(' ', i), text.size());
-    std::string word = text.substr(i, end - i);
-    i = end + 1;
-    while (static_cast<int>(word.size()) > width) {  // a word longer than the line is cut
-      if (!line.empty()) wrapped.push_back(std::move(line));
-      line.clear();
-      wrapped.push_back(word.substr(0, static_cast<size_t>(width)));
-      word.erase(0, static_cast<size_t>(width));
-    }
-    if (word.empty()) continue;
-    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
-      wrapped.push_back(std::move(line));
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-  }
-  if (!line.empty()) wrapped.push_back(std::move(line));
-  return wrapped;
-}
-
 bool g_open = false;
 Capabilities g_caps;
 
@@ -732,7 +707,8 @@ class CursesConsole : public Console {
                              std::to_string(size_.rows) + " rows now.";
     std::vector<std::string> wrapped;
     for (const std::string& paragraph : {std::string(kTooSmall), seen, std::string(kHowToEnd)})
-      for (auto& line : wrapWords(paragraph, size_.cols)) wrapped.push_back(std::move(line));
+      for (auto& line : wrapWords(paragraph, static_cast<size_t>(size_.cols)).wrappedLines)
+        wrapped.push_back(std::move(line));
     for (int i = 0; i < static_cast<int>(wrapped.size()) && i < size_.rows; ++i) {
       std::string line = wrapped[static_cast<size_t>(i)];
       // Not the last cell of the last row, where some terminals scroll.

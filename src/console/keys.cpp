@@ -1,7 +1,7 @@
 #include "console/keys.hpp"
 
 #include "console/console.hpp"
-#include "screen/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace kvmr {
 

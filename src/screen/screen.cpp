@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "screen/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace kvmr {
 

@@ -8,8 +8,8 @@
 #include "run/program.hpp"
 #include "run/reader.hpp"
 #include "run/waits.hpp"
-#include "screen/printable.hpp"
 #include "store/errors.hpp"
+#include "text/printable.hpp"
 
 namespace kvmr {
 

@@ -7,9 +7,9 @@
 #include <map>
 #include <set>
 
-#include "screen/cp437.hpp"
 #include "store/errors.hpp"
 #include "store/reader.hpp"
+#include "text/cp437.hpp"
 #include "tool/edition_tool.hpp"
 #include "tool/opened_edition.hpp"
 

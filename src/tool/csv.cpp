@@ -10,7 +10,7 @@
 #include <memory>
 #include <ostream>
 
-#include "screen/cp437.hpp"
+#include "text/cp437.hpp"
 #include "tool/exchange.hpp"
 
 namespace kvmr::tool {

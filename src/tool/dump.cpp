@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "screen/cp437.hpp"
 #include "store/errors.hpp"
 #include "store/reader.hpp"
+#include "text/cp437.hpp"
 #include "tool/edition_tool.hpp"
 #include "tool/exchange.hpp"
 #include "tool/opened_edition.hpp"

@@ -9,6 +9,7 @@
 
 #include "store/store.hpp"
 #include "store/tables.hpp"
+#include "text/wrap.hpp"
 #include "tool/exchange.hpp"
 #include "tool/failure.hpp"
 #include "tool/input.hpp"
@@ -164,21 +165,10 @@ class Fitter {
       if (!s.empty()) out.push_back(s);
       return out;
     }
-    std::string line;
-    size_t at = 0;
-    while (at < s.size()) {
-      const size_t blank = std::min(s.find(' ', at), s.size());
-      std::string word = s.substr(at, blank - at);
-      at = blank + 1;
-      if (word.empty()) continue;  // a run of blanks: where the line breaks they would trail
-      if (word.size() > kLineWidth) word = cut(word, kLineWidth, what + " word");
-      if (!line.empty() && line.size() + 1 + word.size() > kLineWidth) {
-        out.push_back(line);
-        line.clear();
-      }
-      line += (line.empty() ? "" : " ") + word;
-    }
-    if (!line.empty()) out.push_back(line);
+    Wrapped w = wrapWords(s, kLineWidth, LongWord::kCut);
+    for (const auto& word : w.cut)
+      note(what + " word cut to " + std::to_string(kLineWidth) + " characters: \"" + word + "\"");
+    out = std::move(w.wrappedLines);
     note(what + " wrapped onto " + std::to_string(out.size()) + " lines");
     return out;
   }

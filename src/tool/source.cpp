@@ -4,9 +4,9 @@
 #include <functional>
 #include <optional>
 
-#include "screen/cp437.hpp"
-#include "screen/printable.hpp"
 #include "store/database.hpp"
+#include "text/cp437.hpp"
+#include "text/printable.hpp"
 #include "tool/edition_tool.hpp"
 
 namespace kvmr::tool {

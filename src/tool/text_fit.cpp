@@ -6,7 +6,7 @@
 #include <cctype>
 #include <string>
 
-#include "screen/cp437.hpp"
+#include "text/cp437.hpp"
 #include "tool/exchange.hpp"
 
 namespace kvmr::tool {

@@ -5,9 +5,9 @@
 #include <ostream>
 #include <string_view>
 
-#include "screen/printable.hpp"
 #include "store/carried_folder.hpp"
 #include "store/errors.hpp"
+#include "text/printable.hpp"
 #include "tool/edition_tool.hpp"
 #include "tool/exchange.hpp"
 #include "tool/input.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
-#include "screen/printable.hpp"
+#include "text/printable.hpp"
 
 namespace kvmr::tool {
 

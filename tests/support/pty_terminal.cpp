@@ -21,7 +21,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "screen/cp437.hpp"
+#include "text/cp437.hpp"
 
 extern char** environ;
 

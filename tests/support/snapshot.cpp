@@ -1,6 +1,6 @@
 #include "support/snapshot.hpp"
 
-#include "screen/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace kvmr::test {
 

@@ -1,6 +1,6 @@
-#include "screen/printable.hpp"
+#include "text/printable.hpp"
 
-#include "screen/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace kvmr {
 

@@ -1,4 +1,4 @@
-#include "screen/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace kvmr {
 
