@@ -10,7 +10,13 @@
 #include <string_view>
 
 #include "fuzz_bodies.hpp"
-#include "tool/exchange.hpp"
+#include "tool/edition/build.hpp"
+#include "tool/edition/source.hpp"
+#include "tool/edition/source_writer.hpp"
+#include "tool/exchange/contact.hpp"
+#include "tool/exchange/csv.hpp"
+#include "tool/exchange/fit_contacts.hpp"
+#include "tool/exchange/vcard.hpp"
 
 namespace kvmr::fuzz {
 

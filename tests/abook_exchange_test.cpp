@@ -9,7 +9,8 @@
 #include <sstream>
 
 #include "support/tool_fixtures.hpp"
-#include "tool/exchange.hpp"
+#include "tool/edition/source.hpp"
+#include "tool/tool.hpp"
 
 namespace kvmr::tool {
 namespace {

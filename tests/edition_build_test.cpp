@@ -10,7 +10,10 @@
 #include "run/reader.hpp"
 #include "store/reader.hpp"
 #include "support/tool_fixtures.hpp"
-#include "tool/edition_tool.hpp"
+#include "tool/edition/build.hpp"
+#include "tool/edition/check.hpp"
+#include "tool/edition/source.hpp"
+#include "tool/tool.hpp"
 
 namespace kvmr::tool {
 namespace {

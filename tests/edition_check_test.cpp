@@ -8,7 +8,9 @@
 
 #include "store/errors.hpp"
 #include "support/tool_fixtures.hpp"
-#include "tool/edition_tool.hpp"
+#include "tool/edition/check.hpp"
+#include "tool/exchange/dump.hpp"
+#include "tool/tool.hpp"
 
 namespace kvmr::tool {
 namespace {

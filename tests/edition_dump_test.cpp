@@ -4,7 +4,8 @@
 #include <sstream>
 
 #include "support/tool_fixtures.hpp"
-#include "tool/edition_tool.hpp"
+#include "tool/exchange/dump.hpp"
+#include "tool/tool.hpp"
 
 namespace kvmr::tool {
 namespace {

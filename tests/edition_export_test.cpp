@@ -7,7 +7,12 @@
 #include <sstream>
 
 #include "support/tool_fixtures.hpp"
-#include "tool/exchange.hpp"
+#include "tool/edition/source.hpp"
+#include "tool/edition/source_writer.hpp"
+#include "tool/exchange/contact.hpp"
+#include "tool/exchange/fit_contacts.hpp"
+#include "tool/exchange/vcard.hpp"
+#include "tool/tool.hpp"
 
 namespace kvmr::tool {
 namespace {

@@ -15,9 +15,10 @@
 #include <sstream>
 
 #include "support/tool_fixtures.hpp"
-#include "tool/edition_tool.hpp"
-#include "tool/input.hpp"
-#include "tool/output.hpp"
+#include "tool/edition/check.hpp"
+#include "tool/support/input.hpp"
+#include "tool/support/output.hpp"
+#include "tool/tool.hpp"
 
 namespace kvmr::tool {
 namespace {

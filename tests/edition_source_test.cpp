@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/tool_fixtures.hpp"
-#include "tool/edition_tool.hpp"
+#include "tool/edition/source.hpp"
 
 namespace kvmr::tool {
 namespace {

@@ -13,7 +13,15 @@ ALLOWED = {
     "shell": {"modes", "info", "run", "store", "console", "screen", "text"},
     "modes": {"info", "run", "store", "console", "screen", "text"},
     "info": {"run", "store", "console", "screen", "text"},
-    "tool": {"store", "text"},
+    # The edition tool's rooms: the command line over its commands, the commands over the
+    # rooms that do the work, exchange (address books and formats in and out) over the
+    # edition (source, build, check), everything over support (arguments, files in and out).
+    "tool": {"tool/commands", "tool/support", "store", "text"},
+    "tool/commands": {"tool/print", "tool/exchange", "tool/edition", "tool/support", "store", "text"},
+    "tool/print": {"tool/exchange", "tool/edition", "tool/support", "store", "text"},
+    "tool/exchange": {"tool/edition", "tool/support", "store", "text"},
+    "tool/edition": {"tool/support", "store", "text"},
+    "tool/support": {"store", "text"},
     "run": {"store", "console", "screen", "text"},
     "store": {"text"},
     "console": {"screen", "text"},
@@ -24,9 +32,18 @@ CURSES = re.compile(r'#\s*include\s*[<"][^>"]*(curses|term)\.h[>"]')
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
 
+def layer_of_parts(parts) -> str:
+    """The layer of a path inside src/, given as its parts: its first folder, or for the
+    tool the room below it (tool/edition); a file at the top is a layer of its own."""
+    if len(parts) == 1:
+        return parts[0]
+    if parts[0] == "tool" and len(parts) > 2:
+        return "tool/" + parts[1]
+    return parts[0]
+
+
 def layer_of(path: pathlib.Path, src: pathlib.Path) -> str:
-    rel = path.relative_to(src)
-    return rel.parts[0] if len(rel.parts) > 1 else rel.name
+    return layer_of_parts(path.relative_to(src).parts)
 
 
 def main() -> int:
@@ -44,7 +61,7 @@ def main() -> int:
         if CURSES.search(text):
             curses_units.append(path)
         for target in INCLUDE.findall(text):
-            to = target.split("/")[0] if "/" in target else None
+            to = layer_of_parts(tuple(target.split("/"))) if "/" in target else None
             if to is None or to == layer:
                 continue
             if to not in ALLOWED.get(layer, set()) or to == "main.cpp":

@@ -1,8 +1,8 @@
 // kvmr-edition: builds, checks and dumps editions of the directory database.
 #include <iostream>
 
-#include "tool/edition_tool.hpp"
-#include "tool/output.hpp"
+#include "tool/support/output.hpp"
+#include "tool/tool.hpp"
 
 int main(int argc, char** argv) {
   // Standard output through a buffer that keeps the reason a write failed, so a full disk

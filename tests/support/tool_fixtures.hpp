@@ -4,7 +4,8 @@
 #include <string>
 
 #include "support/fixtures.hpp"
-#include "tool/edition_tool.hpp"
+#include "tool/edition/build.hpp"
+#include "tool/tool.hpp"
 
 namespace kvmr::test {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tool/failure.hpp"
+#include "tool/support/failure.hpp"
 
 namespace kvmr::tool {
 

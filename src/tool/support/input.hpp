@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "tool/failure.hpp"
+#include "tool/support/failure.hpp"
 
 namespace kvmr::tool {
 

@@ -1,6 +1,8 @@
 // Contacts made into an edition's source: one item per contact, fitted to what an item can
 // store, in the order an edition keeps, every change told card by card.
 
+#include "tool/exchange/fit_contacts.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -10,11 +12,7 @@
 #include "store/store.hpp"
 #include "store/tables.hpp"
 #include "text/wrap.hpp"
-#include "tool/exchange.hpp"
-#include "tool/failure.hpp"
-#include "tool/input.hpp"
-#include "tool/output.hpp"
-#include "tool/words.hpp"
+#include "tool/exchange/text_fit.hpp"
 
 namespace kvmr::tool {
 
@@ -388,24 +386,6 @@ void order(std::vector<SourceItem>& items, std::vector<std::vector<std::string>>
 
 }  // namespace
 
-ContactFile readContacts(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-    ContactFile file;
-    file.notes.push_back("the file is UTF-16; save it as UTF-8 and import that");
-    return file;
-  }
-  // A vCard file is one with a card in it; a CSV file never has a line that begins so.
-  for (size_t at = 0; at < bytes.size();) {
-    size_t end = std::min(bytes.find('\n', at), bytes.size());
-    std::string head(bytes.substr(at, std::min<size_t>(11, end - at)));
-    for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (head == "BEGIN:VCARD") return readVcard(bytes);
-    at = end + 1;
-  }
-  return readCsvContacts(bytes);
-}
-
 Imported fitContacts(const std::vector<Contact>& contacts, const std::string& keyword) {
   std::vector<std::string> discard;
   Fitter f(discard);
@@ -430,64 +410,6 @@ Imported fitContacts(const std::vector<Contact>& contacts, const std::string& ke
   std::stable_sort(result.notes.begin(), result.notes.end(),
                    [](const ImportNote& a, const ImportNote& b) { return a.line < b.line; });
   return result;
-}
-
-int importCommand(const std::string& file, const std::string* outPath, const std::string* keyword,
-                  std::ostream& out, std::ostream& err) {
-  std::string outDir, outName;
-  if (outPath) {
-    const std::filesystem::path p(*outPath);
-    outName = p.filename().string();
-    outDir = p.has_parent_path() ? p.parent_path().string() : ".";
-    if (outName.empty() || outName == "." || outName == "..")
-      throw Failure(*outPath + ": --out names a folder, not the source file to write");
-    // The folder must be there: a mistyped one is told, not made.
-    requireFolder(outDir);
-    refuseInputsAmongOutputs(outDir, {outName}, {file});
-  }
-  const ContactFile contacts = readContacts(readInputFile(file, kMaxSourceBytes));
-  for (const auto& n : contacts.notes) say(err, file + ": " + n);
-  const Imported imported = fitContacts(contacts.contacts, keyword ? *keyword : "");
-  for (const auto& n : imported.notes)
-    say(err, file + ":" + std::to_string(n.line) + ": " + (n.name.empty() ? "" : n.name + ": ") +
-                 n.message);
-  if (imported.items.empty()) {
-    say(err, "kvmr-edition: no contacts to import in " + file + "; nothing written");
-    return 1;
-  }
-
-  std::vector<std::vector<std::string>> comments;
-  for (const auto& it : imported.items) {
-    comments.push_back({"from line " + std::to_string(it.line) + " of " + file});
-    // The notes are in line order: an item's are found without going through all of them.
-    auto n = std::lower_bound(imported.notes.begin(), imported.notes.end(), it.line,
-                              [](const ImportNote& note, int line) { return note.line < line; });
-    for (; n != imported.notes.end() && n->line == it.line; ++n)
-      if (n->name == it.name) comments.back().push_back(n->message);
-  }
-  const std::string source = writeSource(imported.items, comments);
-
-  // The source must build: what no single item breaks (too many keywords, geo rows or name
-  // beginnings for one edition) is told here, not left for `build` to find.
-  Source reread = parseSource(source);
-  std::vector<Problem> problems = reread.problems;
-  if (problems.empty()) buildEdition(reread.items, problems);
-  if (!problems.empty()) {
-    for (const auto& p : problems) say(err, file + ": " + p.message);
-    say(err, "kvmr-edition: the contacts of " + file + " do not fit one edition; nothing written");
-    return 1;
-  }
-
-  if (outPath) {
-    writeOutputFolder(outDir, {{outName, source}}, {file});
-  } else {
-    out << source;
-    finishOutput(out, "the source");  // a full disk is told before the summary, not after
-  }
-  say(err, "imported " + std::to_string(imported.items.size()) + " of " +
-               std::to_string(contacts.contacts.size()) + " contacts from " + file +
-               (outPath ? " into " + *outPath : std::string()));
-  return 0;
 }
 
 }  // namespace kvmr::tool

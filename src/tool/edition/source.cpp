@@ -1,5 +1,7 @@
 // Reading items.txt and turning a record into the item's text.
 
+#include "tool/edition/source.hpp"
+
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -7,7 +9,6 @@
 #include "store/database.hpp"
 #include "text/cp437.hpp"
 #include "text/printable.hpp"
-#include "tool/edition_tool.hpp"
 
 namespace kvmr::tool {
 

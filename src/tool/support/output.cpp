@@ -1,4 +1,4 @@
-#include "tool/output.hpp"
+#include "tool/support/output.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

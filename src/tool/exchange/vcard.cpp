@@ -6,12 +6,15 @@
 // also needs its grammar files at run time) or are unmaintained and stop at 2.1 (vformat,
 // libvc), and the part of the format an address needs is small.
 
+#include "tool/exchange/vcard.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <ostream>
 
 #include "text/cp437.hpp"
-#include "tool/exchange.hpp"
+#include "tool/exchange/contact.hpp"
+#include "tool/exchange/text_fit.hpp"
 
 namespace kvmr::tool {
 
@@ -369,11 +372,6 @@ std::string phoneType(const std::string& phone, bool first) {
 }
 
 }  // namespace
-
-bool Contact::Address::empty() const {
-  return lines.empty() && locality.empty() && region.empty() && postalCode.empty() &&
-         country.empty();
-}
 
 ContactFile readVcard(std::string_view bytes) {
   ContactFile file;

@@ -1,8 +1,9 @@
-#include "tool/opened_edition.hpp"
+#include "tool/edition/opened_edition.hpp"
 
 #include "store/errors.hpp"
 #include "store/reader.hpp"
-#include "tool/edition_tool.hpp"
+#include "tool/support/failure.hpp"
+#include "tool/support/input.hpp"
 
 namespace kvmr::tool {
 
@@ -36,6 +37,20 @@ std::vector<int> keywordItems(OpenedEdition& e, int row, std::string& problem) {
     problem = "its group from record " + std::to_string(start) +
               " runs past the end of KVMR.KP without an end mark";
   return std::move(list.items);
+}
+
+const CarriedEdition& carriedTables(const std::string& dir, const std::string* from,
+                                    CarriedFolder& folder) {
+  if (from) requireFolder(*from);
+  if (!from && !carriesTables(dir)) return embeddedEdition();
+  const std::string& tablesDir = from ? *from : dir;
+  try {
+    readCarriedFolder(tablesDir, folder);
+  } catch (const RuntimeError& error) {
+    if (from) throw;
+    throw Failure(std::string(error.what()) + "\n" + dir + ": its carried tables cannot be read");
+  }
+  return folder.edition;
 }
 
 }  // namespace kvmr::tool

@@ -2,6 +2,8 @@
 // fields are its business) and knows the columns address books name in their header rows;
 // writing is RFC 4180 with one column per field, so a spreadsheet sorts and filters on each.
 
+#include "tool/exchange/csv.hpp"
+
 #include <csv.h>
 
 #include <algorithm>
@@ -11,7 +13,8 @@
 #include <ostream>
 
 #include "text/cp437.hpp"
-#include "tool/exchange.hpp"
+#include "tool/exchange/contact.hpp"
+#include "tool/exchange/text_fit.hpp"
 
 namespace kvmr::tool {
 

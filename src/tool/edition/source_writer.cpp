@@ -1,7 +1,7 @@
 // An edition's items as a source again: item texts taken apart into their fields, and the
 // fields written as items.txt.
 
-#include "tool/exchange.hpp"
+#include "tool/edition/source_writer.hpp"
 
 namespace kvmr::tool {
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "store/carried_folder.hpp"
 #include "store/edition.hpp"
 #include "store/store.hpp"
 
@@ -24,5 +25,11 @@ void openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEd
 
 // The items filed under keyword row `row`; `problem` says how the group is broken, if it is.
 std::vector<int> keywordItems(OpenedEdition& e, int row, std::string& problem);
+
+// The tables to read the edition in `dir` with: those in the folder `from` when given, else
+// the edition's own when it carries them, else the ones built in. `folder` keeps what was
+// read. Throws, in words, when they cannot be read.
+const CarriedEdition& carriedTables(const std::string& dir, const std::string* from,
+                                    CarriedFolder& folder);
 
 }  // namespace kvmr::tool

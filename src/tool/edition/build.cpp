@@ -1,5 +1,7 @@
 // Deriving an edition's files and carried tables from its items.
 
+#include "tool/edition/build.hpp"
+
 #include <algorithm>
 #include <limits>
 #include <map>
@@ -8,10 +10,10 @@
 #include <stdexcept>
 
 #include "store/database.hpp"
+#include "store/store.hpp"
 #include "store/tables.hpp"
-#include "tool/edition_tool.hpp"
-#include "tool/output.hpp"
-#include "tool/words.hpp"
+#include "tool/support/output.hpp"
+#include "tool/support/words.hpp"
 
 namespace kvmr::tool {
 

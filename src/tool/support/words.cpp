@@ -1,4 +1,4 @@
-#include "tool/words.hpp"
+#include "tool/support/words.hpp"
 
 #include <algorithm>
 #include <ostream>
@@ -15,6 +15,10 @@ std::string grouped(long long n) {
     out += digits[i];
   }
   return out;
+}
+
+std::string plural(long n, const std::string& one, const std::string& many) {
+  return grouped(n) + " " + (n == 1 ? one : many.empty() ? one + "s" : many);
 }
 
 void say(std::ostream& stream, std::string_view text) {

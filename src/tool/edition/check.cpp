@@ -2,6 +2,8 @@
 // with the carried tables. Reads only through the store's readers and never trusts a value
 // read from a file before it has been checked.
 
+#include "tool/edition/check.hpp"
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -10,8 +12,7 @@
 #include "store/errors.hpp"
 #include "store/reader.hpp"
 #include "text/cp437.hpp"
-#include "tool/edition_tool.hpp"
-#include "tool/opened_edition.hpp"
+#include "tool/edition/opened_edition.hpp"
 
 namespace kvmr::tool {
 

@@ -1,6 +1,8 @@
 // Getting the items out: text for people, CSV for spreadsheets, JSON for programs, vCard
 // for address books and a source to build the edition again.
 
+#include "tool/exchange/dump.hpp"
+
 #include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -8,9 +10,11 @@
 #include "store/errors.hpp"
 #include "store/reader.hpp"
 #include "text/cp437.hpp"
-#include "tool/edition_tool.hpp"
-#include "tool/exchange.hpp"
-#include "tool/opened_edition.hpp"
+#include "tool/edition/opened_edition.hpp"
+#include "tool/edition/source_writer.hpp"
+#include "tool/exchange/csv.hpp"
+#include "tool/exchange/vcard.hpp"
+#include "tool/support/failure.hpp"
 
 namespace kvmr::tool {
 

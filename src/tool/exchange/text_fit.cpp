@@ -2,12 +2,13 @@
 // capitals out. An item stores characters 32 to 122 only, and the NAME find compares in
 // upper case, so letters with marks are spelled the way one types them without the marks.
 
+#include "tool/exchange/text_fit.hpp"
+
 #include <array>
 #include <cctype>
 #include <string>
 
 #include "text/cp437.hpp"
-#include "tool/exchange.hpp"
 
 namespace kvmr::tool {
 

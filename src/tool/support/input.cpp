@@ -1,4 +1,4 @@
-#include "tool/input.hpp"
+#include "tool/support/input.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tool/words.hpp"
+#include "tool/support/words.hpp"
 
 namespace kvmr::tool {
 

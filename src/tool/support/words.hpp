@@ -10,6 +10,9 @@ namespace kvmr::tool {
 // "1,234": capacities and sizes as a reader takes them in at a glance.
 std::string grouped(long long n);
 
+// "1 item", "2 items", "3 name prefixes": a count with its noun.
+std::string plural(long n, const std::string& one, const std::string& many = "");
+
 // Every line the tool writes about something goes through here: whatever from outside it
 // repeats (a path, an argument, a line of a source) reaches the terminal escaped.
 void say(std::ostream& stream, std::string_view text);

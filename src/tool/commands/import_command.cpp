@@ -1,0 +1,92 @@
+// `import`: an address book read, fitted item by item and written as a source that builds.
+
+#include "tool/commands/import_command.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+
+#include "tool/edition/build.hpp"
+#include "tool/edition/source_writer.hpp"
+#include "tool/exchange/contact.hpp"
+#include "tool/exchange/fit_contacts.hpp"
+#include "tool/exchange/text_fit.hpp"
+#include "tool/support/arguments.hpp"
+#include "tool/support/input.hpp"
+#include "tool/support/output.hpp"
+#include "tool/support/words.hpp"
+
+namespace kvmr::tool {
+
+namespace {
+
+int importFile(const std::string& file, const std::string* outPath, const std::string* keyword,
+               std::ostream& out, std::ostream& err) {
+  std::string outDir, outName;
+  if (outPath) {
+    const std::filesystem::path p(*outPath);
+    outName = p.filename().string();
+    outDir = p.has_parent_path() ? p.parent_path().string() : ".";
+    if (outName.empty() || outName == "." || outName == "..")
+      throw Failure(*outPath + ": --out names a folder, not the source file to write");
+    // The folder must be there: a mistyped one is told, not made.
+    requireFolder(outDir);
+    refuseInputsAmongOutputs(outDir, {outName}, {file});
+  }
+  const ContactFile contacts = readContacts(readInputFile(file, kMaxSourceBytes));
+  for (const auto& n : contacts.notes) say(err, file + ": " + n);
+  const Imported imported = fitContacts(contacts.contacts, keyword ? *keyword : "");
+  for (const auto& n : imported.notes)
+    say(err, file + ":" + std::to_string(n.line) + ": " + (n.name.empty() ? "" : n.name + ": ") +
+                 n.message);
+  if (imported.items.empty()) {
+    say(err, "kvmr-edition: no contacts to import in " + file + "; nothing written");
+    return 1;
+  }
+
+  std::vector<std::vector<std::string>> comments;
+  for (const auto& it : imported.items) {
+    comments.push_back({"from line " + std::to_string(it.line) + " of " + file});
+    // The notes are in line order: an item's are found without going through all of them.
+    auto n = std::lower_bound(imported.notes.begin(), imported.notes.end(), it.line,
+                              [](const ImportNote& note, int line) { return note.line < line; });
+    for (; n != imported.notes.end() && n->line == it.line; ++n)
+      if (n->name == it.name) comments.back().push_back(n->message);
+  }
+  const std::string source = writeSource(imported.items, comments);
+
+  // The source must build: what no single item breaks (too many keywords, geo rows or name
+  // beginnings for one edition) is told here, not left for `build` to find.
+  Source reread = parseSource(source);
+  std::vector<Problem> problems = reread.problems;
+  if (problems.empty()) buildEdition(reread.items, problems);
+  if (!problems.empty()) {
+    for (const auto& p : problems) say(err, file + ": " + p.message);
+    say(err, "kvmr-edition: the contacts of " + file + " do not fit one edition; nothing written");
+    return 1;
+  }
+
+  if (outPath) {
+    writeOutputFolder(outDir, {{outName, source}}, {file});
+  } else {
+    out << source;
+    finishOutput(out, "the source");  // a full disk is told before the summary, not after
+  }
+  say(err, "imported " + std::to_string(imported.items.size()) + " of " +
+               std::to_string(contacts.contacts.size()) + " contacts from " + file +
+               (outPath ? " into " + *outPath : std::string()));
+  return 0;
+}
+
+}  // namespace
+
+int importCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const Arguments a = parseArguments(args, 1, {"--out", "--keyword"});
+  if (a.positional.size() != 1) throw UsageError("import takes one FILE");
+  bool changed = false;
+  if (const std::string* k = a.option("--keyword"); k && storableText(*k, changed).empty())
+    throw UsageError("--keyword needs a word");
+  return importFile(a.positional[0], a.option("--out"), a.option("--keyword"), out, err);
+}
+
+}  // namespace kvmr::tool

@@ -1,0 +1,41 @@
+#pragma once
+// `build`: every table and file of an edition derived from its items, and written at once.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tool/edition/source.hpp"
+#include "tool/support/output.hpp"
+
+namespace kvmr::tool {
+
+using Pair = std::array<char, 2>;
+
+// 132 distinct pairs of characters 32..89 that compress `texts` well, entry 1 first.
+std::vector<Pair> choosePairs(const std::vector<std::string>& texts);
+// The shortest stored form of `text` with `pairs` (entry i is code 122 + i).
+std::string encodeText(std::string_view text, const std::vector<Pair>& pairs);
+
+// Everything `build` writes.
+struct BuiltEdition {
+  std::string cdb, rp, kp, np;        // KVMR.CDB, .RP, .KP, .NP
+  std::string tables, pairs, counts;  // tables.txt, pairs.bin, counts.txt
+  std::string date;                   // date.txt: the day it was made, YYYY-MM-DD
+  int keywordRows = 0, geoRows = 0, namePrefixRows = 0;
+  long expandedBytes = 0;  // the item texts' total length before encoding
+};
+
+// Derives every table and file from the items; appends a problem for every order or
+// capacity the items break. The edition is only good when no problem was added.
+BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Problem>& problems);
+// The eight files of a built edition, by name; date.txt is taken away when it has no date.
+std::vector<OutputFile> editionFiles(const BuiltEdition& edition);
+// Writes the eight files into `dir` (made if missing) all at once, as writeOutputFolder
+// does; `inputs` are the files the edition was made from, which it must not replace.
+// Throws Failure, leaving the folder as it was.
+void writeEdition(const BuiltEdition& edition, const std::string& dir,
+                  const std::vector<std::string>& inputs = {});
+
+}  // namespace kvmr::tool

@@ -1,0 +1,19 @@
+#pragma once
+// CSV address books in (a header row naming the columns) and out (RFC 4180).
+
+#include <iosfwd>
+#include <string_view>
+#include <vector>
+
+#include "tool/edition/source.hpp"
+#include "tool/exchange/contact.hpp"
+
+namespace kvmr::tool {
+
+// The rows of a CSV file whose first row names the columns.
+ContactFile readCsvContacts(std::string_view bytes);
+
+// Items exported as RFC 4180 CSV with one column per field.
+void writeItemsCsv(const std::vector<SourceItem>& items, std::ostream& out);
+
+}  // namespace kvmr::tool

@@ -1,0 +1,27 @@
+#pragma once
+// Contacts fitted into an edition's source: every change told, item by item.
+
+#include <string>
+#include <vector>
+
+#include "tool/edition/source.hpp"
+#include "tool/exchange/contact.hpp"
+
+namespace kvmr::tool {
+
+// A warning about one item of an import: the contact it came from and what was changed.
+struct ImportNote {
+  int line = 0;      // the contact's line in its file
+  std::string name;  // the item's name as it was made
+  std::string message;
+};
+
+struct Imported {
+  std::vector<SourceItem> items;  // in the order an edition needs
+  std::vector<ImportNote> notes;  // in the order of their lines in the file
+};
+
+// The contacts made to fit an edition's source; `keyword` files those without categories.
+Imported fitContacts(const std::vector<Contact>& contacts, const std::string& keyword);
+
+}  // namespace kvmr::tool

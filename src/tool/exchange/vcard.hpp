@@ -1,0 +1,19 @@
+#pragma once
+// vCard in (2.1, 3.0, 4.0) and out (4.0).
+
+#include <iosfwd>
+#include <string_view>
+#include <vector>
+
+#include "tool/edition/source.hpp"
+#include "tool/exchange/contact.hpp"
+
+namespace kvmr::tool {
+
+// The cards of a vCard file (2.1, 3.0 or 4.0; several cards; folded lines; CRLF or LF).
+ContactFile readVcard(std::string_view bytes);
+
+// Items exported as vCard 4.0 (CRLF, folded at 75 octets, UTF-8 from code page 437).
+void writeVcard(const std::vector<SourceItem>& items, std::ostream& out);
+
+}  // namespace kvmr::tool

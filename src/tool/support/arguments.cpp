@@ -1,0 +1,34 @@
+#include "tool/support/arguments.hpp"
+
+#include <algorithm>
+
+namespace kvmr::tool {
+
+const std::string* Arguments::option(const std::string& name) const {
+  for (const auto& [k, v] : options)
+    if (k == name) return &v;
+  return nullptr;
+}
+
+Arguments parseArguments(const std::vector<std::string>& args, size_t from,
+                         const std::vector<std::string>& allowed) {
+  Arguments a;
+  for (size_t i = from; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.rfind("--", 0) != 0) {
+      a.positional.push_back(arg);
+      continue;
+    }
+    const size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
+      throw UsageError("unknown option " + name);
+    if (equals == std::string::npos && i + 1 >= args.size())
+      throw UsageError(name + " needs a value");
+    if (a.option(name)) throw UsageError(name + " given twice");
+    a.options.emplace_back(name, equals == std::string::npos ? args[++i] : arg.substr(equals + 1));
+  }
+  return a;
+}
+
+}  // namespace kvmr::tool
