@@ -1,0 +1,56 @@
+#pragma once
+// The terminal's bytes read and turned into keys: a read takes what the terminal has, the
+// decoder makes keys of it, and the start of a sequence waits a moment (ESCDELAY) for the
+// rest of it. Signals that arrive meanwhile are handed to the console's own service.
+
+#include <deque>
+#include <string>
+
+#include "console/keys.hpp"
+
+namespace kvmr {
+
+class KeyInput {
+ public:
+  // What the input needs of the console around it.
+  class Owner {
+   public:
+    virtual ~Owner() = default;
+    // Bytes are waiting on the signal pipe.
+    virtual void serveSignals() = 0;
+    // The terminal is gone or cannot be read.
+    [[noreturn]] virtual void terminalGone() = 0;
+    // Keys are dropped now: they would act on a screen nobody sees.
+    virtual bool dropsKeys() const = 0;
+  };
+
+  KeyInput(const KeyDecoder& decoder, int escDelayMs, int fd, int signalFd, Owner& owner);
+
+  // Waits up to `timeoutMs` (-1: as long as it takes) for input, serving signals meanwhile.
+  // Returns whether bytes were read.
+  bool waitForInput(int timeoutMs);
+  // Decodes what was read into keys: until there is a key when `block`, otherwise only what
+  // is there already.
+  void gather(bool block);
+
+  bool haveKey() const { return !keys_.empty(); }
+  // The next key, or "" when none is decoded.
+  std::string take();
+  // Something was shown or waited for: the terminal may have more to read.
+  void mayHaveMore() { drained_ = false; }
+
+ private:
+  void decodePending(bool atEnd);
+
+  KeyDecoder decoder_;
+  int escDelayMs_;
+  int fd_;
+  int signalFd_;
+  Owner& owner_;
+  std::string pending_;           // bytes read but not yet decoded
+  std::deque<std::string> keys_;  // decoded keys not yet read
+  // The last read took all the terminal had, and nothing has been shown or waited for since.
+  bool drained_ = false;
+};
+
+}  // namespace kvmr

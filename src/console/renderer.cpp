@@ -1,0 +1,312 @@
+#include "console/renderer.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+#include "text/cp437.hpp"
+#include "text/wrap.hpp"
+
+namespace kvmr {
+
+namespace {
+
+constexpr const char* kTooSmall = "Please make the terminal at least 80 columns by 24 rows.";
+constexpr const char* kHowToEnd = "Ctrl-C ends the program.";
+
+const std::string kNothing;
+
+// Colours: the PC's numbering (1 blue, 4 red) to the terminal's (1 red, 4 blue).
+int terminalColour(int pc) {
+  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kAnsi[pc & 7] + ((pc & 8) ? 8 : 0);
+}
+
+// The capability without its padding ("$<5>", "$<2*/>").
+void appendUnpadded(const std::string& capability, std::string& out) {
+  size_t i = 0;
+  while (i < capability.size()) {
+    const size_t pad = capability.find("$<", i);
+    const size_t close = pad == std::string::npos ? pad : capability.find('>', pad);
+    if (close == std::string::npos) {
+      out.append(capability, i, std::string::npos);
+      return;
+    }
+    out.append(capability, i, pad - i);
+    i = close + 1;
+  }
+}
+
+Screen blankScreen() {
+  Screen blank;
+  blank.setColour(kNormalColour);
+  blank.clear();
+  return blank;
+}
+
+bool looksSame(const Cell& a, const Cell& b) {
+  return a.ch == b.ch && (a.colour == b.colour || a.ch == ' ');
+}
+
+}  // namespace
+
+void appendCapability(const TerminalStrings& strings, const std::string& capability,
+                      std::string& out) {
+  if (capability.empty()) return;
+  // Only a string that asks for padding needs more; the rest go as they are.
+  if (capability.find("$<") == std::string::npos)
+    out += capability;
+  else if (strings.padded)
+    strings.padded(capability, out);
+  else
+    appendUnpadded(capability, out);
+}
+
+const std::string& Renderer::Parameterised::operator()(int a, int b) const {
+  static const std::string kNone;
+  if (capability_.empty() || !expand_ || a < 0 || b < 0 || a >= kLimit || b >= kLimit) return kNone;
+  const auto i = static_cast<size_t>(a), j = static_cast<size_t>(b);
+  if (i >= cache_.size()) cache_.resize(i + 1);
+  if (j >= cache_[i].size()) cache_[i].resize(j + 1);
+  std::string& value = cache_[i][j];
+  if (value.empty()) value = expand_(capability_, a, b);
+  return value;
+}
+
+Renderer::Renderer(const TerminalStrings& strings, bool utf8, WindowSize size)
+    : strings_(strings),
+      cup_(strings.cup, strings.expand),
+      hpa_(strings.hpa, strings.expand),
+      vpa_(strings.vpa, strings.expand),
+      ech_(strings.ech, strings.expand),
+      setaf_(strings.setaf, strings.expand),
+      setab_(strings.setab, strings.expand),
+      size_(size) {
+  for (int ch = 0; ch < 256; ++ch) {
+    const auto b = static_cast<unsigned char>(ch);
+    const char32_t u = cp437ToUnicode(b);
+    // A glyph the terminal would not show one column wide would shift the row after it.
+    const std::string bytes = (utf8 && ::wcwidth(static_cast<wchar_t>(u)) == 1)
+                                  ? cp437ToUtf8(b)
+                                  : std::string(1, asciiFallback(b));
+    Glyph& glyph = glyphs_[ch];
+    glyph.size = static_cast<std::uint8_t>(std::min(bytes.size(), sizeof glyph.bytes));
+    std::memcpy(glyph.bytes, bytes.data(), glyph.size);
+  }
+}
+
+void Renderer::resize(WindowSize size) {
+  size_ = size;
+  shownValid_ = false;
+  showingTooSmall_ = false;
+  cursorKnown_ = false;
+}
+
+void Renderer::append(const std::string& capability) { put(capability); }
+
+Renderer::Look Renderer::lookOf(int colour) const {
+  const int fg = colour & 15;
+  Look look;
+  look.blink = (colour & 16) != 0;
+  if (strings_.colours >= 16) {
+    look.colour = terminalColour(fg);
+  } else {
+    if (strings_.colours >= 8) look.colour = terminalColour(fg & 7);
+    look.bold = (fg & 8) != 0;
+  }
+  return look;
+}
+
+// From whatever the terminal was left in to plain text on black.
+void Renderer::resetLook() {
+  put(strings_.sgr0);
+  look_ = Look{};
+  lookColour_ = -1;
+  if (strings_.colours > 0) put(setab_(0));
+}
+
+void Renderer::setLook(const Look& want) {
+  if (look_ == want) return;
+  // Bold and blink can only be switched off all together, colours with them.
+  if ((look_.bold && !want.bold) || (look_.blink && !want.blink)) resetLook();
+  if (want.bold && !look_.bold) put(strings_.bold);
+  if (want.blink && !look_.blink) put(strings_.blink);
+  if (want.colour != look_.colour && want.colour >= 0) put(setaf_(want.colour));
+  look_ = want;
+  lookColour_ = -1;
+}
+
+void Renderer::lookFor(const Cell& cell) {
+  if (cell.colour == lookColour_) return;  // most cells share their left one's
+  setLook(lookOf(cell.colour));
+  lookColour_ = cell.colour;
+}
+
+// Moves the cursor to a terminal position (0-based) the shortest way the entry offers.
+void Renderer::moveTo(int row, int column) {
+  if (cursorKnown_ && row == cursorRow_ && column == cursorColumn_) return;
+  const std::string* best = &cup_(row, column);
+  auto consider = [&best](const std::string& way) {
+    if (!way.empty() && way.size() < best->size()) best = &way;
+  };
+  const int back = cursorColumn_ - column;
+  const bool backspaces =
+      cursorKnown_ && row == cursorRow_ && back > 0 && back <= 4 && !strings_.cub1.empty();
+  if (cursorKnown_ && row == cursorRow_) {
+    consider(hpa_(column));
+    if (column == 0) consider(strings_.cr);
+  }
+  if (cursorKnown_ && column == cursorColumn_) consider(vpa_(row));
+  if (backspaces && strings_.cub1.size() * static_cast<size_t>(back) < best->size()) {
+    for (int i = 0; i < back; ++i) put(strings_.cub1);
+  } else {
+    put(*best);
+  }
+  cursorRow_ = row;
+  cursorColumn_ = column;
+  cursorKnown_ = true;
+}
+
+// The terminal's bottom right cell, which scrolls a terminal with automatic margins unless
+// they are switched off around it.
+void Renderer::writeCorner(const Cell& cell) {
+  const bool scrolls = strings_.autoMargins && !strings_.eatsNewline;
+  // At the right edge where the cursor stands afterwards differs from terminal to terminal.
+  cursorKnown_ = false;
+  if (scrolls && strings_.rmam.empty()) return;  // the one cell such a terminal cannot be given
+  lookFor(cell);
+  if (scrolls) put(strings_.rmam);
+  const Glyph& glyph = glyphs_[cell.ch];
+  out_.append(glyph.bytes, glyph.size);
+  if (scrolls) put(strings_.smam);
+}
+
+// Cells `first` to `end - 1` of row r, from where the cursor stands: the glyphs of a run
+// gathered in one buffer, a look set only where a cell's colour differs from its left one's.
+void Renderer::writeCells(const Screen& screen, int r, int first, int end, int row) {
+  const bool corner = row == size_.rows - 1 && left() + end - 2 == size_.cols - 1;
+  const int stop = corner ? end - 1 : end;
+  char buffer[kColumns * sizeof(Glyph::bytes)];
+  char* to = buffer;
+  for (int c = first; c < stop; ++c) {
+    const Cell& cell = screen.at(r, c);
+    if (cell.colour != lookColour_) {
+      out_.append(buffer, static_cast<size_t>(to - buffer));
+      to = buffer;
+      lookFor(cell);
+    }
+    const Glyph& glyph = glyphs_[cell.ch];
+    std::memcpy(to, glyph.bytes, sizeof glyph.bytes);
+    to += glyph.size;
+  }
+  out_.append(buffer, static_cast<size_t>(to - buffer));
+  cursorColumn_ += stop - first;
+  // At the right edge where the cursor stands now differs from terminal to terminal.
+  if (cursorColumn_ >= size_.cols) cursorKnown_ = false;
+  if (corner) writeCorner(screen.at(r, end - 1));
+}
+
+// Cells first to last of a row, written over; long runs of blanks are erased instead.
+// Returns the last column the terminal now shows as the screen has it.
+int Renderer::writeRun(const Screen& screen, int r, int first, int last) {
+  const int row = top() + r - 1;
+  int lastInk = kColumns;  // the row's last cell that is not blank
+  while (lastInk >= 1 && screen.at(r, lastInk).ch == ' ') --lastInk;
+  moveTo(row, left() + first - 1);
+  int c = first;
+  while (c <= last) {
+    if (c > lastInk && !strings_.el.empty() &&
+        last - c + 1 >= static_cast<int>(strings_.el.size())) {
+      // Erased cells take the background, which is always black (resetLook).
+      put(strings_.el);  // to the terminal's edge, which is blank beside the picture anyway
+      return kColumns;
+    }
+    int blanks = 0;
+    while (c + blanks <= last && screen.at(r, c + blanks).ch == ' ') ++blanks;
+    const std::string& erase = blanks > 8 ? ech_(blanks) : kNothing;
+    if (!erase.empty() && static_cast<int>(erase.size()) + 6 < blanks) {
+      put(erase);
+      c += blanks;
+      if (c <= last) moveTo(row, left() + c - 1);
+      continue;
+    }
+    // The blanks not worth erasing, then the cells up to the next blank.
+    int end = c + blanks;
+    while (end <= last && screen.at(r, end).ch != ' ') ++end;
+    writeCells(screen, r, c, end, row);
+    c = end;
+  }
+  return last;
+}
+
+// Builds the update that makes the terminal show `screen`: only the cells that differ from
+// what it shows, then the cursor.
+void Renderer::draw(const Screen& screen) {
+  latest_ = screen;
+  haveLatest_ = true;
+  if (tooSmall()) {
+    if (!showingTooSmall_) drawTooSmall();
+    return;
+  }
+  if (!shownValid_) {
+    resetLook();
+    put(strings_.clear);
+    cursorRow_ = cursorColumn_ = 0;
+    cursorKnown_ = true;
+    shown_ = blankScreen();
+    shownValid_ = true;
+    showingTooSmall_ = false;
+  }
+  constexpr int kGap = 3;  // unchanged cells between two changes cost less sent again
+  const int rows = std::min(size_.rows, kRows);  // 24 rows: the last is only a frame edge
+  for (int r = 1; r <= rows; ++r) {
+    if (std::memcmp(&shown_.at(r, 1), &screen.at(r, 1), sizeof(Cell) * kColumns) == 0) continue;
+    int c = 1;
+    while (c <= kColumns) {
+      if (looksSame(shown_.at(r, c), screen.at(r, c))) {
+        ++c;
+        continue;
+      }
+      int last = c;
+      for (int k = c + 1; k <= kColumns && k - last <= kGap + 1; ++k)
+        if (!looksSame(shown_.at(r, k), screen.at(r, k))) last = k;
+      c = writeRun(screen, r, c, last) + 1;
+    }
+  }
+  shown_ = screen;
+  const int row = std::min(screen.row(), rows), column = std::min(screen.column(), kColumns);
+  moveTo(top() + row - 1, left() + column - 1);
+}
+
+// Keys are not taken meanwhile (the console drops them), so the notice says how to leave.
+void Renderer::drawTooSmall() {
+  resetLook();
+  put(strings_.clear);
+  cursorKnown_ = false;
+  const std::string seen = "It has " + std::to_string(size_.cols) + " columns and " +
+                           std::to_string(size_.rows) + " rows now.";
+  std::vector<std::string> wrapped;
+  for (const std::string& paragraph : {std::string(kTooSmall), seen, std::string(kHowToEnd)})
+    for (auto& line : wrapWords(paragraph, size_.cols)) wrapped.push_back(std::move(line));
+  for (int i = 0; i < static_cast<int>(wrapped.size()) && i < size_.rows; ++i) {
+    std::string line = wrapped[static_cast<size_t>(i)];
+    // Not the last cell of the last row, where some terminals scroll.
+    if (i == size_.rows - 1 && static_cast<int>(line.size()) >= size_.cols)
+      line.resize(static_cast<size_t>(size_.cols - 1));
+    put(cup_(i, 0));
+    out_ += line;
+  }
+  showingTooSmall_ = true;
+  shownValid_ = false;
+}
+
+// After a resize or a return from suspension the terminal's contents are unknown.
+void Renderer::repaint() {
+  shownValid_ = false;
+  showingTooSmall_ = false;
+  cursorKnown_ = false;
+  if (haveLatest_) draw(latest_);
+}
+
+}  // namespace kvmr

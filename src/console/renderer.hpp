@@ -1,0 +1,105 @@
+#pragma once
+// Turns the screen model into the bytes that make a terminal show it, from the strings of the
+// terminal's entry: only the cells that differ from what the terminal shows, the shortest
+// cursor moves the entry offers, long runs of blanks erased. Writes nothing itself: the
+// console sends what it built in one write.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/terminal_strings.hpp"
+#include "screen/screen.hpp"
+
+namespace kvmr {
+
+class Renderer {
+ public:
+  // `utf8`: whether the terminal takes UTF-8 (code page 437 glyphs as themselves) or only
+  // ASCII (each glyph its nearest ASCII character).
+  Renderer(const TerminalStrings& strings, bool utf8, WindowSize size);
+
+  const TerminalStrings& strings() const { return strings_; }
+  WindowSize size() const { return size_; }
+  // The window cannot show the picture: a notice stands in its place.
+  bool tooSmall() const { return size_.rows < kRows - 1 || size_.cols < kColumns; }
+  // A new size; what the terminal shows is then unknown.
+  void resize(WindowSize size);
+
+  // Adds the bytes that make the terminal show `screen` (and its cursor) to the output.
+  void draw(const Screen& screen);
+  // Forgets what the terminal shows and draws the last screen again, every cell of it.
+  void repaint();
+  // Adds a capability (the bell, say) to the output, after what is there.
+  void append(const std::string& capability);
+
+  // The bytes built so far; the console sends them and clears them.
+  std::string& output() { return out_; }
+
+ private:
+  // A capability with parameters, each result kept: working one out costs more than the rest
+  // of an update, and an update asks for the same few (cursor positions, colours) again and
+  // again.
+  class Parameterised {
+   public:
+    Parameterised() = default;
+    Parameterised(std::string capability, decltype(TerminalStrings::expand) expand)
+        : capability_(std::move(capability)), expand_(expand) {}
+    bool empty() const { return capability_.empty(); }
+    const std::string& operator()(int a, int b = 0) const;
+
+   private:
+    static constexpr int kLimit = 10000;  // rows, columns and colours are all below it
+    std::string capability_;
+    decltype(TerminalStrings::expand) expand_ = nullptr;
+    mutable std::vector<std::vector<std::string>> cache_;  // by a, then b, as far as asked
+  };
+
+  // How a cell is shown: the terminal's colour (-1 for its own), bold, blink.
+  struct Look {
+    int colour = -1;
+    bool bold = false;
+    bool blink = false;
+    bool operator==(const Look&) const = default;
+  };
+
+  // The bytes each code page 437 byte is sent as: at most three in UTF-8, kept inline so a
+  // run of cells is copied without a string per cell.
+  struct Glyph {
+    char bytes[4] = {};
+    std::uint8_t size = 0;
+  };
+
+  int top() const { return size_.rows > kRows ? (size_.rows - kRows) / 2 : 0; }
+  int left() const { return size_.cols > kColumns ? (size_.cols - kColumns) / 2 : 0; }
+  void put(const std::string& capability) { appendCapability(strings_, capability, out_); }
+
+  Look lookOf(int colour) const;
+  void resetLook();
+  void setLook(const Look& want);
+  void lookFor(const Cell& cell);
+  void moveTo(int row, int column);
+  void writeCorner(const Cell& cell);
+  void writeCells(const Screen& screen, int r, int first, int end, int row);
+  int writeRun(const Screen& screen, int r, int first, int last);
+  void drawTooSmall();
+
+  TerminalStrings strings_;
+  Parameterised cup_, hpa_, vpa_, ech_, setaf_, setab_;
+  WindowSize size_;
+  Glyph glyphs_[256];
+  std::string out_;
+  Screen shown_{};  // what the terminal shows, when shownValid_
+  bool shownValid_ = false;
+  Screen latest_{};  // the last screen asked for, to repaint from
+  bool haveLatest_ = false;
+  bool showingTooSmall_ = false;
+  // The terminal's attributes. Every paint of an unknown terminal starts with resetLook, so
+  // they are known wherever a cell is written.
+  Look look_{};
+  int lookColour_ = -1;                   // the screen colour look_ was set for by lookFor, or -1
+  int cursorRow_ = 0, cursorColumn_ = 0;  // 0-based, on the terminal, when cursorKnown_
+  bool cursorKnown_ = false;
+};
+
+}  // namespace kvmr

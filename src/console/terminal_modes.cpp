@@ -1,0 +1,141 @@
+#include "console/terminal_modes.hpp"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace kvmr {
+
+namespace {
+
+constexpr int kDefaultEscDelayMs = 25;
+
+int positiveNumber(const char* text) {
+  if (!text || !*text) return 0;
+  char* end = nullptr;
+  const long n = std::strtol(text, &end, 10);
+  return (*end == '\0' && n > 0 && n < 10000) ? static_cast<int>(n) : 0;
+}
+
+}  // namespace
+
+// Ctrl-S and Ctrl-Q reach us as keys (and are ignored) rather than stopping and starting the
+// output: a stray Ctrl-S would freeze the screen, and while a write waits for the terminal to
+// start again no signal can be served, so not even SIGTERM would end us. Cbreak, not raw: the
+// terminal's interrupt, quit and suspend keys (Ctrl-C, Ctrl-\, Ctrl-Z) keep working.
+termios programModes(termios modes) {
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
+}
+
+// Sets the terminal's settings even when the shell has already taken the terminal over: when
+// we run under a wrapper (make run, a script), the shell sees the job stop as soon as the
+// wrapper stops, and a stop signal for changing the settings from the background would then
+// freeze us half restored.
+void setModes(const termios& modes) {
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGTTOU, &ignore, &old);
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+  ::sigaction(SIGTTOU, &old, nullptr);
+}
+
+std::string enterSequence(const TerminalStrings& strings) {
+  std::string out;
+  appendCapability(strings, strings.smcup, out);
+  return out;
+}
+
+std::string leaveSequence(const TerminalStrings& strings, WindowSize size) {
+  std::string out;
+  appendCapability(strings, strings.sgr0, out);
+  if (strings.colours > 0) appendCapability(strings, strings.op, out);
+  if (strings.expand && !strings.cup.empty())
+    appendCapability(strings, strings.expand(strings.cup, size.rows - 1, 0), out);
+  appendCapability(strings, strings.el, out);
+  appendCapability(strings, strings.cnorm, out);
+  appendCapability(strings, strings.rmkx, out);
+  appendCapability(strings, strings.rmcup, out);
+  return out;
+}
+
+std::string faultLeaveSequence(const TerminalStrings& strings) {
+  std::string out;
+  appendCapability(strings, strings.sgr0, out);
+  if (strings.colours > 0) appendCapability(strings, strings.op, out);
+  appendCapability(strings, strings.cnorm, out);
+  appendCapability(strings, strings.rmkx, out);
+  appendCapability(strings, strings.rmcup, out);
+  return out;
+}
+
+// The terminal's own answer first: LINES and COLUMNS in the environment are often left over
+// from another window.
+WindowSize terminalSize(int entryRows, int entryCols) {
+  for (int fd : {STDOUT_FILENO, STDIN_FILENO}) {
+    struct winsize size {};
+    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+      return {size.ws_row, size.ws_col};
+  }
+  WindowSize s;
+  if (const int r = positiveNumber(std::getenv("LINES")); r > 0)
+    s.rows = r;
+  else if (entryRows > 0)
+    s.rows = entryRows;
+  if (const int c = positiveNumber(std::getenv("COLUMNS")); c > 0)
+    s.cols = c;
+  else if (entryCols > 0)
+    s.cols = entryCols;
+  return s;
+}
+
+bool localeIsUtf8() {
+  const char* codeset = ::nl_langinfo(CODESET);
+  return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+int escDelayMs() {
+  const char* value = std::getenv("ESCDELAY");
+  if (!value || !*value) return kDefaultEscDelayMs;
+  char* end = nullptr;
+  const long ms = std::strtol(value, &end, 10);
+  return (*end == '\0' && ms >= 0 && ms <= 10000) ? static_cast<int>(ms) : kDefaultEscDelayMs;
+}
+
+bool noColourWanted() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0';
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+  const char* data = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, data, left);
+    if (n > 0) {
+      data += n;
+      left -= static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace kvmr
