@@ -288,7 +288,8 @@ void Renderer::drawTooSmall() {
                            std::to_string(size_.rows) + " rows now.";
   std::vector<std::string> wrapped;
   for (const std::string& paragraph : {std::string(kTooSmall), seen, std::string(kHowToEnd)})
-    for (auto& line : wrapWords(paragraph, size_.cols)) wrapped.push_back(std::move(line));
+    for (auto& line : wrapWords(paragraph, static_cast<size_t>(size_.cols)).wrappedLines)
+      wrapped.push_back(std::move(line));
   for (int i = 0; i < static_cast<int>(wrapped.size()) && i < size_.rows; ++i) {
     std::string line = wrapped[static_cast<size_t>(i)];
     // Not the last cell of the last row, where some terminals scroll.
