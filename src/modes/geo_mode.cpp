@@ -87,31 +87,24 @@ int nextCountry(const Program& p, int cursor, int) {
 
 void showFirstNonAddressItem(Program& p) { showItemNumber(p, p.store.tables.firstNonAddressItem); }
 
-const Move kGeoMoves[] = {kFirstMove,
-                          kNextMove,
-                          kPreviousMove,
-                          kLastMove,
-                          {7, twoRowsFollow, nextState},
-                          {8, aRowFollows, nextCountry}};
-const KeyAction kGeoActions[] = {{6, "", findGeoFromPrompt}, {9, "", showFirstNonAddressItem}};
+const Move kGeoMoves[] = {
+    withLegend(kFirstMove, "First Geo"),         withLegend(kNextMove, "Next Geo"),
+    withLegend(kPreviousMove, "Previous Geo"),   withLegend(kLastMove, "Last Geo"),
+    {7, twoRowsFollow, nextState, "Next State"}, {8, aRowFollows, nextCountry, "Next Country"}};
+const KeyAction kGeoActions[] = {{6, "", findGeoFromPrompt, "Find Geo"},
+                                 {9, "", showFirstNonAddressItem, "First Non-Address Item"}};
 const ModeKeys kGeoKeys{&ScreenLayout::geoBoxRow,
                         showGeoHelp,
-                        drawGeoLegend,
                         &BrowseState::geoIndex,
                         geoCountOf,
                         moveTo,
                         kGeoMoves,
-                        kGeoActions};
+                        kGeoActions,
+                        8};
 
 }  // namespace
 
-void drawGeoLegend(Program& p) {
-  drawModeLegend(p,
-                 {"F1  Help", "F2  First Geo", "F3  Next Geo", "F4  Previous Geo", "F5  Last Geo",
-                  "F6  Find Geo", "F7  Next State", "F8  Next Country",
-                  "F9  First Non-Address Item", "F10 Return to the"},
-                 8);
-}
+void drawGeoLegend(Program& p) { drawModeLegend(p, kGeoKeys); }
 
 void selectGeoEntry(Program& p) {
   BrowseState& s = p.state;

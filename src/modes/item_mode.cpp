@@ -45,17 +45,20 @@ void showItemKeysThenItemHelp(Program& p) {
 
 int itemCountOf(const Program& p) { return p.state.itemCount; }
 
-const Move kItemMoves[] = {kFirstMove, kNextMove,   kPreviousMove,
-                           kLastMove,  kSkip10Move, kSkip100Move};
+// F6 and F9 do nothing here: their legend lines name no action.
+const Move kItemMoves[] = {
+    withLegend(kFirstMove, "First Item"),       withLegend(kNextMove, "Next Item"),
+    withLegend(kPreviousMove, "Previous Item"), withLegend(kLastMove, "Last Item"),
+    withLegend(kSkip10Move, "Skip 10 Items"),   withLegend(kSkip100Move, "Skip 100 Items")};
 const KeyAction kItemActions[] = {{0, "/", findInItemsFromPrompt}, {0, "n", findInItemsAgain}};
 const ModeKeys kItemKeys{&ScreenLayout::itemBoxRow,
                          showItemKeysThenItemHelp,
-                         drawItemLegend,
                          &BrowseState::requestedItem,
                          itemCountOf,
                          showItemNumber,
                          kItemMoves,
-                         kItemActions};
+                         kItemActions,
+                         6};
 
 // Items at a time the find reads with one read of the data file: a few tens of kilobytes
 // of an ordinary edition.
@@ -82,14 +85,7 @@ int findItemHolding(Program& p, int from, const std::string& text) {
   return 0;
 }
 
-void drawItemLegend(Program& p) {
-  drawModeLegend(
-      p,
-      {"F1  Help", "F2  First Item", "F3  Next Item", "F4  Previous Item", "F5  Last Item", "F6  ",
-       "F7  Skip 10 Items", "F8  Skip 100 Items", "F9  ", "F10 Return to the"},
-      6);
-  p.state.lastKey.clear();
-}
+void drawItemLegend(Program& p) { drawModeLegend(p, kItemKeys); }
 
 void runItemMode(Program& p) {
   // The ITEM box already shows the item to start from.

@@ -49,27 +49,24 @@ void showKeywordAt(Program& p, int row) {
   showKeyword(p);
 }
 
-const Move kKeywordMoves[] = {kFirstMove, kNextMove,   kPreviousMove,
-                              kLastMove,  kSkip10Move, kSkip100Move};
-const KeyAction kKeywordActions[] = {{6, "", findKeywordFromPrompt}, {9, "", nextItemOfKeyword}};
+const Move kKeywordMoves[] = {
+    withLegend(kFirstMove, "First Keyword"),       withLegend(kNextMove, "Next Keyword"),
+    withLegend(kPreviousMove, "Previous Keyword"), withLegend(kLastMove, "Last Keyword"),
+    withLegend(kSkip10Move, "Skip 10 Keywords"),   withLegend(kSkip100Move, "Skip 100 Keywords")};
+const KeyAction kKeywordActions[] = {{6, "", findKeywordFromPrompt, "Find Keyword"},
+                                     {9, "", nextItemOfKeyword, "Next Item<--Keyword"}};
 const ModeKeys kKeywordKeys{&ScreenLayout::keywordBoxRow,
                             showKeywordHelp,
-                            drawKeywordLegend,
                             &BrowseState::keywordIndex,
                             keywordCountOf,
                             showKeywordAt,
                             kKeywordMoves,
-                            kKeywordActions};
+                            kKeywordActions,
+                            6};
 
 }  // namespace
 
-void drawKeywordLegend(Program& p) {
-  drawModeLegend(p,
-                 {"F1  Help", "F2  First Keyword", "F3  Next Keyword", "F4  Previous Keyword",
-                  "F5  Last Keyword", "F6  Find Keyword", "F7  Skip 10 Keywords",
-                  "F8  Skip 100 Keywords", "F9  Next Item<--Keyword", "F10 Return to the"},
-                 6);
-}
+void drawKeywordLegend(Program& p) { drawModeLegend(p, kKeywordKeys); }
 
 void buildKeywordItems(Program& p) {
   BrowseState& s = p.state;

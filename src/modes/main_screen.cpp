@@ -1,3 +1,5 @@
+#include "info/info.hpp"
+#include "modes/mode_support.hpp"
 #include "modes/modes.hpp"
 #include "run/layout.hpp"
 #include "run/program.hpp"
@@ -6,20 +8,49 @@
 
 namespace kvmr {
 
-void drawMainLegend(Program& p) {
-  Screen& s = p.screen;
-  const ScreenLayout& l = p.layout;
-  clearLegendArea(s, l);
-  static constexpr std::string_view kLines[10] = {
-      "F1  Help", "F2  Item", "F3  Name", "F4  Keyword",          "F5  Geo (State/SCF/Country)",
-      "F6  ",     "F7  ",     "F8  ",     "F9  Database profile", "F10 Exit from this"};
-  for (int k = 0; k < 10; ++k) {
-    s.locate(l.legendRow + 2 * k, l.legendColumn);
-    s.print(kLines[k]);
-  }
-  s.locate(l.legendRow + 19, 9);
-  s.print("program");
+namespace {
+
+void helpThenMainScreen(Program& p) {
+  runHelpMenu(p);
+  drawMainScreen(p);
 }
+void profileThenMainScreen(Program& p) {
+  showProfile(p);
+  drawMainScreen(p);
+}
+template <void (*run)(Program&)>
+void modeThenMainLegend(Program& p) {
+  run(p);
+  drawMainLegend(p);
+}
+
+// F6 and F7 only draw the legend again, F8 does nothing.
+const KeyAction kMainActions[] = {
+    {1, "", helpThenMainScreen, "Help"},
+    {2, "", modeThenMainLegend<runItemMode>, "Item"},
+    {3, "", modeThenMainLegend<runNameMode>, "Name"},
+    {4, "", modeThenMainLegend<runKeywordMode>, "Keyword"},
+    {5, "", modeThenMainLegend<runGeoMode>, "Geo (State/SCF/Country)"},
+    {6, "", drawMainLegend},
+    {7, "", drawMainLegend},
+    {9, "", profileThenMainScreen, "Database profile"},
+};
+
+}  // namespace
+
+std::span<const KeyAction> mainKeyActions() { return kMainActions; }
+
+Legend mainLegend() {
+  Legend legend;
+  for (const KeyAction& action : kMainActions)
+    legend.words[static_cast<size_t>(action.functionKey - 1)] = action.legend;
+  legend.words[9] = "Exit from this";
+  legend.secondLine = "program";
+  legend.secondLineColumn = 9;
+  return legend;
+}
+
+void drawMainLegend(Program& p) { drawLegend(p.screen, mainLegend()); }
 
 void drawMainScreen(Program& p) {
   Screen& s = p.screen;

@@ -36,12 +36,12 @@ void readModeKey(Program& p, int boxRow) {
   readKey(p);
 }
 
+}  // namespace
+
 bool keyIs(const Program& p, const KeyAction& action) {
   return action.functionKey ? isFunctionKey(p, action.functionKey)
                             : p.state.lastKey == action.typed;
 }
-
-}  // namespace
 
 // Set before any table of a mode is built from them.
 constinit const Move kFirstMove{2, notFirst, first};
@@ -81,7 +81,7 @@ void runModeKeys(Program& p, const ModeKeys& mode) {
     if (isFunctionKey(p, 1)) {
       mode.help(p);
       drawMainScreen(p);
-      mode.drawLegend(p);
+      drawModeLegend(p, mode);
     }
     for (const Move& move : mode.moves) {
       if (!isFunctionKey(p, move.key)) continue;
@@ -106,17 +106,41 @@ void showItemNumber(Program& p, int item) {
   showItem(p);
 }
 
-void drawModeLegend(Program& p, const std::array<std::string_view, 10>& lines, int returnColumn) {
-  Screen& s = p.screen;
-  const ScreenLayout& l = p.layout;
+void drawLegend(Screen& s, const Legend& legend) {
+  const ScreenLayout l{};
   clearLegendArea(s, l);
   for (int k = 0; k < 10; ++k) {
     s.locate(l.legendRow + 2 * k, l.legendColumn);
-    s.print(lines[static_cast<size_t>(k)]);
+    s.print(k < 9 ? "F" + std::to_string(k + 1) + "  " : std::string("F10 "));
+    s.print(legend.words[static_cast<size_t>(k)]);
   }
-  s.locate(l.legendRow + 19, returnColumn);
-  s.print("previous screen");
+  s.locate(l.legendRow + 19, legend.secondLineColumn);
+  s.print(legend.secondLine);
 }
+
+int legendKeyAt(const Legend& legend, int row) {
+  const int line = row - ScreenLayout{}.legendRow;
+  if (line < 0 || line > 19) return 0;
+  const int key = line == 19 ? 10 : line % 2 == 0 ? line / 2 + 1 : 0;
+  return key != 0 && !legend.words[static_cast<size_t>(key - 1)].empty() ? key : 0;
+}
+
+Legend legendOf(const ModeKeys& mode) {
+  Legend legend;
+  auto words = [&legend](int key) -> std::string_view& {
+    return legend.words[static_cast<size_t>(key - 1)];
+  };
+  words(1) = "Help";
+  for (const Move& move : mode.moves) words(move.key) = move.legend;
+  for (const KeyAction& action : mode.actions)
+    if (action.functionKey) words(action.functionKey) = action.legend;
+  words(10) = "Return to the";
+  legend.secondLine = "previous screen";
+  legend.secondLineColumn = mode.returnColumn;
+  return legend;
+}
+
+void drawModeLegend(Program& p, const ModeKeys& mode) { drawLegend(p.screen, legendOf(mode)); }
 
 std::string readFindTextOverBox(Program& p, int kind, int boxRow) {
   const ScreenLayout& l = p.layout;

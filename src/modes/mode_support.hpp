@@ -9,44 +9,70 @@
 
 namespace kvmr {
 
+class Screen;
 struct Program;
 struct BrowseState;
 struct ScreenLayout;
 
 // One cursor move of a mode: the function key, whether it may move from `cursor` when the
-// cursor's table holds `count` rows, and where it goes. A target of 0 is nowhere: the key
-// then does nothing, as when its guard fails.
+// cursor's table holds `count` rows, where it goes, and the words of its legend line. A
+// target of 0 is nowhere: the key then does nothing, as when its guard fails.
 struct Move {
   int key;
   bool (*allowed)(int cursor, int count);
   int (*target)(const Program& p, int cursor, int count);
+  std::string_view legend{};
 };
 
 // The moves every mode makes: first, next, previous and last, and skips of 10 and 100 that
-// need more than 10 (100) rows after the cursor.
+// need more than 10 (100) rows after the cursor. Each mode names them in its legend.
 extern const Move kFirstMove, kNextMove, kPreviousMove, kLastMove, kSkip10Move, kSkip100Move;
 // Last, also when already there, so the boxes are drawn again.
 extern const Move kLastAgainMove;
+inline Move withLegend(Move move, std::string_view legend) {
+  move.legend = legend;
+  return move;
+}
 
-// A key a mode gives to an action of its own: a function key (1..10), or a typed key when
-// `functionKey` is 0.
+// A key a loop gives to an action of its own: a function key (1..10) with the words of its
+// legend line, or a typed key when `functionKey` is 0 (typed keys have no legend line).
 struct KeyAction {
   int functionKey;
   std::string_view typed;
   void (*act)(Program& p);
+  std::string_view legend{};
 };
+bool keyIs(const Program& p, const KeyAction& action);
+
+// What a key loop's legend shows, one line per function key from the legend's first row,
+// every other row: "F1  " to "F10 ", then the key's words (none for a key the loop leaves
+// alone). F10's line goes on on the row below it, at its own column.
+struct Legend {
+  std::array<std::string_view, 10> words{};  // F1..F10 as entries 0..9
+  std::string_view secondLine;
+  int secondLineColumn = 0;
+};
+void drawLegend(Screen& screen, const Legend& legend);
+// The function key whose legend line stands on screen row `row` (F10's on both of its rows),
+// or 0 when the row holds no line or the line names no action.
+int legendKeyAt(const Legend& legend, int row);
 
 // Everything that tells one mode's key loop from another's.
 struct ModeKeys {
   int ScreenLayout::*boxRow;            // the box line the pointer stands beside
   void (*help)(Program& p);             // F1's pages, before the main screen is redrawn
-  void (*drawLegend)(Program& p);       // after them
   int BrowseState::*cursor;             // what the moves move
   int (*count)(const Program& p);       // its upper bound
   void (*moveTo)(Program& p, int row);  // sets the cursor and shows what stands there
   std::span<const Move> moves;
   std::span<const KeyAction> actions;
+  int returnColumn;  // where the second line of F10's legend, "previous screen", starts
 };
+// The mode's legend: F1 is help and F10 returns, the other lines come from its moves and its
+// function-key actions.
+Legend legendOf(const ModeKeys& mode);
+// Blanks the legend area and draws the mode's legend.
+void drawModeLegend(Program& p, const ModeKeys& mode);
 
 // The key loop of a mode, once its legend and entry are drawn: until F10 (or an alias of
 // it), each key read, aliases made their function keys, and acted on. Returns with lastKey
@@ -55,9 +81,6 @@ void runModeKeys(Program& p, const ModeKeys& mode);
 
 // Makes item n the requested one, reads it and shows it in the ITEM box.
 void showItemNumber(Program& p, int item);
-// Blanks the legend area and writes one line per function key from the legend's first row,
-// every other row, and the second line of F10 at `returnColumn` on the row below it.
-void drawModeLegend(Program& p, const std::array<std::string_view, 10>& lines, int returnColumn);
 // The find prompt of NAME and GEO mode: reads the text, then writes its first characters back
 // on the box line over the bar, as the search begins.
 std::string readFindTextOverBox(Program& p, int kind, int boxRow);

@@ -1,12 +1,15 @@
 #pragma once
 // The four browsing modes and the find prompt.
 
+#include <span>
 #include <string>
 #include <vector>
 
 namespace kvmr {
 
 struct Program;
+struct KeyAction;
+struct Legend;
 
 void runItemMode(Program& p);
 void runNameMode(Program& p);
@@ -14,6 +17,10 @@ void runKeywordMode(Program& p);
 void runGeoMode(Program& p);
 
 // The main screen: its legend, and its frames with the four boxes as the modes fill them.
+// The main loop's keys F1..F9 are its actions (F10 ends the loop, which is the caller's);
+// they make its legend.
+std::span<const KeyAction> mainKeyActions();
+Legend mainLegend();
 void drawMainLegend(Program& p);
 void drawMainScreen(Program& p);
 

@@ -47,27 +47,24 @@ void findNameFromPrompt(Program& p) {
 int itemCountOf(const Program& p) { return p.state.itemCount; }
 
 // F5 shows the last name also when it is shown already: the boxes are drawn again.
-const Move kNameMoves[] = {kFirstMove,     kNextMove,   kPreviousMove,
-                           kLastAgainMove, kSkip10Move, kSkip100Move};
-const KeyAction kNameActions[] = {{6, "", findNameFromPrompt}, {9, "", nextAlphabetLetter}};
+const Move kNameMoves[] = {
+    withLegend(kFirstMove, "First Name"),       withLegend(kNextMove, "Next Name"),
+    withLegend(kPreviousMove, "Previous Name"), withLegend(kLastAgainMove, "Last Name"),
+    withLegend(kSkip10Move, "Skip 10 Names"),   withLegend(kSkip100Move, "Skip 100 Names")};
+const KeyAction kNameActions[] = {{6, "", findNameFromPrompt, "Find Name"},
+                                  {9, "", nextAlphabetLetter, "Next Alphabet Letter"}};
 const ModeKeys kNameKeys{&ScreenLayout::nameBoxRow,
                          showNameHelp,
-                         drawNameLegend,
                          &BrowseState::namePosition,
                          itemCountOf,
                          showAtPosition,
                          kNameMoves,
-                         kNameActions};
+                         kNameActions,
+                         6};
 
 }  // namespace
 
-void drawNameLegend(Program& p) {
-  drawModeLegend(p,
-                 {"F1  Help", "F2  First Name", "F3  Next Name", "F4  Previous Name",
-                  "F5  Last Name", "F6  Find Name", "F7  Skip 10 Names", "F8  Skip 100 Names",
-                  "F9  Next Alphabet Letter", "F10 Return to the"},
-                 6);
-}
+void drawNameLegend(Program& p) { drawModeLegend(p, kNameKeys); }
 
 void showNamePosition(Program& p) {
   readItemAtNamePosition(p);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "info/info.hpp"
+#include "modes/mode_support.hpp"
 #include "modes/modes.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"
@@ -61,36 +62,9 @@ void mainLoop(Program& p) {
     s.lastKey.clear();
     readKey(p);
     applyKeyAliases(p, AliasScope::kMainLoop);
-    // Ten separate tests: whatever ran leaves lastKey empty, so the later ones fail.
-    if (isFunctionKey(p, 1)) {
-      runHelpMenu(p);
-      drawMainScreen(p);
-    }
-    if (isFunctionKey(p, 2)) {
-      runItemMode(p);
-      drawMainLegend(p);
-    }
-    if (isFunctionKey(p, 3)) {
-      runNameMode(p);
-      drawMainLegend(p);
-    }
-    if (isFunctionKey(p, 4)) {
-      runKeywordMode(p);
-      drawMainLegend(p);
-    }
-    if (isFunctionKey(p, 5)) {
-      runGeoMode(p);
-      drawMainLegend(p);
-    }
-    if (isFunctionKey(p, 6)) drawMainLegend(p);
-    if (isFunctionKey(p, 7)) drawMainLegend(p);
-    if (isFunctionKey(p, 8)) {
-      // nothing
-    }
-    if (isFunctionKey(p, 9)) {
-      showProfile(p);
-      drawMainScreen(p);
-    }
+    // Separate tests, one key each: whatever ran leaves lastKey empty, so the later ones fail.
+    for (const KeyAction& action : mainKeyActions())
+      if (keyIs(p, action)) action.act(p);
     if (isFunctionKey(p, 10)) {
       shutdown(p);
       return;
