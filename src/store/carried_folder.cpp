@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "store/errors.hpp"
 
@@ -74,6 +73,20 @@ bool onlySpace(std::string_view text) {
   return text.find_first_not_of(" \r\n") == std::string_view::npos;
 }
 
+// DIR/NAME as a path; an empty DIR is the current folder.
+std::string inFolder(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  return dir + (dir.back() == '/' ? "" : "/") + std::string(name);
+}
+
+// Whether there is something of that name, whatever it is (a dangling link too).
+bool somethingAt(const std::string& path, int& error) {
+  struct stat st {};
+  const bool there = ::lstat(path.c_str(), &st) == 0;
+  error = there ? 0 : errno;
+  return there;
+}
+
 int number(std::string_view digits) {
   int v = 0;
   for (char c : digits) v = v * 10 + (c - '0');
@@ -85,19 +98,16 @@ int number(std::string_view digits) {
 // Only what is seen to be there counts: a folder that cannot be looked into is left to the
 // opening of its database files to report.
 bool carriesTables(const std::string& dir) {
-  for (const char* name : kCarriedFiles) {
-    std::error_code ec;
-    const auto status = std::filesystem::symlink_status(std::filesystem::path(dir) / name, ec);
-    if (!ec && status.type() != std::filesystem::file_type::not_found) return true;
-  }
+  int error = 0;
+  for (const char* name : kCarriedFiles)
+    if (somethingAt(inFolder(dir, name), error)) return true;
   return false;
 }
 
 void readCarriedFolder(const std::string& dir, CarriedFolder& out) {
-  const std::filesystem::path base(dir);
-  out.tables = readCarriedFile((base / "tables.txt").string());
-  out.pairs = readCarriedFile((base / "pairs.bin").string());
-  const std::string countsPath = (base / "counts.txt").string();
+  out.tables = readCarriedFile(inFolder(dir, "tables.txt"));
+  out.pairs = readCarriedFile(inFolder(dir, "pairs.bin"));
+  const std::string countsPath = inFolder(dir, "counts.txt");
   const std::string counts = readCarriedFile(countsPath);
   std::string_view rest(counts);
   int kw = 0, geo = 0, np = 0;
@@ -105,11 +115,10 @@ void readCarriedFolder(const std::string& dir, CarriedFolder& out) {
     fail(kIllegalFunctionCall, "table file " + countsPath + " does not hold three row counts");
 
   out.madeOn.clear();
-  const std::string datePath = (base / kDateFile).string();
-  std::error_code ec;
-  const auto dateStatus = std::filesystem::symlink_status(datePath, ec);
-  if (ec ? ec != std::errc::no_such_file_or_directory
-         : dateStatus.type() != std::filesystem::file_type::not_found) {
+  const std::string datePath = inFolder(dir, kDateFile);
+  // A date that is not there is no date; one that cannot be looked at is a fault to report.
+  int error = 0;
+  if (somethingAt(datePath, error) || error != ENOENT) {
     std::string date = readCarriedFile(datePath);
     while (!date.empty() && (date.back() == '\n' || date.back() == '\r')) date.pop_back();
     if (!isEditionDate(date))
