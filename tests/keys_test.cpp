@@ -281,6 +281,34 @@ TEST(KeyLoops, EscAndADigitGiveAFunctionKey) {
   }
 }
 
+// Keys that arrive together: a function key takes the key typed after it (and the pair
+// matches nothing), every other key is read by itself, the next left for the next read.
+TEST(KeyLoops, OnlyAFunctionKeyTakesTheKeyTypedAheadWithIt) {
+  const std::string kDown = keys::kDown, F3 = keys::F(3);
+  const std::vector<LoopCase> cases = {
+      {{{kDown, kDown}}, kDown + "|" + kDown},
+      {{{kDown, kDown, kDown, kDown, kDown}},
+       kDown + "|" + kDown + "|" + kDown + "|" + kDown + "|" + kDown},
+      {{{"q", "x"}}, "q|x"},
+      {{{"/", "a", keys::kEnter}}, "/|a|" + keys::kEnter},
+      {{{kDown, F3}}, kDown + "|" + F3},
+      {{{F3, kDown}}, F3 + kDown},
+      {{{F3, F3, kDown}}, F3 + F3 + "|" + kDown},
+      {{{kEsc, "3", "q"}}, F3 + "q"},
+  };
+  test::TempDir dir;
+  for (const auto& c : cases) {
+    test::Harness h(dir.str());
+    for (const auto& batch : c.presses) h.console.typeAhead(batch);
+    std::string got;
+    while (h.console.keysLeft() > 0) {
+      readKey(h.p());
+      got += (got.empty() ? "" : "|") + h.p().state.lastKey;
+    }
+    EXPECT_EQ(show({got}), show({c.lastKey})) << show(c.presses.front());
+  }
+}
+
 // An Esc leads in a function key only for a second: a digit typed later is a digit, in the
 // key loops (readKey) and in the waits for any key (readOneKey) alike.
 struct TimedCase {

@@ -103,6 +103,7 @@ TEST(RandomKeys, TenThousandKeysKeepEveryCursorInRangeAndChangeNothing) {
   RunFigures figures;
   std::vector<std::string> faults;
   size_t nextBatch = 0;
+  size_t taken = 0;  // keys of batches[nextBatch] an earlier run used (a run can end inside one)
   while (nextBatch < batches.size() && faults.empty()) {
     CheckingConsole console;
     // Every other start-up is late enough for the three age notices.
@@ -112,8 +113,9 @@ TEST(RandomKeys, TenThousandKeysKeepEveryCursorInRangeAndChangeNothing) {
     p.databaseDirectory = dir.str();
     size_t scripted = 0;
     for (size_t i = nextBatch; i < batches.size(); ++i) {
-      console.typeAhead(batches[i]);
-      scripted += batches[i].size();
+      const auto from = batches[i].begin() + static_cast<long>(i == nextBatch ? taken : 0);
+      console.typeAhead({from, batches[i].end()});
+      scripted += static_cast<size_t>(batches[i].end() - from);
     }
     ++figures.runs;
     try {
@@ -125,8 +127,15 @@ TEST(RandomKeys, TenThousandKeysKeepEveryCursorInRangeAndChangeNothing) {
     const size_t used = scripted - console.keysLeft();
     if (used == 0) break;  // no key taken: the runs cannot go on
     figures.keys += static_cast<int>(used);
-    for (size_t left = used; left > 0; ++nextBatch)
-      left -= std::min(left, batches[nextBatch].size());
+    for (size_t left = used; left > 0;) {
+      const size_t step = std::min(left, batches[nextBatch].size() - taken);
+      left -= step;
+      taken += step;
+      if (taken == batches[nextBatch].size()) {
+        ++nextBatch;
+        taken = 0;
+      }
+    }
     figures.waits += console.waits;
     figures.beeps += console.beeps;
     faults.insert(faults.end(), console.faults.begin(), console.faults.end());

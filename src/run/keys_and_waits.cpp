@@ -21,11 +21,19 @@ std::string readLedKey(Program& p) {
   return key;
 }
 
+// F1 to F10: a zero byte and a scan code from 59 to 68.
+bool isFunctionKeyText(const std::string& key) {
+  return key.size() == 2 && key[0] == '\0' && key >= keys::F(1) && key <= keys::F(10);
+}
+
 }  // namespace
 
+// A function key takes a key typed ahead with it, and the pair then matches nothing. Any other
+// key (an alias, q, a letter) counts by itself however many came in one go: the next one is
+// left for the next read.
 void readKey(Program& p) {
   std::string key = readLedKey(p);
-  key += p.console.readKeyNoWait();  // a key typed ahead joins it, and the pair matches nothing
+  if (isFunctionKeyText(key)) key += p.console.readKeyNoWait();
   p.state.lastKey = key;
 }
 

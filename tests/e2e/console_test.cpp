@@ -99,10 +99,12 @@ class HostileEdition {
 
 // The screen the browser shows after `keys`, run with the scripted console on the date
 // the terminal runs are given.
-Screen modelScreen(const std::string& dir, const std::vector<std::string>& keys) {
+// Each inner list arrives at once, as typed ahead.
+using Batches = std::vector<std::vector<std::string>>;
+Screen modelScreen(const std::string& dir, const Batches& keys) {
   test::Harness h(dir);
   h.console.clock = LocalTime{1993, 1, 1, 10, 0, 0};
-  for (const auto& k : keys) h.console.press(k);
+  for (const auto& batch : keys) h.console.typeAhead(batch);
   try {
     runProgram(h.p());
   } catch (const ScriptExhausted&) {
@@ -210,7 +212,6 @@ class Session {
                   withEdition(options, dir, launcher)) {}
 
   PtyTerminal& terminal() { return terminal_; }
-  const std::vector<std::string>& keys() const { return keys_; }
   const View& view() const { return view_; }
 
   // Waits for the screen of the keys so far; returns the differences that remain.
@@ -223,8 +224,14 @@ class Session {
   }
   std::string press(const Key& key, char32_t (*glyph)(unsigned char) = cp437ToUnicode) {
     terminal_.send(key.bytes);
-    keys_.insert(keys_.end(), key.keys.begin(), key.keys.end());
+    for (const auto& k : key.keys) keys_.push_back({k});
     return settled(glyph);
+  }
+  // The key's bytes in one write, its keys all waiting together when the browser reads.
+  std::string pressTogether(const Key& key) {
+    terminal_.send(key.bytes);
+    keys_.push_back(key.keys);
+    return settled();
   }
   // Bytes the browser must take as no key at all.
   std::string sendIgnored(const std::string& bytes) {
@@ -249,7 +256,7 @@ class Session {
   std::string dir_;
   View view_;
   PtyTerminal terminal_;
-  std::vector<std::string> keys_;
+  Batches keys_;
 };
 
 // The frames' sides beside the boxes: columns 31 and 78 of rows 2 to 23.
@@ -419,6 +426,42 @@ TEST(HostileBytes, WithoutUtf8EveryCellIsPrintableAscii) {
 
 namespace kvmr {
 namespace {
+
+// --- Keys in bursts ------------------------------------------------------------------------
+
+Key repeated(const Key& key, int times) {
+  Key all;
+  for (int i = 0; i < times; ++i) {
+    all.bytes += key.bytes;
+    all.keys.insert(all.keys.end(), key.keys.begin(), key.keys.end());
+  }
+  return all;
+}
+
+const Key kDownArrow{"\x1b[B", {keys::kDown}};
+const Key kUpArrow{"\x1b[A", {keys::kUp}};
+
+// Arrows that arrive in one write (tmux send-keys, a wheel notch in alternate scroll mode, a
+// link that batches) each move once; function keys typed ahead together are both ignored.
+TEST(Bursts, EveryArrowOfOneWriteMovesAndFunctionKeysTogetherStayIgnored) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
+  Session session(test::sampleEditionDir());
+  PtyTerminal& t = session.terminal();
+  ASSERT_SAME(session.settled());
+  ASSERT_SAME(session.press(functionKey(2)));
+  for (int n : {2, 5, 30}) {
+    const std::string before = t.screenText();
+    ASSERT_SAME(session.press(repeated(kDownArrow, n))) << n << " Downs";
+    EXPECT_NE(t.screenText(), before);
+    ASSERT_SAME(session.press(repeated(kUpArrow, n))) << n << " Ups";
+    EXPECT_EQ(t.screenText(), before);
+  }
+  const std::string before = t.screenText();
+  ASSERT_SAME(session.pressTogether(repeated(functionKey(3), 2)));
+  EXPECT_EQ(t.screenText(), before);
+  ASSERT_SAME(session.pressTogether(repeated(functionKey(3), 3)));  // the third stands alone
+  EXPECT_NE(t.screenText(), before);
+}
 
 // --- Signals and surroundings ---------------------------------------------------------------
 
