@@ -42,6 +42,7 @@ TerminalStrings tokenStrings() {
   s.smam = "{smam}";
   s.autoMargins = true;
   s.eatsNewline = true;
+  s.backColourErase = true;
   s.colours = 16;
   s.expand = token;
   return s;
@@ -290,6 +291,7 @@ const Change kChanges[] = {
 
 struct Window {
   int rows, columns;
+  bool bce;  // whether the terminal erases in the current background
 };
 
 class RendererChanges : public ::testing::TestWithParam<Window> {};
@@ -303,9 +305,10 @@ TEST_P(RendererChanges, TheTerminalShowsTheNewScreen) {
   const int left = w.columns > kColumns ? (w.columns - kColumns) / 2 : 0;
   for (const Change& change : kChanges) {
     SCOPED_TRACE(change.name);
-    const TerminalStrings strings = tokenStrings();
+    TerminalStrings strings = tokenStrings();
+    strings.backColourErase = w.bce;
     Renderer renderer(strings, false, {w.rows, w.columns});
-    ModelTerminal t(w.rows, w.columns, strings);
+    ModelTerminal t(w.rows, w.columns, strings, w.bce);
     Screen s = framed();
     renderer.draw(s);
     t.play(renderer.output());
@@ -318,6 +321,10 @@ TEST_P(RendererChanges, TheTerminalShowsTheNewScreen) {
     renderer.output().clear();
     EXPECT_EQ(differences(t, s, top, left, kRows - 1), "") << update;
     EXPECT_EQ(update.find("{clear}"), std::string::npos) << update;
+    if (!w.bce) {
+      EXPECT_EQ(update.find("{el}"), std::string::npos) << update;
+      EXPECT_EQ(update.find("{ech"), std::string::npos) << update;
+    }
     if (std::string(change.name) == "nothing") {
       EXPECT_EQ(update, "") << update;
     }
@@ -326,10 +333,13 @@ TEST_P(RendererChanges, TheTerminalShowsTheNewScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, RendererChanges,
-                         ::testing::Values(Window{24, 80}, Window{25, 80}, Window{31, 100}),
+                         ::testing::Values(Window{24, 80, true}, Window{25, 80, true},
+                                           Window{31, 100, true}, Window{24, 80, false},
+                                           Window{25, 80, false}, Window{31, 100, false}),
                          [](const auto& param) {
                            return std::to_string(param.param.rows) + "x" +
-                                  std::to_string(param.param.columns);
+                                  std::to_string(param.param.columns) +
+                                  (param.param.bce ? "" : "WithoutBce");
                          });
 
 // What the renderer sends: the short forms where they are shorter, and a repaint that

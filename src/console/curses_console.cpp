@@ -98,6 +98,7 @@ TerminalStrings readStrings() {
   s.smam = terminfoString("smam");
   s.autoMargins = terminfoFlag("am");
   s.eatsNewline = terminfoFlag("xenl");
+  s.backColourErase = terminfoFlag("bce");
   const int colours = terminfoNumber("colors");
   // What the highlight marks without colour shows through bold and blink alone.
   if (!noColourWanted() && !s.setaf.empty() && !s.setab.empty() && colours >= 8)

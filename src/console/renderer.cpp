@@ -216,15 +216,16 @@ int Renderer::writeRun(const Screen& screen, int r, int first, int last) {
   moveTo(row, left() + first - 1);
   int c = first;
   while (c <= last) {
-    if (c > lastInk && !strings_.el.empty() &&
+    // Erased cells take the background, which is always black (resetLook), where the
+    // terminal erases in the current colours; elsewhere blanks are written.
+    if (c > lastInk && erasesInBlack() && !strings_.el.empty() &&
         last - c + 1 >= static_cast<int>(strings_.el.size())) {
-      // Erased cells take the background, which is always black (resetLook).
       put(strings_.el);  // to the terminal's edge, which is blank beside the picture anyway
       return kColumns;
     }
     int blanks = 0;
     while (c + blanks <= last && screen.at(r, c + blanks).ch == ' ') ++blanks;
-    const std::string& erase = blanks > 8 ? ech_(blanks) : kNothing;
+    const std::string& erase = blanks > 8 && erasesInBlack() ? ech_(blanks) : kNothing;
     if (!erase.empty() && static_cast<int>(erase.size()) + 6 < blanks) {
       put(erase);
       c += blanks;
@@ -255,12 +256,18 @@ void Renderer::draw(const Screen& screen) {
     cursorRow_ = cursorColumn_ = 0;
     cursorKnown_ = true;
     shown_ = blankScreen();
+    rowErased_.fill(!erasesInBlack());
     shownValid_ = true;
     showingTooSmall_ = false;
   }
   constexpr int kGap = 3;  // unchanged cells between two changes cost less sent again
   const int rows = std::min(size_.rows, kRows);  // 24 rows: the last is only a frame edge
   for (int r = 1; r <= rows; ++r) {
+    if (rowErased_[static_cast<size_t>(r)]) {
+      writeRun(screen, r, 1, kColumns);
+      rowErased_[static_cast<size_t>(r)] = false;
+      continue;
+    }
     if (std::memcmp(&shown_.at(r, 1), &screen.at(r, 1), sizeof(Cell) * kColumns) == 0) continue;
     int c = 1;
     while (c <= kColumns) {

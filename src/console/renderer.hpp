@@ -4,6 +4,7 @@
 // cursor moves the entry offers, long runs of blanks erased. Writes nothing itself: the
 // console sends what it built in one write.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -70,6 +71,9 @@ class Renderer {
     std::uint8_t size = 0;
   };
 
+  // Whether erasing leaves cells as the picture wants them: black, or in the terminal's own
+  // colours when no colour is sent at all.
+  bool erasesInBlack() const { return strings_.backColourErase || strings_.colours == 0; }
   int top() const { return size_.rows > kRows ? (size_.rows - kRows) / 2 : 0; }
   int left() const { return size_.cols > kColumns ? (size_.cols - kColumns) / 2 : 0; }
   void put(const std::string& capability) { appendCapability(strings_, capability, out_); }
@@ -90,6 +94,8 @@ class Renderer {
   Glyph glyphs_[256];
   std::string out_;
   Screen shown_{};  // what the terminal shows, when shownValid_
+  // Rows of shown_ the terminal shows erased in its own background: every cell is written.
+  std::array<bool, kRows + 1> rowErased_{};
   bool shownValid_ = false;
   Screen latest_{};  // the last screen asked for, to repaint from
   bool haveLatest_ = false;

@@ -14,7 +14,9 @@ struct TerminalStrings {
   std::string smcup, rmcup, rmkx, cnorm, bel, flash, rmam, smam;
   bool autoMargins = false;  // writing the last column moves the cursor on
   bool eatsNewline = false;  // ... but only with the next character
-  int colours = 0;           // 16, 8 or 0 (none, or not wanted)
+  // Erased cells take the current background (bce); without it they take the terminal's own.
+  bool backColourErase = false;
+  int colours = 0;  // 16, 8 or 0 (none, or not wanted)
 
   // A capability with its parameters filled in ("" when it cannot be).
   std::string (*expand)(const std::string& capability, int a, int b) = nullptr;

@@ -845,6 +845,48 @@ INSTANTIATE_TEST_SUITE_P(Terminals, Entries,
                            return name;
                          });
 
+// A terminal whose erasing takes its own background rather than the current one (GNU screen's
+// entries have no bce): nothing is erased after the first clear, every cell of the picture is
+// written, and every cell is black behind. libvterm itself erases in the current background,
+// so what is checked beyond the cells is that no erasing sequence was sent.
+class WithoutBce : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WithoutBce, EveryCellIsWrittenOnBlack) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
+  PtyOptions options;
+  options.env = {std::string("TERM=") + GetParam()};
+  View view;
+  view.colours = std::string(GetParam()).find("256color") != std::string::npos;
+  Session session(test::sampleEditionDir(), options, view);
+  PtyTerminal& t = session.terminal();
+  ASSERT_SAME(session.settled());
+  const size_t start = t.output().size();
+  for (const Key& key :
+       {functionKey(2), functionKey(3), functionKey(10), functionKey(1), functionKey(2),
+        typed({'x'}), functionKey(10), functionKey(3), functionKey(6), typed({'M', 'U'}), kEnter})
+    ASSERT_SAME(session.press(key));
+  for (int r = 1; r < kRows; ++r)
+    for (int c = 1; c <= kColumns; ++c)
+      ASSERT_EQ(t.cellBackground(r, c), 0) << "row " << r << " column " << c;
+  const std::string updates = t.output().substr(start);
+  EXPECT_EQ(updates.find("\x1b[K"), std::string::npos);
+  for (size_t i = updates.find("\x1b["); i != std::string::npos; i = updates.find("\x1b[", i + 1)) {
+    size_t j = i + 2;
+    while (j < updates.size() && std::isdigit(static_cast<unsigned char>(updates[j]))) ++j;
+    ASSERT_FALSE(j < updates.size() && j > i + 2 && updates[j] == 'X')
+        << "an erase of characters at byte " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, WithoutBce,
+                         ::testing::Values("screen", "screen.xterm-256color"),
+                         [](const auto& param) {
+                           std::string name = param.param;
+                           for (char& c : name)
+                             if (c == '-' || c == '.') c = '_';
+                           return name;
+                         });
+
 // --- One write per update ----------------------------------------------------------------
 
 std::string programOnPath(const std::string& name) {

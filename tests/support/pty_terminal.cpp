@@ -487,6 +487,13 @@ int PtyTerminal::cellForeground(int row, int column) const {
   return c.fg.indexed.idx;
 }
 
+int PtyTerminal::cellBackground(int row, int column) const {
+  VTermScreenCell c{};
+  vterm_screen_get_cell(vt_->screen, VTermPos{row - 1, column - 1}, &c);
+  if (VTERM_COLOR_IS_DEFAULT_BG(&c.bg) || !VTERM_COLOR_IS_INDEXED(&c.bg)) return -1;
+  return c.bg.indexed.idx;
+}
+
 std::string PtyTerminal::row(int row) const {
   int rows = 0, columns = 0;
   vterm_get_size(vt_->vt, &rows, &columns);

@@ -78,8 +78,9 @@ class PtyTerminal {
   bool cellBold(int row, int column) const;
   // The palette index of a cell's foreground, -1 for the terminal's default colour.
   int cellForeground(int row, int column) const;
-  int cursorRow() const;     // 1-based
-  int cursorColumn() const;  // 1-based
+  int cellBackground(int row, int column) const;  // the same for the background
+  int cursorRow() const;                          // 1-based
+  int cursorColumn() const;                       // 1-based
   const TerminalEvents& events() const { return events_; }
   const std::string& output() const { return output_; }  // every byte the child wrote
   // When the last of those bytes was read: the end of an update, for timing one.
