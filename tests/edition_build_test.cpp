@@ -242,22 +242,18 @@ std::string plainItem(const std::string& name) {
 }
 
 TEST(EditionBuild, OrderProblemsNameTheItemsLine) {
-  // A US record takes 7 lines, a foreign one 5, a plain one 4; `line` is the offending
-  // item's "item" line.
+  // A US record takes 7 lines; `line` is the offending item's "item" line. What sorting
+  // cannot mend is a state whose ZIP codes lie among another state's.
   struct Case {
     std::string source;
     int line;
     const char* says;
   } cases[] = {
-      {usItem("A", "MA", "01002") + usItem("B", "MA", "01001"), 8, "ZIP order"},
       {usItem("A", "MA", "01002") + usItem("B", "RI", "02801") + usItem("C", "MA", "02901"), 15,
        "state MA again"},
       {usItem("A", "MA", "02901") + usItem("B", "RI", "02902"), 8, "SCF 029"},
-      {foreignItem("A", "CANADA") + usItem("B", "MA", "01002"), 6, "US address after"},
-      {plainItem("A") + foreignItem("B", "CANADA"), 5, "foreign address after"},
-      {foreignItem("A", "CANADA") + foreignItem("B", "AUSTRALIA"), 6, "ascending order"},
-      {foreignItem("A", "CANADA") + foreignItem("B", "FRANCE") + foreignItem("C", "CANADA"), 11,
-       "ascending order"},
+      {usItem("C", "MA", "02901") + usItem("B", "RI", "02801") + usItem("A", "MA", "01002"), 1,
+       "state MA again"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
@@ -269,6 +265,31 @@ TEST(EditionBuild, OrderProblemsNameTheItemsLine) {
     EXPECT_EQ(problems.front().line, c.line);
     EXPECT_NE(problems.front().message.find(c.says), std::string::npos) << problems.front().message;
   }
+}
+
+TEST(EditionBuild, ItemsAreStoredInEditionOrderStably) {
+  // Any order in; out US by ZIP, then countries ascending, then no address, ties as given.
+  const std::string shuffled = plainItem("P1") + foreignItem("F1", "CANADA") +
+                               usItem("U3", "RI", "02801") + plainItem("P2") +
+                               usItem("U1", "MA", "01002") + foreignItem("F2", "AUSTRALIA") +
+                               usItem("U2", "MA", "01002") + foreignItem("F3", "CANADA");
+  const std::string ordered = usItem("U1", "MA", "01002") + usItem("U2", "MA", "01002") +
+                              usItem("U3", "RI", "02801") + foreignItem("F2", "AUSTRALIA") +
+                              foreignItem("F1", "CANADA") + foreignItem("F3", "CANADA") +
+                              plainItem("P1") + plainItem("P2");
+  std::vector<Problem> problems;
+  const BuiltEdition fromShuffled = buildEdition(parseSource(shuffled).items, problems);
+  const BuiltEdition fromOrdered = buildEdition(parseSource(ordered).items, problems);
+  ASSERT_TRUE(problems.empty()) << problems.front().message;
+  for (const auto& [a, b] : {std::pair{&fromShuffled.cdb, &fromOrdered.cdb},
+                             {&fromShuffled.rp, &fromOrdered.rp},
+                             {&fromShuffled.kp, &fromOrdered.kp},
+                             {&fromShuffled.np, &fromOrdered.np},
+                             {&fromShuffled.tables, &fromOrdered.tables}})
+    EXPECT_EQ(*a, *b);
+  EXPECT_NE(fromOrdered.tables.find("\"MA\",1\r\"010\",1\r\"RI\",3\r\"028\",3\r"
+                                    "\"AUSTRALIA\",4\r\"CANADA\",5\r\".\",7\r"),
+            std::string::npos);
 }
 
 // Items made directly, for the capacities that need many of them.

@@ -12,6 +12,7 @@
 #include "store/database.hpp"
 #include "store/store.hpp"
 #include "store/tables.hpp"
+#include "tool/edition/edition_order.hpp"
 #include "tool/support/output.hpp"
 #include "tool/support/words.hpp"
 
@@ -61,36 +62,23 @@ struct GeoRowOut {
   int firstItem;
 };
 
-// The geo rows, from the items in stored order; reports every item out of order.
+// The geo rows, from the items in stored order; reports every state whose items cannot stay
+// together.
 std::vector<GeoRowOut> deriveGeoRows(const std::vector<SourceItem>& items,
                                      std::vector<Problem>& problems) {
   std::vector<GeoRowOut> rows;
-  enum Kind { kUs, kForeign, kNone } previous = kUs;
-  std::string lastZip, lastState, lastScf, lastCountry;
+  std::string lastState, lastScf, lastCountry;
   std::set<std::string> statesSeen;
   int firstWithout = 0;
   for (size_t i = 0; i < items.size(); ++i) {
     const SourceItem& it = items[i];
     const int n = static_cast<int>(i) + 1;
-    const Kind kind = it.isUs() ? kUs : it.isForeign() ? kForeign : kNone;
-    if (kind < previous) {
-      problems.push_back({it.line, kind == kUs
-                                       ? "a US address after foreign or address-less items"
-                                       : "a foreign address after items without an address"});
-      continue;
-    }
-    previous = kind;
-    if (kind == kUs) {
+    if (it.isUs()) {
       const std::string scf = it.zip.substr(0, 3);
-      if (!lastZip.empty() && it.zip < lastZip) {
-        problems.push_back({it.line, "ZIP " + it.zip + " comes after ZIP " + lastZip +
-                                         ": US items must be in ZIP order"});
-        continue;
-      }
       if (it.state != lastState) {
         if (statesSeen.count(it.state)) {
           problems.push_back({it.line, "state " + it.state + " again after " + lastState +
-                                           ": a state's items must be together"});
+                                           ": a state's ZIP codes must not lie among another's"});
           continue;
         }
         if (scf == lastScf) {
@@ -104,15 +92,8 @@ std::vector<GeoRowOut> deriveGeoRows(const std::vector<SourceItem>& items,
       }
       if (scf != lastScf) rows.push_back({scf, n});
       lastScf = scf;
-      lastZip = it.zip;
-    } else if (kind == kForeign) {
+    } else if (it.isForeign()) {
       if (it.country != lastCountry) {
-        if (!lastCountry.empty() && sortsBefore(it.country, lastCountry)) {
-          problems.push_back({it.line, "country " + it.country + " comes after " + lastCountry +
-                                           ": countries must be in ascending "
-                                           "order, each one's items together"});
-          continue;
-        }
         rows.push_back({it.country, n});
         lastCountry = it.country;
       }
@@ -488,18 +469,19 @@ std::string namePointers(const std::vector<int>& order) {
 
 }  // namespace
 
-BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Problem>& problems) {
+BuiltEdition buildEdition(const std::vector<SourceItem>& source, std::vector<Problem>& problems) {
   BuiltEdition e;
   const size_t before = problems.size();
-  if (items.empty()) {
+  if (source.empty()) {
     problems.push_back({0, "the source holds no items"});
     return e;
   }
-  if (items.size() > static_cast<size_t>(kMaxItems)) {
-    problems.push_back({items[kMaxItems].line,
+  if (source.size() > static_cast<size_t>(kMaxItems)) {
+    problems.push_back({source[kMaxItems].line,
                         "more than " + grouped(kMaxItems) + " items: item numbers are 16-bit"});
     return e;
   }
+  const std::vector<SourceItem> items = inEditionOrder(source);
 
   // Every table first, so that all the orders and capacities the items break are told at once.
   const std::vector<std::string> texts = itemTexts(items, problems);

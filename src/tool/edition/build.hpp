@@ -27,8 +27,9 @@ struct BuiltEdition {
   long expandedBytes = 0;  // the item texts' total length before encoding
 };
 
-// Derives every table and file from the items; appends a problem for every order or
-// capacity the items break. The edition is only good when no problem was added.
+// Derives every table and file from the items, which it stores in edition order (see
+// inEditionOrder); appends a problem for every order or capacity the items break. The
+// edition is only good when no problem was added.
 BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Problem>& problems);
 // The eight files of a built edition, by name; date.txt is taken away when it has no date.
 std::vector<OutputFile> editionFiles(const BuiltEdition& edition);
