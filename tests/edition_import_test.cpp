@@ -342,6 +342,9 @@ TEST(ImportCommand, WritesASourceThatBuilds) {
        1,
        "would be overwritten"},
       {{"import", vcf.string(), "--out", dir.str() + "/"}, 1, "--out names a folder"},
+      // A source there already is where hand edits live.
+      {{"import", vcf.string(), "--out", out}, 1, "is there already; nothing written (--force"},
+      {{"import", vcf.string(), "--out", out, "--force=yes"}, 2, "--force takes no value"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
@@ -359,11 +362,18 @@ TEST(ImportCommand, WritesASourceThatBuilds) {
   const auto empty = dir.path() / "empty.vcf";
   test::writeFile(empty, "name,city\n");
   std::ostringstream no, ne;
-  EXPECT_EQ(runTool({"import", empty.string(), "--out", out}, no, ne), 1);
+  EXPECT_EQ(runTool({"import", empty.string(), "--out", out, "--force"}, no, ne), 1);
   EXPECT_NE(ne.str().find("nothing written"), std::string::npos);
   EXPECT_EQ(test::readFile(out), source);  // the earlier source is left as it was
   EXPECT_NE(test::readFile(vcf).find("BEGIN:VCARD"), std::string::npos);  // and the input
   EXPECT_EQ(test::folderContents(dir.path()).size(), 4U) << "a temporary file was left";
+
+  test::writeFile(out, "# edited by hand\n");
+  std::ostringstream fo, fe;
+  EXPECT_EQ(runTool({"import", vcf.string(), "--force", "--out", out, "--keyword", "club"}, fo, fe),
+            0)
+      << fe.str();
+  EXPECT_EQ(test::readFile(out), source);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ namespace kvmr::tool {
 namespace {
 
 int importFile(const std::string& file, const std::string* outPath, const std::string* keyword,
-               std::ostream& out, std::ostream& err) {
+               bool force, std::ostream& out, std::ostream& err) {
   std::string outDir, outName;
   if (outPath) {
     const std::filesystem::path p(*outPath);
@@ -32,6 +32,13 @@ int importFile(const std::string& file, const std::string* outPath, const std::s
     // The folder must be there: a mistyped one is told, not made.
     requireFolder(outDir);
     refuseInputsAmongOutputs(outDir, {outName}, {file});
+    // A source is where hand edits live: it is replaced only when asked to.
+    std::error_code ignored;
+    if (!force && std::filesystem::symlink_status(*outPath, ignored).type() !=
+                      std::filesystem::file_type::not_found)
+      throw Failure(*outPath +
+                    " is there already; nothing written (--force replaces it, kvmr-edition "
+                    "merge adds the contacts to it)");
   }
   const ContactFile contacts = readContacts(readInputFile(file, kMaxSourceBytes));
   for (const auto& n : contacts.notes) say(err, file + ": " + n);
@@ -81,12 +88,13 @@ int importFile(const std::string& file, const std::string* outPath, const std::s
 }  // namespace
 
 int importCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const Arguments a = parseArguments(args, 1, {"--out", "--keyword"});
+  const Arguments a = parseArguments(args, 1, {"--out", "--keyword"}, {"--force"});
   if (a.positional.size() != 1) throw UsageError("import takes one FILE");
   bool changed = false;
   if (const std::string* k = a.option("--keyword"); k && storableText(*k, changed).empty())
     throw UsageError("--keyword needs a word");
-  return importFile(a.positional[0], a.option("--out"), a.option("--keyword"), out, err);
+  return importFile(a.positional[0], a.option("--out"), a.option("--keyword"), a.flag("--force"),
+                    out, err);
 }
 
 }  // namespace kvmr::tool

@@ -10,8 +10,13 @@ const std::string* Arguments::option(const std::string& name) const {
   return nullptr;
 }
 
+bool Arguments::flag(const std::string& name) const {
+  return std::find(flags.begin(), flags.end(), name) != flags.end();
+}
+
 Arguments parseArguments(const std::vector<std::string>& args, size_t from,
-                         const std::vector<std::string>& allowed) {
+                         const std::vector<std::string>& allowed,
+                         const std::vector<std::string>& allowedFlags) {
   Arguments a;
   for (size_t i = from; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -21,6 +26,12 @@ Arguments parseArguments(const std::vector<std::string>& args, size_t from,
     }
     const size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
+    if (std::find(allowedFlags.begin(), allowedFlags.end(), name) != allowedFlags.end()) {
+      if (equals != std::string::npos) throw UsageError(name + " takes no value");
+      if (a.flag(name)) throw UsageError(name + " given twice");
+      a.flags.push_back(name);
+      continue;
+    }
     if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
       throw UsageError("unknown option " + name);
     if (equals == std::string::npos && i + 1 >= args.size())

@@ -16,17 +16,20 @@ class UsageError : public std::runtime_error {
   explicit UsageError(const std::string& why) : std::runtime_error(why) {}
 };
 
-// Positional arguments and --options with one value each, as "--name VALUE" or
-// "--name=VALUE".
+// Positional arguments, --options with one value each, as "--name VALUE" or
+// "--name=VALUE", and --flags without one.
 struct Arguments {
   std::vector<std::string> positional;
   std::vector<std::pair<std::string, std::string>> options;
+  std::vector<std::string> flags;
   const std::string* option(const std::string& name) const;
+  bool flag(const std::string& name) const;
 };
 
-// The words of `args` from `from` on. Throws UsageError for an option not in `allowed`, one
-// without its value, or one given twice.
+// The words of `args` from `from` on. Throws UsageError for an option not in `allowed` or
+// `allowedFlags`, an option without its value, a flag with one, or either given twice.
 Arguments parseArguments(const std::vector<std::string>& args, size_t from,
-                         const std::vector<std::string>& allowed);
+                         const std::vector<std::string>& allowed,
+                         const std::vector<std::string>& allowedFlags = {});
 
 }  // namespace kvmr::tool
