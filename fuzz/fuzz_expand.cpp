@@ -2,7 +2,7 @@
 // Program's screen: arbitrary bytes, 0..255, in the text and in the pairs.
 //
 // Input: byte 0 holds flags (bit 0: the pairs' characters come from the input), byte 1 the
-// separator splitLines is given; with bit 0 the next 264 bytes (or what there is) replace
+// separator the text is split at; with bit 0 the next 264 bytes (or what there is) replace
 // the pairs' characters, entry by entry; the rest is the stored text.
 
 #include <algorithm>
@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "console/scripted_console.hpp"
 #include "fuzz_bodies.hpp"
-#include "run/layout.hpp"
-#include "run/program.hpp"
-#include "run/reader.hpp"
+#include "modes/boxes.hpp"
+#include "screen/layout.hpp"
+#include "screen/screen.hpp"
 #include "store/reader.hpp"
+#include "store/store.hpp"
 
 namespace kvmr::fuzz {
 
@@ -123,66 +123,52 @@ void checkName(const std::string& text) {
 }
 
 void checkSplit(const std::string& text, char separator) {
-  ScriptedConsole console;
-  Program p(console);
-  splitLines(p, text, std::string_view(&separator, 1));
-  const int count = p.itemLines.count;
-  require(count >= 0 && count <= kItemLinesCapacity, "itemLineCount outside the list");
-  const std::vector<std::string> want = pieces(text, separator);
-  require(count >= std::min<int>(static_cast<int>(want.size()), p.layout.itemBoxLines),
-          "the split kept fewer lines than the box shows");
-  require(count <= static_cast<int>(want.size()), "the split made lines of nothing");
-  for (int i = 1; i <= count; ++i)
-    require(p.itemLines.lines[static_cast<size_t>(i)] == want[static_cast<size_t>(i - 1)],
-            [&] { return "line " + std::to_string(i) + " of the split"; });
+  std::vector<std::string> split;
+  forEachPiece(text, std::string_view(&separator, 1), kItemLinesCapacity,
+               [&split](std::string_view piece) { split.emplace_back(piece); });
+  std::vector<std::string> want = pieces(text, separator);
+  if (want.size() > static_cast<size_t>(kItemLinesCapacity))
+    want.resize(static_cast<size_t>(kItemLinesCapacity));
+  require(split == want, "the split is not the text's pieces, the first 99 of them");
 }
 
 void checkItemLayout(const std::string& text) {
-  ScriptedConsole console;
-  Program p(console);
-  p.screen = filledScreen();
-  const ScreenLayout& l = p.layout;
+  Screen screen = filledScreen();
+  const ScreenLayout& l = kLayout;
   const Area box{l.itemBoxRow, l.itemBoxRow + l.itemBoxLines - 1, l.boxTextColumn,
                  l.boxTextColumn + l.boxTextWidth - 1};
-  const Screen before = p.screen;
-  p.state.itemText = text;
-  showItem(p);
-  checkOutsideUnchanged(before, p.screen, box, "showItem");
-  require(p.itemLines.count >= 0 && p.itemLines.count <= kItemLinesCapacity,
-          "itemLineCount outside the list");
+  const Screen before = screen;
+  drawItemBox(screen, text);
+  checkOutsideUnchanged(before, screen, box, "drawItemBox");
 
-  // Drawn again from what it left, the same screen.
-  const Screen first = p.screen;
-  const std::string left = p.state.itemText;
-  showItem(p);
-  require(p.state.itemText == left, "showItem changed a text it had laid out already");
+  // Drawn again, the same screen.
+  const Screen first = screen;
+  drawItemBox(screen, text);
   for (int r = box.top; r <= box.bottom; ++r)
     for (int c = box.left; c <= box.right; ++c)
-      require(first.at(r, c).ch == p.screen.at(r, c).ch, "showItem drew differently twice");
+      require(first.at(r, c).ch == screen.at(r, c).ch, "drawItemBox drew differently twice");
 
-  const std::string shown = blocksAsEmptyLines(text);
-  require(p.state.itemText == shown, "itemText after showItem is not the text with ':' as '**'");
-  const std::vector<std::string> lines = pieces(shown, '*');
+  std::vector<std::string> lines = pieces(blocksAsEmptyLines(text), '*');
   for (int i = 0; i < l.itemBoxLines; ++i)
-    checkLine(p.screen, box.top + i, box.left, l.boxTextWidth,
+    checkLine(screen, box.top + i, box.left, l.boxTextWidth,
               static_cast<size_t>(i) < lines.size()
                   ? std::string_view(lines[static_cast<size_t>(i)])
                   : std::string_view(),
-              "showItem");
+              "drawItemBox");
+  if (lines.size() > static_cast<size_t>(kItemLinesCapacity))
+    lines.resize(static_cast<size_t>(kItemLinesCapacity));
+  require(displayLines(text) == lines, "the display lines are not the box's lines");
 }
 
 void checkNameBox(const std::string& text) {
-  ScriptedConsole console;
-  Program p(console);
-  p.screen = filledScreen();
-  const ScreenLayout& l = p.layout;
+  Screen screen = filledScreen();
+  const ScreenLayout& l = kLayout;
   const Area line{l.nameBoxRow, l.nameBoxRow, l.boxTextColumn,
                   l.boxTextColumn + l.boxTextWidth - 1};
-  const Screen before = p.screen;
-  p.state.nameBoxText = text;
-  showNameBox(p);
-  checkOutsideUnchanged(before, p.screen, line, "showNameBox");
-  checkLine(p.screen, line.top, line.left, l.boxTextWidth, text, "showNameBox");
+  const Screen before = screen;
+  drawNameBox(screen, text);
+  checkOutsideUnchanged(before, screen, line, "drawNameBox");
+  checkLine(screen, line.top, line.left, l.boxTextWidth, text, "drawNameBox");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "modes/boxes.hpp"
 #include "modes/modes.hpp"
 #include "shell/shell.hpp"
 #include "support/browse_fixture.hpp"
@@ -108,7 +109,7 @@ TEST(GeoMode, CountsOfTheRows) {
   for (const auto& c : cases) {
     b.state().geoIndex = rowOf(b, c.code);
     selectGeoEntry(b.p());
-    drawGeoBox(b.p());
+    drawGeoBox(b.p().screen, b.state().geoBoxText, geoItemCount(b.p()));
     EXPECT_EQ(countField(b.screen(), 22), c.count) << c.code;
     EXPECT_EQ(boxText(b.screen(), 22).substr(0, c.code.size()), c.code);
   }
@@ -131,7 +132,7 @@ TEST(GeoMode, RowsWithoutACount) {
     // A longer text with a count was there before.
     b.p().screen.locate(22, 33);
     b.p().screen.print(std::string(44, '#'));
-    drawGeoBox(b.p());
+    drawGeoBox(b.p().screen, b.state().geoBoxText, geoItemCount(b.p()));
     EXPECT_EQ(countField(b.screen(), 22), "     ") << c.what;
   }
 }
@@ -148,7 +149,7 @@ TEST(GeoMode, AFiveDigitCountKeepsTheFrame) {
     drawMainScreen(b.p());
     b.state().geoIndex = 2;
     selectGeoEntry(b.p());
-    drawGeoBox(b.p());
+    drawGeoBox(b.p().screen, b.state().geoBoxText, geoItemCount(b.p()));
     EXPECT_EQ(cells(b.screen(), 22, 72, 78), c.field) << c.items;
   }
 }

@@ -6,8 +6,8 @@
 #include <map>
 
 #include "console/console.hpp"
+#include "run/keys.hpp"
 #include "run/program.hpp"
-#include "run/waits.hpp"
 #include "shell/shell.hpp"
 #include "support/fixtures.hpp"
 

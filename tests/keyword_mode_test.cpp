@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "modes/boxes.hpp"
 #include "modes/modes.hpp"
-#include "run/layout.hpp"
 #include "shell/shell.hpp"
 #include "store/errors.hpp"
 #include "store/tables.hpp"
@@ -122,7 +122,7 @@ TEST(KeywordMode, ListsAndCountsByTheRowsRest) {
     EXPECT_EQ(b.state().keywordListCount, static_cast<int>(c.items.size()));
     for (size_t i = 0; i < c.items.size(); ++i)
       EXPECT_EQ(b.state().keywordItems[i + 1], c.items[i]) << c.row;
-    showKeywordBox(b.p());
+    drawKeywordBox(b.p().screen, b.state().keywordBoxText, b.state().keywordListCount);
     EXPECT_EQ(cells(b.screen(), 19, 72, 74), c.count);
   }
   // A group: the first item, then the run, the last one made positive.

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "run/keys.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"
-#include "run/waits.hpp"
 #include "store/errors.hpp"
 #include "support/fixtures.hpp"
 

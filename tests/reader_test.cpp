@@ -158,10 +158,6 @@ TEST(OpenDatabase, CompletesTheNamePrefixTableWithTheWholeLastName) {
   EXPECT_EQ(e.s().keywordIndex, 1);
   EXPECT_EQ(e.s().keywordListPosition, 1);
   EXPECT_EQ(e.s().geoIndex, 1);
-  EXPECT_EQ(e.s().functionKeyCodes[0], keys::F(1));
-  EXPECT_EQ(e.s().functionKeyCodes[9], keys::F(10));
-  EXPECT_EQ(e.p().layout.itemBoxLines, 11);
-  EXPECT_EQ(e.p().layout.countColumn, 72);
 }
 
 TEST(OpenDatabase, TheSampleEditionWithTheEmbeddedTables) {

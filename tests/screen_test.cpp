@@ -190,8 +190,8 @@ TEST(Pointer, LeavesNormalColoursAfterItsHighlight) {
 TEST(Areas, LegendClearBlanksColumns6To29OnlyAndItemClearTheTextArea) {
   Screen s = fullOf('x');
   ScreenLayout l;
-  clearLegendArea(s, l);
-  clearItemArea(s, l);
+  clearLegendArea(s);
+  clearItemArea(s);
   EXPECT_EQ(cells(s, 2, 1, 80), std::string(80, 'x'));
   for (int r = 3; r <= 23; ++r) {
     EXPECT_EQ(cells(s, r, 5, 5), "x");
@@ -210,7 +210,7 @@ TEST(Areas, AShorterLegendLeavesNothingOfTheLongerOne) {
   ScreenLayout l;
   s.locate(21, 3);
   s.print("F10 Return to the very long");
-  clearLegendArea(s, l);
+  clearLegendArea(s);
   s.locate(21, 3);
   s.print("F10 Exit");
   EXPECT_TRUE(rowsAre(s, 21, {"  F10 Exit"}));

@@ -1,6 +1,6 @@
 #include "info/info.hpp"
+#include "run/keys.hpp"
 #include "run/program.hpp"
-#include "run/waits.hpp"
 #include "screen/primitives.hpp"
 
 namespace kvmr {

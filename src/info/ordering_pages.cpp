@@ -1,7 +1,7 @@
 #include "info/info.hpp"
 #include "info/maker.hpp"
+#include "run/keys.hpp"
 #include "run/program.hpp"
-#include "run/waits.hpp"
 #include "screen/primitives.hpp"
 
 namespace kvmr {

@@ -34,7 +34,7 @@ struct TypedLine {
   // the entry's end, so the frame beside the box is never written over. Cells the echo
   // has covered and no longer needs are blanked, as erasing a typed character does.
   void show(Program& p, int boxRow) {
-    const ScreenLayout& l = p.layout;
+    const ScreenLayout& l = kLayout;
     const size_t width = static_cast<size_t>(l.boxTextWidth);
     const std::string_view visible =
         text.size() > width ? std::string_view(text).substr(text.size() - width) : text;
@@ -53,7 +53,7 @@ struct TypedLine {
 // ignored.
 std::string readTypedLine(Program& p, int boxRow) {
   TypedLine line;
-  p.screen.locate(boxRow, p.layout.boxTextColumn);
+  p.screen.locate(boxRow, kLayout.boxTextColumn);
   for (;;) {
     p.console.waitForKey(p.screen);
     const std::string key = p.console.readKeyNoWait();
@@ -87,9 +87,9 @@ std::string trimSpaces(const std::string& text) {
 
 void drawFindBar(Program& p, int boxRow) {
   Screen& s = p.screen;
-  s.locate(boxRow, p.layout.boxTextColumn);
+  s.locate(boxRow, kLayout.boxTextColumn);
   s.setColour(kHighlightColour);
-  s.print(std::string(static_cast<size_t>(p.layout.boxTextWidth), static_cast<char>(kFullBlock)));
+  s.print(std::string(static_cast<size_t>(kLayout.boxTextWidth), static_cast<char>(kFullBlock)));
   s.setColour(kNormalColour);
 }
 
@@ -119,8 +119,8 @@ std::string foldFindCase(std::string text) {
 void showFindPrompt(Program& p, int kind) {
   if (kind < 1) return;
   Screen& s = p.screen;
-  const ScreenLayout& l = p.layout;
-  clearItemArea(s, l);
+  const ScreenLayout& l = kLayout;
+  clearItemArea(s);
   const std::string first = "Enter the " + std::string(promptWord(kind)) + " (or the first";
   const std::array<std::string_view, 3> modeLines = {first, "few characters) you want to find,",
                                                      "then PRESS the Enter<-- key!"};
@@ -143,7 +143,7 @@ std::string readFindText(Program& p, int kind, int boxRow) {
 
 std::string readFindTextInItemBox(Program& p) {
   // The instruction clears the ITEM box, so the bar on its first line comes after it.
-  const int row = p.layout.itemBoxRow;
+  const int row = kLayout.itemBoxRow;
   showFindPrompt(p, kFindInItems);
   drawFindBar(p, row);
   return readTypedText(p, row);

@@ -1,5 +1,8 @@
 // GEO mode: the items by US state, SCF (three-digit ZIP prefix) and country.
+#include <optional>
+
 #include "info/info.hpp"
+#include "modes/boxes.hpp"
 #include "modes/mode_support.hpp"
 #include "modes/modes.hpp"
 #include "run/program.hpp"
@@ -64,7 +67,7 @@ bool itemsAtRow(const Program& p, int i, int& count) {
 
 void findGeoFromPrompt(Program& p) {
   BrowseState& s = p.state;
-  const ScreenLayout& l = p.layout;
+  const ScreenLayout& l = kLayout;
   const int remembered = s.geoIndex;
   const std::string text = readFindTextOverBox(p, kFindGeo, l.geoBoxRow);
   if (!text.empty() && findGeo(p, text)) return;
@@ -93,7 +96,7 @@ const Move kGeoMoves[] = {
     {7, twoRowsFollow, nextState, "Next State"}, {8, aRowFollows, nextCountry, "Next Country"}};
 const KeyAction kGeoActions[] = {{6, "", findGeoFromPrompt, "Find Geo"},
                                  {9, "", showFirstNonAddressItem, "First Non-Address Item"}};
-const ModeKeys kGeoKeys{&ScreenLayout::geoBoxRow,
+const ModeKeys kGeoKeys{kLayout.geoBoxRow,
                         showGeoHelp,
                         &BrowseState::geoIndex,
                         geoCountOf,
@@ -118,24 +121,16 @@ void selectGeoEntry(Program& p) {
   s.currentItem = row.firstItem;
 }
 
-void drawGeoBox(Program& p) {
-  Screen& s = p.screen;
-  const ScreenLayout& l = p.layout;
-  s.locate(l.geoBoxRow, l.boxTextColumn);
-  printBlanks(s, l.boxTextWidth);
-  s.locate(l.geoBoxRow, l.boxTextColumn);
-  s.print(firstChars(p.state.geoBoxText, l.boxTextWidth));
+std::optional<int> geoItemCount(const Program& p) {
   const int i = p.state.geoIndex;
   int count = 0;
-  if (i >= 1 && i <= p.store.tables.geoEntryCount() && itemsAtRow(p, i, count)) {
-    s.locate(l.geoBoxRow, l.countColumn);
-    printNumberWithin(s, count, l.boxTextColumn + l.boxTextWidth);
-  }
+  if (i >= 1 && i <= p.store.tables.geoEntryCount() && itemsAtRow(p, i, count)) return count;
+  return std::nullopt;
 }
 
 void showGeoEntry(Program& p) {
   selectGeoEntry(p);
-  drawGeoBox(p);
+  drawGeoBox(p.screen, p.state.geoBoxText, geoItemCount(p));
   showItemNumber(p, p.state.currentItem);
 }
 

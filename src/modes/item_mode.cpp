@@ -7,8 +7,9 @@
 #include "info/info.hpp"
 #include "modes/mode_support.hpp"
 #include "modes/modes.hpp"
+#include "run/keys.hpp"
 #include "run/program.hpp"
-#include "run/waits.hpp"
+#include "screen/layout.hpp"
 #include "store/reader.hpp"
 #include "store/store.hpp"
 
@@ -51,7 +52,7 @@ const Move kItemMoves[] = {
     withLegend(kPreviousMove, "Previous Item"), withLegend(kLastMove, "Last Item"),
     withLegend(kSkip10Move, "Skip 10 Items"),   withLegend(kSkip100Move, "Skip 100 Items")};
 const KeyAction kItemActions[] = {{0, "/", findInItemsFromPrompt}, {0, "n", findInItemsAgain}};
-const ModeKeys kItemKeys{&ScreenLayout::itemBoxRow,
+const ModeKeys kItemKeys{kLayout.itemBoxRow,
                          showItemKeysThenItemHelp,
                          &BrowseState::requestedItem,
                          itemCountOf,

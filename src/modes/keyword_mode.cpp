@@ -2,10 +2,11 @@
 #include <cstdlib>
 
 #include "info/info.hpp"
+#include "modes/boxes.hpp"
 #include "modes/mode_support.hpp"
 #include "modes/modes.hpp"
-#include "run/layout.hpp"
 #include "run/program.hpp"
+#include "screen/layout.hpp"
 #include "store/errors.hpp"
 #include "store/tables.hpp"
 
@@ -22,7 +23,7 @@ int firstItemOfCurrentKeyword(const Program& p) {
 void findKeywordFromPrompt(Program& p) {
   BrowseState& s = p.state;
   const int remembered = s.keywordIndex;
-  const std::string text = readFindText(p, kFindKeyword, p.layout.keywordBoxRow);
+  const std::string text = readFindText(p, kFindKeyword, kLayout.keywordBoxRow);
   if (!text.empty()) {
     findKeyword(p, text);
   } else {
@@ -55,7 +56,7 @@ const Move kKeywordMoves[] = {
     withLegend(kSkip10Move, "Skip 10 Keywords"),   withLegend(kSkip100Move, "Skip 100 Keywords")};
 const KeyAction kKeywordActions[] = {{6, "", findKeywordFromPrompt, "Find Keyword"},
                                      {9, "", nextItemOfKeyword, "Next Item<--Keyword"}};
-const ModeKeys kKeywordKeys{&ScreenLayout::keywordBoxRow,
+const ModeKeys kKeywordKeys{kLayout.keywordBoxRow,
                             showKeywordHelp,
                             &BrowseState::keywordIndex,
                             keywordCountOf,
@@ -117,12 +118,12 @@ void findKeyword(Program& p, const std::string& keywordSearchText) {
     }
   }
   buildKeywordItems(p);
-  showKeywordBox(p);
+  drawKeywordBox(p.screen, s.keywordBoxText, s.keywordListCount);
 }
 
 void showKeyword(Program& p) {
   buildKeywordItems(p);
-  showKeywordBox(p);
+  drawKeywordBox(p.screen, p.state.keywordBoxText, p.state.keywordListCount);
   showItemNumber(p, firstItemOfCurrentKeyword(p));
 }
 

@@ -1,7 +1,7 @@
 #include "info/info.hpp"
+#include "modes/boxes.hpp"
 #include "modes/mode_support.hpp"
 #include "modes/modes.hpp"
-#include "run/layout.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"
 #include "screen/primitives.hpp"
@@ -61,14 +61,15 @@ void drawMainScreen(Program& p) {
   drawFrame(s, 18, 31, 20, 78);
   drawFrame(s, 21, 31, 23, 78);
   drawMainLegend(p);
+  const BrowseState& state = p.state;
   readItem(p);
-  showItem(p);
+  drawItemBox(s, state.itemText);
   readItemAtNamePosition(p);
-  showNameBox(p);
+  drawNameBox(s, state.nameBoxText);
   buildKeywordItems(p);
-  showKeywordBox(p);
+  drawKeywordBox(s, state.keywordBoxText, state.keywordListCount);
   selectGeoEntry(p);
-  drawGeoBox(p);
+  drawGeoBox(s, state.geoBoxText, geoItemCount(p));
 }
 
 }  // namespace kvmr

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "modes/boxes.hpp"
 #include "modes/modes.hpp"
-#include "run/layout.hpp"
+#include "run/keys.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"
-#include "run/waits.hpp"
 #include "screen/primitives.hpp"
 
 namespace kvmr {
@@ -31,7 +31,7 @@ int skip100(const Program&, int cursor, int) { return cursor + 100; }
 
 // Shows the blinking pointer beside the mode's box line, then waits for and reads a key.
 void readModeKey(Program& p, int boxRow) {
-  showModePointer(p.screen, boxRow, p.layout.markerColumn());
+  showModePointer(p.screen, boxRow, kLayout.markerColumn());
   p.state.lastKey.clear();
   readKey(p);
 }
@@ -66,7 +66,7 @@ void applyKeyAliases(Program& p, AliasScope scope) {
   std::string& key = p.state.lastKey;
   for (const Alias& alias : kAliases) {
     if (key != alias.key || (scope == AliasScope::kMainLoop && !alias.inMainLoop)) continue;
-    key = p.state.functionKeyCodes[static_cast<size_t>(alias.functionKey - 1)];
+    key = keys::F(alias.functionKey);
     return;
   }
 }
@@ -74,7 +74,7 @@ void applyKeyAliases(Program& p, AliasScope scope) {
 void runModeKeys(Program& p, const ModeKeys& mode) {
   BrowseState& s = p.state;
   for (;;) {
-    readModeKey(p, p.layout.*mode.boxRow);
+    readModeKey(p, mode.boxRow);
     applyKeyAliases(p, AliasScope::kModes);
     // Separate tests, one key each, so at most one acts; after help the legend has been
     // drawn and the later tests fail.
@@ -103,12 +103,12 @@ void runModeKeys(Program& p, const ModeKeys& mode) {
 void showItemNumber(Program& p, int item) {
   p.state.requestedItem = item;
   readItem(p);
-  showItem(p);
+  drawItemBox(p.screen, p.state.itemText);
 }
 
 void drawLegend(Screen& s, const Legend& legend) {
-  const ScreenLayout l{};
-  clearLegendArea(s, l);
+  const ScreenLayout& l = kLayout;
+  clearLegendArea(s);
   for (int k = 0; k < 10; ++k) {
     s.locate(l.legendRow + 2 * k, l.legendColumn);
     s.print(k < 9 ? "F" + std::to_string(k + 1) + "  " : std::string("F10 "));
@@ -119,7 +119,7 @@ void drawLegend(Screen& s, const Legend& legend) {
 }
 
 int legendKeyAt(const Legend& legend, int row) {
-  const int line = row - ScreenLayout{}.legendRow;
+  const int line = row - kLayout.legendRow;
   if (line < 0 || line > 19) return 0;
   const int key = line == 19 ? 10 : line % 2 == 0 ? line / 2 + 1 : 0;
   return key != 0 && !legend.words[static_cast<size_t>(key - 1)].empty() ? key : 0;
@@ -143,7 +143,7 @@ Legend legendOf(const ModeKeys& mode) {
 void drawModeLegend(Program& p, const ModeKeys& mode) { drawLegend(p.screen, legendOf(mode)); }
 
 std::string readFindTextOverBox(Program& p, int kind, int boxRow) {
-  const ScreenLayout& l = p.layout;
+  const ScreenLayout& l = kLayout;
   std::string text = readFindText(p, kind, boxRow);
   p.screen.locate(boxRow, l.boxTextColumn);
   p.screen.print(firstChars(text, l.boxTextWidth));

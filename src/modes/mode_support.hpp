@@ -12,7 +12,6 @@ namespace kvmr {
 class Screen;
 struct Program;
 struct BrowseState;
-struct ScreenLayout;
 
 // One cursor move of a mode: the function key, whether it may move from `cursor` when the
 // cursor's table holds `count` rows, where it goes, and the words of its legend line. A
@@ -59,7 +58,7 @@ int legendKeyAt(const Legend& legend, int row);
 
 // Everything that tells one mode's key loop from another's.
 struct ModeKeys {
-  int ScreenLayout::*boxRow;            // the box line the pointer stands beside
+  int boxRow;                           // the box line the pointer stands beside
   void (*help)(Program& p);             // F1's pages, before the main screen is redrawn
   int BrowseState::*cursor;             // what the moves move
   int (*count)(const Program& p);       // its upper bound

@@ -1,6 +1,7 @@
 #pragma once
 // The four browsing modes and the find prompt.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,7 +28,8 @@ void drawMainScreen(Program& p);
 // Shared with the main screen.
 void buildKeywordItems(Program& p);
 void selectGeoEntry(Program& p);
-void drawGeoBox(Program& p);
+// The number of items at the current GEO row, when the row has one.
+std::optional<int> geoItemCount(const Program& p);
 
 // ITEM mode. Besides the function keys, / finds a text in the items after the one shown
 // and n finds the last such text again.

@@ -1,8 +1,8 @@
 // NAME mode: the items in the alphabetical order of their names.
 #include "info/info.hpp"
+#include "modes/boxes.hpp"
 #include "modes/mode_support.hpp"
 #include "modes/modes.hpp"
-#include "run/layout.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"
 #include "screen/primitives.hpp"
@@ -14,10 +14,10 @@ namespace {
 
 // Shows the name the last read left in nameBoxText, and its item.
 void showNameJustRead(Program& p) {
-  showNameBox(p);
+  drawNameBox(p.screen, p.state.nameBoxText);
   p.state.requestedItem = p.state.currentItem;
   readItem(p);
-  showItem(p);
+  drawItemBox(p.screen, p.state.itemText);
 }
 
 // Reads the name at `position` without showing it; the trace sees which one.
@@ -34,7 +34,7 @@ void showAtPosition(Program& p, int position) {
 
 void findNameFromPrompt(Program& p) {
   BrowseState& s = p.state;
-  const ScreenLayout& l = p.layout;
+  const ScreenLayout& l = kLayout;
   const int remembered = s.namePosition;
   const std::string findText = readFindTextOverBox(p, kFindName, l.nameBoxRow);
   if (!findText.empty()) {
@@ -53,7 +53,7 @@ const Move kNameMoves[] = {
     withLegend(kSkip10Move, "Skip 10 Names"),   withLegend(kSkip100Move, "Skip 100 Names")};
 const KeyAction kNameActions[] = {{6, "", findNameFromPrompt, "Find Name"},
                                   {9, "", nextAlphabetLetter, "Next Alphabet Letter"}};
-const ModeKeys kNameKeys{&ScreenLayout::nameBoxRow,
+const ModeKeys kNameKeys{kLayout.nameBoxRow,
                          showNameHelp,
                          &BrowseState::namePosition,
                          itemCountOf,

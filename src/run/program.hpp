@@ -5,7 +5,6 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "screen/layout.hpp"
 #include "screen/screen.hpp"
 #include "store/carried_folder.hpp"
 #include "store/edition.hpp"
@@ -37,13 +36,6 @@ struct BrowseState {
   std::string sixMonthThreshold = "19930431";
   std::string oneYearThreshold = "19931031";
   std::string twoYearThreshold = "19941031";
-  std::array<std::string, 10> functionKeyCodes{};  // F1..F10 as entries 0..9
-};
-
-// The display lines of the item last laid out; entries 1..itemLineCount are current.
-struct ItemLines {
-  std::array<std::string, kItemLinesCapacity + 1> lines{};
-  int count = 0;
 };
 
 struct Program {
@@ -51,18 +43,10 @@ struct Program {
   Console& console;
   Screen screen{};
   BrowseState state{};
-  ScreenLayout layout{};
-  Store store{};  // the open edition: files, tables, pair table
-  ItemLines itemLines{};
+  Store store{};                        // the open edition: files, tables, pair table
   std::string databaseDirectory = ".";  // where the four files are
   const CarriedEdition* edition = &embeddedEdition();
   CarriedFolder carriedFolder{};  // the tables of an edition folder that carries its own
 };
-
-// True when lastKey is function key n (1..10) pressed alone.
-inline bool isFunctionKey(const Program& p, int n) {
-  return p.state.lastKey == p.state.functionKeyCodes[static_cast<size_t>(n - 1)] &&
-         !p.state.lastKey.empty();
-}
 
 }  // namespace kvmr

@@ -7,12 +7,6 @@
 
 namespace kvmr {
 
-namespace {
-void setFunctionKeyCodes(BrowseState& s) {
-  for (int i = 0; i < 10; ++i) s.functionKeyCodes[static_cast<size_t>(i)] = keys::F(i + 1);
-}
-}  // namespace
-
 void takeCarriedTables(Program& p) {
   if (!carriesTables(p.databaseDirectory)) return;
   readCarriedFolder(p.databaseDirectory, p.carriedFolder);
@@ -37,8 +31,6 @@ void openDatabase(Program& p) {
   s.keywordIndex = 1;
   s.keywordListPosition = 1;
   s.geoIndex = 1;
-  setFunctionKeyCodes(s);
-  p.layout = ScreenLayout{};
 }
 
 void readItem(Program& p) {

@@ -14,7 +14,10 @@ struct ScreenLayout {
   int boxTextColumn = 33;
   int boxTextWidth = 44;
   int countColumn = 72;  // boxTextColumn + 39
-  int markerColumn() const { return boxTextColumn - 4; }
+  constexpr int markerColumn() const { return boxTextColumn - 4; }
 };
+
+// The one layout: the same for every run and every screen.
+inline constexpr ScreenLayout kLayout{};
 
 }  // namespace kvmr

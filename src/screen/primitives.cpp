@@ -50,14 +50,16 @@ std::string_view firstChars(std::string_view text, int width) {
   return text.substr(0, static_cast<size_t>(width < 0 ? 0 : width));
 }
 
-void clearItemArea(Screen& s, const ScreenLayout& l) {
+void clearItemArea(Screen& s) {
+  const ScreenLayout& l = kLayout;
   for (int r = l.itemBoxRow; r < l.itemBoxRow + l.itemBoxLines; ++r) {
     s.locate(r, l.boxTextColumn);
     printBlanks(s, l.boxTextWidth);
   }
 }
 
-void clearLegendArea(Screen& s, const ScreenLayout& l) {
+void clearLegendArea(Screen& s) {
+  const ScreenLayout& l = kLayout;
   for (int r = l.legendRow; r <= 23; ++r) {
     s.locate(r, 6);
     printBlanks(s, 24);

@@ -15,8 +15,8 @@ inline constexpr unsigned char kFullBlock = 219;
 // Double-line frame with a blank inside; draws nothing when the corners are not sound.
 void drawFrame(Screen& screen, int top, int left, int bottom, int right);
 void showModePointer(Screen& screen, int row, int column);
-void clearItemArea(Screen& screen, const ScreenLayout& layout);
-void clearLegendArea(Screen& screen, const ScreenLayout& layout);
+void clearItemArea(Screen& screen);
+void clearLegendArea(Screen& screen);
 // Writes `count` blanks followed by nothing else, from the cursor.
 void printBlanks(Screen& screen, int count);
 // A number as printNumber writes it, but never past `lastColumn`: a count too wide for its

@@ -6,9 +6,9 @@
 #include "info/info.hpp"
 #include "modes/mode_support.hpp"
 #include "modes/modes.hpp"
+#include "run/keys.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"
-#include "run/waits.hpp"
 #include "store/errors.hpp"
 #include "text/printable.hpp"
 

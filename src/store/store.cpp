@@ -128,22 +128,21 @@ std::string blockEndsAsLines(std::string_view text) {
 
 namespace {
 
-std::vector<std::string> splitText(std::string_view text, std::string_view separator,
-                                   std::size_t maxPieces) {
-  std::vector<std::string> pieces;
-  forEachPiece(text, separator, maxPieces,
-               [&pieces](std::string_view piece) { pieces.emplace_back(piece); });
-  return pieces;
+std::vector<std::string> collectDisplayLines(std::string_view itemText, std::size_t maxLines) {
+  std::vector<std::string> lines;
+  forEachDisplayLine(itemText, maxLines,
+                     [&lines](std::string_view line) { lines.emplace_back(line); });
+  return lines;
 }
 
 }  // namespace
 
 std::vector<std::string> displayLines(std::string_view itemText) {
-  return splitText(blockEndsAsLines(itemText), "*", kItemLinesCapacity);
+  return collectDisplayLines(itemText, kItemLinesCapacity);
 }
 
 std::vector<std::string> allDisplayLines(std::string_view itemText) {
-  return splitText(blockEndsAsLines(itemText), "*", std::string::npos);
+  return collectDisplayLines(itemText, std::string::npos);
 }
 
 }  // namespace kvmr

@@ -84,8 +84,13 @@ void forEachPiece(std::string_view text, std::string_view separator, std::size_t
 }
 // The text with each block end ":" as one empty line, "**".
 std::string blockEndsAsLines(std::string_view itemText);
-// An item text's display lines as the ITEM box shows them: "*" ends a line, ":" ends a
-// block and leaves an empty line. At most kItemLinesCapacity.
+// Hands `each` an item text's display lines in order, at most `maxLines` of them: "*" ends a
+// line, ":" ends a block and leaves an empty line. The line is valid during the call only.
+template <typename Each>
+void forEachDisplayLine(std::string_view itemText, std::size_t maxLines, Each each) {
+  forEachPiece(blockEndsAsLines(itemText), "*", maxLines, each);
+}
+// An item text's display lines as the ITEM box shows them, at most kItemLinesCapacity.
 std::vector<std::string> displayLines(std::string_view itemText);
 // The same without the cap, for a tool that must see what a browser would drop.
 std::vector<std::string> allDisplayLines(std::string_view itemText);

@@ -55,13 +55,9 @@ inline ::testing::AssertionResult textIsAllIn(const Screen& screen, int colour) 
   return ::testing::AssertionSuccess();
 }
 
-// A Program as the help menu finds it: function-key codes set and the normal colours in
-// force, but no database opened.
+// A Program as the help menu finds it: the normal colours in force, but no database opened.
 struct HelpHarness {
-  HelpHarness() {
-    for (int n = 1; n <= 10; ++n) p.state.functionKeyCodes[static_cast<size_t>(n - 1)] = keys::F(n);
-    p.screen.setColour(kNormalColour);
-  }
+  HelpHarness() { p.screen.setColour(kNormalColour); }
   ScriptedConsole console;
   Program p{console};
 };

@@ -1,5 +1,6 @@
 #pragma once
-// The key idioms every loop shares, and the beep and pause.
+// The key idioms every loop shares: reading a key into lastKey, telling a function key, the
+// waits for any key; and the beep and pause.
 
 namespace kvmr {
 
@@ -9,6 +10,8 @@ struct Program;
 void readKey(Program& p);
 // Wait for a key and read exactly one into lastKey (then empty it).
 void readOneKey(Program& p);
+// True when lastKey is function key n (1..10) pressed alone.
+bool isFunctionKey(const Program& p, int n);
 void waitToContinue(Program& p);
 void waitToReturn(Program& p);
 void beep(Program& p);

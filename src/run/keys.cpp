@@ -1,6 +1,7 @@
+#include "run/keys.hpp"
+
 #include "console/keys.hpp"
 #include "run/program.hpp"
-#include "run/waits.hpp"
 
 namespace kvmr {
 
@@ -41,6 +42,8 @@ void readOneKey(Program& p) {
   p.state.lastKey = readLedKey(p);
   p.state.lastKey.clear();
 }
+
+bool isFunctionKey(const Program& p, int n) { return p.state.lastKey == keys::F(n); }
 
 void waitToContinue(Program& p) {
   p.screen.locate(23, 7);

@@ -1,10 +1,10 @@
-#include "run/layout.hpp"
+// The main screen's boxes drawn from what they show, and the display lines of an item.
+#include "modes/boxes.hpp"
 
 #include <gtest/gtest.h>
 
-#include "console/scripted_console.hpp"
-#include "run/program.hpp"
 #include "screen/primitives.hpp"
+#include "store/store.hpp"
 #include "support/browse_fixture.hpp"
 #include "support/snapshot.hpp"
 
@@ -15,21 +15,19 @@ using test::boxText;
 using test::cells;
 using test::itemBox;
 
-// A Program with no database: the layout works on the state and the screen alone.
-struct Layout : ::testing::Test {
-  Layout() {
-    p.screen.setColour(kNormalColour);
-    drawFrame(p.screen, 2, 31, 14, 78);
-    drawFrame(p.screen, 15, 31, 17, 78);
-    drawFrame(p.screen, 18, 31, 20, 78);
+// The boxes' frames on a screen of their own: the boxes need nothing else.
+struct Boxes : ::testing::Test {
+  Boxes() {
+    screen.setColour(kNormalColour);
+    drawFrame(screen, 2, 31, 14, 78);
+    drawFrame(screen, 15, 31, 17, 78);
+    drawFrame(screen, 18, 31, 20, 78);
   }
   std::vector<std::string> show(const std::string& itemText) {
-    p.state.itemText = itemText;
-    showItem(p);
-    return itemBox(p.screen);
+    drawItemBox(screen, itemText);
+    return itemBox(screen);
   }
-  ScriptedConsole console;
-  Program p{console};
+  Screen screen;
 };
 
 std::string numberedLines(int count, int width = 0) {
@@ -43,7 +41,7 @@ std::string numberedLines(int count, int width = 0) {
   return text;
 }
 
-TEST_F(Layout, ItemTextsAsBoxRows) {
+TEST_F(Boxes, ItemTextsAsBoxRows) {
   const std::string fifty = "12345678901234567890123456789012345678901234567890";
   struct Case {
     const char* what;
@@ -69,37 +67,29 @@ TEST_F(Layout, ItemTextsAsBoxRows) {
   }
 }
 
-TEST_F(Layout, WritesNothingOutsideTheItemBoxText) {
-  const Screen before = p.screen;
+TEST_F(Boxes, WritesNothingOutsideTheItemBoxText) {
+  const Screen before = screen;
   show(numberedLines(20, 60));
   for (int r = 1; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c)
       if (r < 3 || r > 13 || c < 33 || c > 76) {
-        ASSERT_EQ(p.screen.at(r, c), before.at(r, c)) << "row " << r << " column " << c;
+        ASSERT_EQ(screen.at(r, c), before.at(r, c)) << "row " << r << " column " << c;
       }
-  EXPECT_EQ(cells(p.screen, 13, 33, 76), "L11" + std::string(41, 'x'));
+  EXPECT_EQ(cells(screen, 13, 33, 76), "L11" + std::string(41, 'x'));
 }
 
-TEST_F(Layout, AShortItemAfterALongOneLeavesTheRestBlank) {
+TEST_F(Boxes, AShortItemAfterALongOneLeavesTheRestBlank) {
   show(numberedLines(9, 40));
   EXPECT_EQ(show("A*B*C"),
             (std::vector<std::string>{"A", "B", "C", "", "", "", "", "", "", "", ""}));
-  EXPECT_EQ(cells(p.screen, 6, 33, 76), std::string(44, ' '));
-  EXPECT_EQ(cells(p.screen, 13, 33, 76), std::string(44, ' '));
+  EXPECT_EQ(cells(screen, 6, 33, 76), std::string(44, ' '));
+  EXPECT_EQ(cells(screen, 13, 33, 76), std::string(44, ' '));
 }
 
-TEST_F(Layout, BlockEndsAreReplacedOnceAndShowingAgainDrawsTheSame) {
-  const auto first = show("A:B*C:D");
-  EXPECT_EQ(p.state.itemText, "A**B*C**D");
-  showItem(p);
-  EXPECT_EQ(itemBox(p.screen), first);
-  EXPECT_EQ(p.state.itemText, "A**B*C**D");
-}
-
-TEST_F(Layout, SplitPieces) {
+TEST(DisplayLines, LineEndsAndBlockEnds) {
   struct Case {
     std::string text;
-    std::vector<std::string> pieces;
+    std::vector<std::string> lines;
   } cases[] = {
       {"", {}},
       {"A", {"A"}},
@@ -108,29 +98,26 @@ TEST_F(Layout, SplitPieces) {
       {"A*", {"A", ""}},
       {"A**B", {"A", "", "B"}},
       {"ACME CO*12 MAIN ST*BOSTON", {"ACME CO", "12 MAIN ST", "BOSTON"}},
+      {"A:B", {"A", "", "B"}},
+      {":", {"", "", ""}},
+      {"A*:B", {"A", "", "", "B"}},
   };
   for (const auto& c : cases) {
-    splitLines(p, c.text, "*");
-    ASSERT_EQ(p.itemLines.count, static_cast<int>(c.pieces.size())) << c.text;
-    for (size_t i = 0; i < c.pieces.size(); ++i)
-      EXPECT_EQ(p.itemLines.lines[i + 1], c.pieces[i]) << c.text << " piece " << i + 1;
+    EXPECT_EQ(displayLines(c.text), c.lines) << c.text;
+    EXPECT_EQ(allDisplayLines(c.text), c.lines) << c.text;
   }
 }
 
-TEST_F(Layout, SplitKeepsNinetyNinePiecesAndDropsTheRest) {
-  // 1200 pieces: more than the list holds and more than the split would ever take.
-  splitLines(p, numberedLines(1200), "*");
-  EXPECT_EQ(p.itemLines.count, kItemLinesCapacity);
-  EXPECT_EQ(p.itemLines.lines[1], "L1");
-  EXPECT_EQ(p.itemLines.lines[99], "L99");
-  // A later short item owns only its own entries.
-  splitLines(p, "X*Y", "*");
-  EXPECT_EQ(p.itemLines.count, 2);
-  EXPECT_EQ(p.itemLines.lines[2], "Y");
-  EXPECT_EQ(show(numberedLines(150))[10], "L11");
+TEST(DisplayLines, NinetyNineAreKeptAndAllOnlyWhenAsked) {
+  // 1200 lines: more than the browser keeps.
+  const std::vector<std::string> kept = displayLines(numberedLines(1200));
+  ASSERT_EQ(kept.size(), static_cast<size_t>(kItemLinesCapacity));
+  EXPECT_EQ(kept.front(), "L1");
+  EXPECT_EQ(kept.back(), "L99");
+  EXPECT_EQ(allDisplayLines(numberedLines(1200)).size(), 1200u);
 }
 
-TEST_F(Layout, NameBoxLine) {
+TEST_F(Boxes, NameBoxLine) {
   struct Case {
     std::string name;
     std::string shown;
@@ -140,16 +127,14 @@ TEST_F(Layout, NameBoxLine) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    p.state.nameBoxText = std::string(50, '#');  // a longer name shown before
-    showNameBox(p);
-    p.state.nameBoxText = c.name;
-    showNameBox(p);
-    EXPECT_EQ(boxText(p.screen, 16), c.shown) << c.name;
-    EXPECT_EQ(cells(p.screen, 16, 77, 78), " ║");
+    drawNameBox(screen, std::string(50, '#'));  // a longer name shown before
+    drawNameBox(screen, c.name);
+    EXPECT_EQ(boxText(screen, 16), c.shown) << c.name;
+    EXPECT_EQ(cells(screen, 16, 77, 78), " ║");
   }
 }
 
-TEST_F(Layout, KeywordBoxLineAndCount) {
+TEST_F(Boxes, KeywordBoxLineAndCount) {
   struct Case {
     std::string keyword;
     int count;
@@ -163,16 +148,12 @@ TEST_F(Layout, KeywordBoxLineAndCount) {
       {"", 0, std::string(39, ' ') + " 0   "},
   };
   for (const auto& c : cases) {
-    p.state.keywordBoxText = std::string(44, '#');
-    p.state.keywordListCount = 1234;
-    showKeywordBox(p);
-    p.state.keywordBoxText = c.keyword;
-    p.state.keywordListCount = c.count;
-    showKeywordBox(p);
-    EXPECT_EQ(cells(p.screen, 19, 33, 76), c.line) << c.keyword;
+    drawKeywordBox(screen, std::string(44, '#'), 1234);
+    drawKeywordBox(screen, c.keyword, c.count);
+    EXPECT_EQ(cells(screen, 19, 33, 76), c.line) << c.keyword;
   }
   // Nothing is written past the box's text line but the count's trailing blank.
-  EXPECT_EQ(cells(p.screen, 19, 78, 78), "║");
+  EXPECT_EQ(cells(screen, 19, 78, 78), "║");
 }
 
 }  // namespace
