@@ -7,6 +7,7 @@
 #include "modes/modes.hpp"
 #include "run/program.hpp"
 #include "screen/primitives.hpp"
+#include "text/fold.hpp"
 
 namespace kvmr {
 
@@ -78,13 +79,6 @@ std::string readTypedLine(Program& p, int boxRow) {
   }
 }
 
-std::string trimSpaces(const std::string& text) {
-  const size_t end = text.find_last_not_of(' ');
-  if (end == std::string::npos) return "";
-  const size_t begin = text.find_first_not_of(' ');
-  return text.substr(begin, end - begin + 1);
-}
-
 void drawFindBar(Program& p, int boxRow) {
   Screen& s = p.screen;
   s.locate(boxRow, kLayout.boxTextColumn);
@@ -99,22 +93,6 @@ std::string readTypedText(Program& p, int boxRow) {
 }
 
 }  // namespace
-
-std::string foldFindCase(std::string text) {
-  // A table of all 256 bytes, since the find in any text folds every item it reads.
-  static const std::array<unsigned char, 256> kFolded = [] {
-    std::array<unsigned char, 256> t{};
-    for (size_t b = 0; b < t.size(); ++b) t[b] = static_cast<unsigned char>(b);
-    for (unsigned char b = 'a'; b <= 'z'; ++b) t[b] = static_cast<unsigned char>(b - 'a' + 'A');
-    // ä ö ü é ñ å ç and their capitals, as code page 437 numbers them.
-    const unsigned char lower[] = {132, 148, 129, 130, 164, 134, 135};
-    const unsigned char upper[] = {142, 153, 154, 144, 165, 143, 128};
-    for (size_t i = 0; i < sizeof lower; ++i) t[lower[i]] = upper[i];
-    return t;
-  }();
-  for (char& c : text) c = static_cast<char>(kFolded[static_cast<unsigned char>(c)]);
-  return text;
-}
 
 void showFindPrompt(Program& p, int kind) {
   if (kind < 1) return;

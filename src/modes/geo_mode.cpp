@@ -41,28 +41,7 @@ void moveTo(Program& p, int row) {
 
 // The number of items at row i, or false when the row gets no count.
 bool itemsAtRow(const Program& p, int i, int& count) {
-  const Tables& t = p.store.tables;
-  const std::string& code = t.geoRow(i).code;
-  const int first = t.geoRow(i).firstItem;
-  if (i == t.geoEntryCount()) {
-    // Items without an address, stored after the last location, are not its items.
-    count =
-        t.firstNonAddressItem > 0 ? t.firstNonAddressItem - first : p.state.itemCount - first + 1;
-    return true;
-  }
-  if (isStateCode(code)) {
-    // A state's own SCF rows stand between it and the next state or the first country.
-    const int j =
-        nextRowAfter(t, i, [](const std::string& c) { return isStateCode(c) || isCountryCode(c); });
-    if (j == 0) return false;
-    count = t.geoRow(j).firstItem - first;
-    return true;
-  }
-  if (isScfCode(code) || isCountryCode(code)) {
-    count = t.geoRow(i + 1).firstItem - first;
-    return true;
-  }
-  return false;
+  return geoRowItemCount(p.store.tables, i, p.state.itemCount, count);
 }
 
 void findGeoFromPrompt(Program& p) {

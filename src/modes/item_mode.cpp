@@ -12,6 +12,7 @@
 #include "screen/layout.hpp"
 #include "store/reader.hpp"
 #include "store/store.hpp"
+#include "text/fold.hpp"
 
 namespace kvmr {
 

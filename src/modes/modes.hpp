@@ -70,8 +70,6 @@ void showFindPrompt(Program& p, int kind);
 std::string readFindText(Program& p, int kind, int boxRow);
 // ITEM mode's prompt: the instruction in the ITEM box, then the bar over its first line.
 std::string readFindTextInItemBox(Program& p);
-// Upper case as the find prompt makes it: a..z and the accented letters of the code page.
-std::string foldFindCase(std::string text);
 
 // Keys of today's terminals that stand for function keys: in the modes Home, Down, Up, End,
 // PgDn, PgUp and q for F2, F3, F4, F5, F7, F8 and F10; in the main loop q alone, where the

@@ -12,7 +12,8 @@ namespace {
 constexpr char kEndOfBlock = 26;
 
 [[noreturn]] void pastEnd(const char* what) {
-  throw RuntimeError(kInputPastEnd, kAtLoadTables, std::string("the tables end before ") + what);
+  throw RuntimeError(kInputPastEnd, kAtLoadTables,
+                     std::string("the built-in tables end before ") + what);
 }
 
 bool atEnd(const CarriedReader& in) {
@@ -33,7 +34,8 @@ void skipSeparator(CarriedReader& in) {
 
 int to16(long value) {
   if (value < -32768 || value > 32767)
-    throw RuntimeError(kOverflow, kAtLoadTables, "a table holds a number outside the 16-bit range");
+    throw RuntimeError(kOverflow, kAtLoadTables,
+                       "a built-in table holds a number outside the 16-bit range");
   return static_cast<int>(value);
 }
 
@@ -119,7 +121,7 @@ void loadTables(Tables& t, const CarriedEdition& edition, int itemCount) {
 
 PairTable buildPairTable(std::string_view bytes) {
   if (bytes.size() < 3 * kPairCount)
-    throw RuntimeError(kInputPastEnd, kAtLoadTables, "the pair table is short");
+    throw RuntimeError(kInputPastEnd, kAtLoadTables, "the built-in pair table is short");
   PairTable table{};
   for (int i = 1; i <= kPairCount; ++i) {
     table[static_cast<size_t>(i - 1)] = {bytes[static_cast<size_t>(3 * i - 2)],
@@ -136,6 +138,32 @@ int compareTexts(std::string_view a, std::string_view b) {
   }
   if (a.size() == b.size()) return 0;
   return a.size() < b.size() ? -1 : 1;
+}
+
+bool geoRowItemCount(const Tables& t, int row, int itemCount, int& count) {
+  const std::string& code = t.geoRow(row).code;
+  const int first = t.geoRow(row).firstItem;
+  if (row == t.geoEntryCount()) {
+    // Items without an address, stored after the last location, are not its items.
+    count = t.firstNonAddressItem > 0 ? t.firstNonAddressItem - first : itemCount - first + 1;
+    return true;
+  }
+  if (isStateCode(code)) {
+    // A state's own SCF rows stand between it and the next state or the first country.
+    for (int j = row + 1; j <= t.geoEntryCount(); ++j) {
+      const std::string& next = t.geoRow(j).code;
+      if (isStateCode(next) || isCountryCode(next)) {
+        count = t.geoRow(j).firstItem - first;
+        return true;
+      }
+    }
+    return false;
+  }
+  if (isScfCode(code) || isCountryCode(code)) {
+    count = t.geoRow(row + 1).firstItem - first;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace kvmr

@@ -54,6 +54,13 @@ struct Tables {
   }
 };
 
+// The number of items filed at geo row `row` (1..geoEntryCount), from the row's first item:
+// a state's run to the next state or the first country (its SCF rows are skipped), an SCF's
+// and a country's to the next row, the last row's to the last item, or to the first item
+// without an address when the table names one. False for a row that gets no count: a state
+// that no state or country follows, a code of one character or none.
+bool geoRowItemCount(const Tables& tables, int row, int itemCount, int& count);
+
 // Entry i (1..132) expands code byte 122 + i.
 using PairTable = std::array<std::array<char, 2>, kPairCount>;
 
