@@ -125,8 +125,7 @@ void readCarriedFolder(const std::string& dir, CarriedFolder& out) {
       fail(kIllegalFunctionCall, "table file " + datePath + " does not hold a date (YYYY-MM-DD)");
     out.madeOn = date;
   }
-  out.origin = "the tables in " + dir;
-  out.edition = CarriedEdition{out.tables, out.pairs, kw, geo, np, out.madeOn, out.origin};
+  out.edition = CarriedEdition{out.tables, out.pairs, kw, geo, np, out.madeOn};
 }
 
 bool isEditionDate(std::string_view t) {

@@ -22,27 +22,12 @@ void openStore(Store& store, const std::string& directory, const std::string& ba
   store.itemCount = static_cast<int>(rpLength / 4);
 }
 
-namespace {
-
-// A table that cannot be loaded is told with whose tables they are.
-template <typename Load>
-void loadNaming(const CarriedEdition& carried, Load load) {
-  try {
-    load();
-  } catch (const RuntimeError& error) {
-    throw RuntimeError(error.number(), error.location(),
-                       std::string(carried.origin) + ": " + error.what());
-  }
-}
-
-}  // namespace
-
 void loadPairTable(Store& store, const CarriedEdition& carried) {
-  loadNaming(carried, [&] { store.pairs = buildPairTable(carried.pairs); });
+  store.pairs = buildPairTable(carried.pairs);
 }
 
 void loadIndexTables(Store& store, const CarriedEdition& carried) {
-  loadNaming(carried, [&] { loadTables(store.tables, carried, store.itemCount); });
+  loadTables(store.tables, carried, store.itemCount);
 }
 
 std::vector<std::string> readStoredTexts(Store& store, int first, int last) {

@@ -5,7 +5,6 @@
 #include <ostream>
 #include <string_view>
 
-#include "store/errors.hpp"
 #include "tool/commands/build_command.hpp"
 #include "tool/commands/check_command.hpp"
 #include "tool/commands/dump_command.hpp"
@@ -25,6 +24,7 @@ const char* const kUsageText =
     "usage: kvmr-edition build SOURCE --out DIR [--date YYYY-MM-DD]\n"
     "       kvmr-edition check DIR [--tables DIR]\n"
     "       kvmr-edition dump DIR [--format text|csv|json|vcard|items] [--tables DIR]\n"
+    "                         [SELECTION] [--order stored|name]\n"
     "       kvmr-edition import FILE [--out SOURCE [--force]] [--keyword WORD]\n"
     "\n"
     "  build  read an edition's source (items.txt) and write its database files\n"
@@ -40,6 +40,11 @@ const char* const kUsageText =
     "         under WORD (CONTACT if not given); an existing SOURCE is replaced only\n"
     "         with --force\n"
     "\n"
+    "  SELECTION: --keyword WORD  the items filed under WORD, as KEYWORD mode lists them\n"
+    "             --geo CODE     the items of a state (MA), an SCF (010) or a country\n"
+    "             --find TEXT    the items whose text holds TEXT (capitals or not)\n"
+    "             Different options must all hold; one given again adds its items.\n"
+    "  --order       stored (ZIP order, the default) or name\n"
     "  --tables DIR  read the carried tables from DIR instead of the edition's own\n"
     "                (or, for an edition that carries none, those built into this program)\n"
     "  An option's value may also follow it after '=': --out=DIR.\n";
@@ -86,12 +91,6 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return status;
   } catch (const UsageError& wrong) {
     return usage(err, wrong.what());
-  } catch (const RuntimeError& error) {
-    // What the browser would stop on, with the same words for its number.
-    const char* words = errorWords(error.number());
-    say(err, std::string("kvmr-edition: ") + error.what() +
-                 (words ? std::string(" (") + words + ")" : std::string()));
-    return kFailed;
   } catch (const std::exception& error) {
     say(err, std::string("kvmr-edition: ") + error.what());
     return kFailed;

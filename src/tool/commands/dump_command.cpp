@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "tool/edition/opened_edition.hpp"
+#include "tool/edition/selection.hpp"
 #include "tool/exchange/dump.hpp"
 #include "tool/support/arguments.hpp"
 #include "tool/support/input.hpp"
@@ -11,7 +12,9 @@
 namespace kvmr::tool {
 
 int dumpCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const Arguments a = parseArguments(args, 1, {"--format", "--tables"});
+  std::vector<std::string> allowed = {"--format", "--tables"};
+  allowed.insert(allowed.end(), kSelectionOptions.begin(), kSelectionOptions.end());
+  const Arguments a = parseArguments(args, 1, allowed, {}, kRepeatedSelectionOptions);
   if (a.positional.size() != 1) throw UsageError("dump takes one DIR");
   const std::string& dir = a.positional[0];
   DumpFormat format = DumpFormat::kText;
@@ -29,10 +32,11 @@ int dumpCommand(const std::vector<std::string>& args, std::ostream& out, std::os
     else
       throw UsageError("unknown format " + *f + " (text, csv, json, vcard or items)");
   }
+  const Selection selection = selectionFrom(a);
   requireFolder(dir);
   CarriedFolder folder;
   const CarriedEdition& tables = carriedTables(dir, a.option("--tables"), folder);
-  const std::vector<std::string> problems = dumpEdition(dir, tables, format, out);
+  const std::vector<std::string> problems = dumpEdition(dir, tables, format, out, selection);
   for (const auto& p : problems) say(err, "kvmr-edition: " + dir + ": " + p);
   return problems.empty() ? 0 : 1;
 }

@@ -12,7 +12,6 @@
 #include <memory>
 #include <ostream>
 
-#include "text/ascii.hpp"
 #include "text/cp437.hpp"
 #include "tool/exchange/contact.hpp"
 #include "tool/exchange/text_fit.hpp"
@@ -27,7 +26,12 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-std::string trimmed(std::string_view s) { return kvmr::trimmed(s, kWhiteSpace); }
+std::string trimmed(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return std::string(s.substr(b, e - b));
+}
 
 bool contains(const std::string& s, std::string_view part) {
   return s.find(part) != std::string::npos;
@@ -414,7 +418,8 @@ ContactFile readCsvContacts(std::string_view bytes) {
   return file;
 }
 
-void writeItemsCsv(const std::vector<SourceItem>& items, std::ostream& out) {
+void writeItemsCsv(const std::vector<SourceItem>& items, std::ostream& out,
+                   const std::vector<int>& numbers) {
   size_t lineColumns = 1, phoneColumns = 1;
   for (const auto& it : items) {
     lineColumns = std::max(lineColumns, it.lines.size());
@@ -425,9 +430,10 @@ void writeItemsCsv(const std::vector<SourceItem>& items, std::ostream& out) {
   out << ",city,state,zip,country";
   for (size_t i = 1; i <= phoneColumns; ++i) out << ",phone " << i;
   out << ",keywords\r\n";
-  int number = 0;
-  for (const auto& it : items) {
-    out << ++number << ',' << csvField(cp437ToUtf8(it.name));
+  for (size_t n = 0; n < items.size(); ++n) {
+    const SourceItem& it = items[n];
+    out << (n < numbers.size() ? numbers[n] : static_cast<int>(n) + 1) << ','
+        << csvField(cp437ToUtf8(it.name));
     for (size_t i = 0; i < lineColumns; ++i)
       out << ',' << (i < it.lines.size() ? csvField(cp437ToUtf8(it.lines[i])) : "");
     for (const std::string* f : {&it.city, &it.state, &it.zip, &it.country})

@@ -13,7 +13,9 @@ namespace kvmr::tool {
 // The rows of a CSV file whose first row names the columns.
 ContactFile readCsvContacts(std::string_view bytes);
 
-// Items exported as RFC 4180 CSV with one column per field.
-void writeItemsCsv(const std::vector<SourceItem>& items, std::ostream& out);
+// Items exported as RFC 4180 CSV with one column per field. The number column holds
+// `numbers` (the items' numbers in the edition) where given, else 1, 2, 3...
+void writeItemsCsv(const std::vector<SourceItem>& items, std::ostream& out,
+                   const std::vector<int>& numbers = {});
 
 }  // namespace kvmr::tool

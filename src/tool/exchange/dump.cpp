@@ -103,7 +103,8 @@ void writeJson(const std::vector<DumpedItem>& items, std::ostream& out) {
 }  // namespace
 
 std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEdition& carried,
-                                     DumpFormat format, std::ostream& out) {
+                                     DumpFormat format, std::ostream& out,
+                                     const Selection& selection) {
   OpenedEdition e;
   std::vector<std::string> tableProblems;
   openEdition(dir, carried, e, tableProblems);
@@ -111,6 +112,7 @@ std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEditio
   if (!e.pairsLoaded) throw Failure(dir + ": " + tableProblems.front());
   std::vector<std::string> problems = tableProblems;
   const int n = e.store.itemCount;
+  const std::vector<int> selected = selectItems(e, selection, problems);
 
   // Keywords of each item, inverted from the keyword lists.
   std::vector<std::vector<std::string>> keywordsOf(static_cast<size_t>(n) + 1);
@@ -159,13 +161,17 @@ std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEditio
     }
     items.push_back(std::move(it));
   }
+  std::vector<DumpedItem> chosen;
+  chosen.reserve(selected.size());
+  for (int item : selected) chosen.push_back(std::move(items[static_cast<size_t>(item) - 1]));
+  items = std::move(chosen);
 
   switch (format) {
     case DumpFormat::kText:
       writeText(items, out);
       break;
     case DumpFormat::kCsv:
-      writeItemsCsv(sourceItems(items), out);
+      writeItemsCsv(sourceItems(items), out, selected);
       break;
     case DumpFormat::kVcard:
       writeVcard(sourceItems(items), out);

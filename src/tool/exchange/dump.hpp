@@ -6,13 +6,17 @@
 #include <vector>
 
 #include "store/edition.hpp"
+#include "tool/edition/selection.hpp"
 
 namespace kvmr::tool {
 
 enum class DumpFormat { kText, kCsv, kJson, kVcard, kItems };
-// Writes every item of the edition; returns what could not be read, in words (the rest has
-// been written). Throws when the edition cannot be opened at all.
+// Writes the selected items of the edition (every one unless `selection` narrows them) in
+// the order it asks; returns what could not be read, in words (the rest has been written).
+// Throws when the edition cannot be opened at all, or the selection names a keyword or a
+// location the edition does not know.
 std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEdition& tables,
-                                     DumpFormat format, std::ostream& out);
+                                     DumpFormat format, std::ostream& out,
+                                     const Selection& selection = {});
 
 }  // namespace kvmr::tool

@@ -10,13 +10,21 @@ const std::string* Arguments::option(const std::string& name) const {
   return nullptr;
 }
 
+std::vector<std::string> Arguments::values(const std::string& name) const {
+  std::vector<std::string> all;
+  for (const auto& [k, v] : options)
+    if (k == name) all.push_back(v);
+  return all;
+}
+
 bool Arguments::flag(const std::string& name) const {
   return std::find(flags.begin(), flags.end(), name) != flags.end();
 }
 
 Arguments parseArguments(const std::vector<std::string>& args, size_t from,
                          const std::vector<std::string>& allowed,
-                         const std::vector<std::string>& allowedFlags) {
+                         const std::vector<std::string>& allowedFlags,
+                         const std::vector<std::string>& repeatable) {
   Arguments a;
   for (size_t i = from; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -36,7 +44,8 @@ Arguments parseArguments(const std::vector<std::string>& args, size_t from,
       throw UsageError("unknown option " + name);
     if (equals == std::string::npos && i + 1 >= args.size())
       throw UsageError(name + " needs a value");
-    if (a.option(name)) throw UsageError(name + " given twice");
+    const bool repeats = std::find(repeatable.begin(), repeatable.end(), name) != repeatable.end();
+    if (a.option(name) && !repeats) throw UsageError(name + " given twice");
     a.options.emplace_back(name, equals == std::string::npos ? args[++i] : arg.substr(equals + 1));
   }
   return a;

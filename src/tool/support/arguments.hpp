@@ -22,14 +22,17 @@ struct Arguments {
   std::vector<std::string> positional;
   std::vector<std::pair<std::string, std::string>> options;
   std::vector<std::string> flags;
-  const std::string* option(const std::string& name) const;
+  const std::string* option(const std::string& name) const;        // the value, or null
+  std::vector<std::string> values(const std::string& name) const;  // each value, in order
   bool flag(const std::string& name) const;
 };
 
 // The words of `args` from `from` on. Throws UsageError for an option not in `allowed` or
-// `allowedFlags`, an option without its value, a flag with one, or either given twice.
+// `allowedFlags`, an option without its value, a flag with one, or either given twice
+// (an option among `repeatable` may be given again).
 Arguments parseArguments(const std::vector<std::string>& args, size_t from,
                          const std::vector<std::string>& allowed,
-                         const std::vector<std::string>& allowedFlags = {});
+                         const std::vector<std::string>& allowedFlags = {},
+                         const std::vector<std::string>& repeatable = {});
 
 }  // namespace kvmr::tool

@@ -8,12 +8,21 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tool/support/file_kind.hpp"
 #include "tool/support/words.hpp"
 
 namespace kvmr::tool {
 
-namespace {}  // namespace
+namespace {
+
+const char* kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "it is a directory";
+  if (S_ISFIFO(mode)) return "it is a FIFO";
+  if (S_ISSOCK(mode)) return "it is a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
+  return "it is not a regular file";
+}
+
+}  // namespace
 
 std::string readInputFile(const std::string& path, size_t limit) {
   auto refuse = [&](const std::string& why) { return Failure("cannot read " + path + ": " + why); };
@@ -26,7 +35,7 @@ std::string readInputFile(const std::string& path, size_t limit) {
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0) throw refuse(std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) throw refuse(std::string("it is ") + kindOf(st.st_mode));
+  if (!S_ISREG(st.st_mode)) throw refuse(kindOf(st.st_mode));
   const auto tooLong = [&] {
     return refuse("it is longer than " + grouped(static_cast<long long>(limit)) +
                   " bytes, the most a source may be");

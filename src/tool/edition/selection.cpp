@@ -1,0 +1,231 @@
+#include "tool/edition/selection.hpp"
+
+#include <algorithm>
+#include <numeric>
+#include <tuple>
+
+#include "store/errors.hpp"
+#include "store/reader.hpp"
+#include "text/cp437.hpp"
+#include "text/fold.hpp"
+#include "tool/support/failure.hpp"
+
+namespace kvmr::tool {
+
+namespace {
+
+// A text typed on the command line as the modes compare it: in the code page, folded to
+// capitals as the find prompt folds what is typed, without blanks at its ends.
+std::string typedText(const std::string& option, const std::string& utf8) {
+  std::string bytes;
+  for (std::string_view rest = utf8; !rest.empty();) {
+    const Utf8Character c = decodeUtf8(rest);
+    const int byte = c.status == Utf8Character::kWhole ? unicodeToCp437(c.code) : -1;
+    if (byte < 0) throw UsageError(option + " " + utf8 + ": holds a character no item can hold");
+    bytes += static_cast<char>(byte);
+    rest.remove_prefix(c.length);
+  }
+  std::string folded = trimSpaces(foldFindCase(bytes));
+  if (folded.empty()) throw UsageError(option + " needs a text that is not blank");
+  return folded;
+}
+
+std::string shown(const std::string& cp437) { return cp437ToUtf8(cp437); }
+
+size_t lettersChanged(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  std::iota(row.begin(), row.end(), size_t{0});
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+bool allDigits(const std::string& text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// What the selection of one kind holds: the union of its texts' items.
+using Chosen = std::vector<char>;  // element i: item i is in (element 0 unused)
+
+// The items of one keyword row, each once, as KEYWORD mode lists them.
+void addKeywordRow(OpenedEdition& e, int row, Chosen& in, std::vector<std::string>& problems) {
+  std::string problem;
+  const std::vector<int> items = keywordItems(e, row, problem);
+  const std::string keyword = shown(e.store.tables.keyword(row).keyword);
+  if (!problem.empty()) problems.push_back("keyword " + keyword + ": " + problem);
+  for (int item : items) {
+    if (item >= 1 && item <= e.store.itemCount)
+      in[static_cast<size_t>(item)] = 1;
+    else
+      problems.push_back("keyword " + keyword + ": its list names item " + std::to_string(item) +
+                         ", which the edition does not have");
+  }
+}
+
+// The items GEO mode counts at a row. A state that no state or country follows has no count
+// there; its run goes on as the last row's does.
+void addGeoRow(const Tables& t, int row, int itemCount, Chosen& in) {
+  int count = 0;
+  const int first = t.geoRow(row).firstItem;
+  if (!geoRowItemCount(t, row, itemCount, count)) {
+    if (!isStateCode(t.geoRow(row).code)) return;
+    count = t.firstNonAddressItem > 0 ? t.firstNonAddressItem - first : itemCount - first + 1;
+  }
+  for (int item = std::max(first, 1); item < first + count && item <= itemCount; ++item)
+    in[static_cast<size_t>(item)] = 1;
+}
+
+std::string unknown(const std::string& option, const std::string& typed, const char* what,
+                    const std::vector<std::string>& known) {
+  std::string message = option + " " + shown(typed) + ": the edition has no such " + what;
+  const std::vector<std::string> near = nearestTexts(typed, known);
+  for (size_t i = 0; i < near.size(); ++i)
+    message += (i ? ", " : "; the nearest: ") + shown(near[i]);
+  return message;
+}
+
+void keep(Chosen& chosen, const Chosen& in) {
+  for (size_t i = 0; i < chosen.size(); ++i) chosen[i] = chosen[i] && in[i];
+}
+
+}  // namespace
+
+Selection selectionFrom(const Arguments& a) {
+  Selection s;
+  s.keywords = a.values("--keyword");
+  s.geoCodes = a.values("--geo");
+  s.finds = a.values("--find");
+  for (const auto& k : s.keywords) typedText("--keyword", k);
+  for (const auto& g : s.geoCodes) typedText("--geo", g);
+  for (const auto& f : s.finds) typedText("--find", f);
+  if (const std::string* order = a.option("--order")) {
+    if (*order == "stored")
+      s.order = ItemOrder::kStored;
+    else if (*order == "name")
+      s.order = ItemOrder::kName;
+    else
+      throw UsageError("unknown order " + *order + " (stored or name)");
+  }
+  return s;
+}
+
+std::vector<std::string> nearestTexts(const std::string& text,
+                                      const std::vector<std::string>& known, size_t most) {
+  using Rank = std::tuple<int, size_t, long, size_t>;  // the order of "nearest"
+  std::vector<std::pair<Rank, size_t>> ranked;
+  for (size_t i = 0; i < known.size(); ++i) {
+    const std::string& k = known[i];
+    const int prefix = beginsWith(k, text) ? 0 : k.find(text) != std::string::npos ? 1 : 2;
+    long apart = 0;
+    if (allDigits(k) && allDigits(text) && k.size() == text.size())
+      apart = std::labs(std::stol(k) - std::stol(text));
+    ranked.push_back({Rank{prefix, lettersChanged(text, k), apart, i}, i});
+  }
+  std::sort(ranked.begin(), ranked.end());
+  std::vector<std::string> out;
+  for (const auto& [rank, i] : ranked) {
+    if (out.size() == most) break;
+    if (std::find(out.begin(), out.end(), known[i]) == out.end()) out.push_back(known[i]);
+  }
+  return out;
+}
+
+std::vector<int> selectItems(OpenedEdition& e, const Selection& s,
+                             std::vector<std::string>& problems) {
+  const int n = e.store.itemCount;
+  const Tables& t = e.store.tables;
+  Chosen chosen(static_cast<size_t>(n) + 1, 1);
+  chosen[0] = 0;
+  std::vector<std::string> unknowns;
+  if ((!s.keywords.empty() || !s.geoCodes.empty()) && !e.tablesLoaded)
+    throw Failure("without its tables no keyword or location of the edition can be selected");
+
+  if (!s.keywords.empty()) {
+    std::vector<std::string> known;
+    for (int row = 1; row <= t.keywordCount(); ++row) known.push_back(t.keyword(row).keyword);
+    Chosen in(chosen.size(), 0);
+    for (const auto& typed : s.keywords) {
+      const std::string word = typedText("--keyword", typed);
+      bool found = false;
+      for (int row = 1; row <= t.keywordCount(); ++row) {
+        if (t.keyword(row).keyword != word) continue;
+        found = true;
+        addKeywordRow(e, row, in, problems);
+      }
+      if (!found) unknowns.push_back(unknown("--keyword", word, "keyword", known));
+    }
+    keep(chosen, in);
+  }
+
+  if (!s.geoCodes.empty()) {
+    std::vector<std::string> known;
+    for (int row = 1; row <= t.geoEntryCount(); ++row) known.push_back(t.geoRow(row).code);
+    Chosen in(chosen.size(), 0);
+    for (const auto& typed : s.geoCodes) {
+      const std::string code = typedText("--geo", typed);
+      bool found = false;
+      for (int row = 1; row <= t.geoEntryCount(); ++row) {
+        if (t.geoRow(row).code != code) continue;
+        found = true;
+        addGeoRow(t, row, n, in);
+      }
+      if (!found) unknowns.push_back(unknown("--geo", code, "state, SCF or country", known));
+    }
+    keep(chosen, in);
+  }
+  if (!unknowns.empty()) {
+    std::string all;
+    for (const auto& u : unknowns) all += (all.empty() ? "" : "\n") + u;
+    throw Failure(all);
+  }
+
+  if (!s.finds.empty()) {
+    std::vector<std::string> texts;
+    for (const auto& typed : s.finds) texts.push_back(typedText("--find", typed));
+    for (int item = 1; item <= n; ++item) {
+      auto& in = chosen[static_cast<size_t>(item)];
+      if (!in) continue;
+      std::string folded;
+      try {
+        folded = foldFindCase(readItemText(e.store, item));
+      } catch (const RuntimeError& error) {
+        problems.push_back("item " + std::to_string(item) + ": " + error.what());
+      }
+      in = std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
+        return folded.find(text) != std::string::npos;
+      });
+    }
+  }
+
+  std::vector<int> items;
+  if (s.order == ItemOrder::kName) {
+    Chosen placed(chosen.size(), 0);
+    for (int position = 1; position <= n; ++position) {
+      const int item = e.store.files.readNamePointer(position);
+      if (item < 1 || item > n || !chosen[static_cast<size_t>(item)]) continue;
+      if (placed[static_cast<size_t>(item)]) continue;
+      placed[static_cast<size_t>(item)] = 1;
+      items.push_back(item);
+    }
+    for (int item = 1; item <= n; ++item) {
+      if (!chosen[static_cast<size_t>(item)] || placed[static_cast<size_t>(item)]) continue;
+      problems.push_back("item " + std::to_string(item) +
+                         ": the name order leaves it out; it comes after the others");
+      items.push_back(item);
+    }
+  } else {
+    for (int item = 1; item <= n; ++item)
+      if (chosen[static_cast<size_t>(item)]) items.push_back(item);
+  }
+  return items;
+}
+
+}  // namespace kvmr::tool
