@@ -314,38 +314,28 @@ TEST(EditionBuild, CapacitiesAreRefused) {
   EXPECT_EQ(firstProblem(plainItems(32768)).rfind("32768: more than 32,767 items", 0), 0U);
 
   {
-    auto items = plainItems(3000);
-    EXPECT_NE(firstProblem(items).find("DB names more than 2,250 items"), std::string::npos);
-    EXPECT_EQ(firstProblem(items).rfind("2251:", 0), 0U);
-    items.resize(2250);
-    EXPECT_EQ(firstProblem(items), "");
-  }
-  {
     auto items = plainItems(1700);
     for (size_t i = 0; i < items.size(); ++i) items[i].keywords = {"K" + std::to_string(i)};
-    EXPECT_NE(firstProblem(items).find("1,700 keywords; at most 1,699"), std::string::npos);
+    EXPECT_NE(firstProblem(items).find("1,700 keywords; at most 1,699 fit: each distinct keyword "
+                                       "takes a row, so use fewer of them"),
+              std::string::npos);
     items.pop_back();
     EXPECT_EQ(firstProblem(items), "");
   }
   {
-    // Countries in ascending order, one item each: 901 geo rows.
+    // Countries, one item each: 901 geo rows, and no state to give up SCF rows.
     auto items = plainItems(901);
     for (size_t i = 0; i < items.size(); ++i) items[i].country = "C" + std::to_string(1000 + i);
-    EXPECT_NE(firstProblem(items).find("901 geo rows; at most 900"), std::string::npos);
+    EXPECT_NE(firstProblem(items).find("901 geo rows, and still 901 with every state's SCFs "
+                                       "counted under the state; at most 900 fit: each country "
+                                       "takes a row"),
+              std::string::npos)
+        << firstProblem(items);
     items.pop_back();
     EXPECT_EQ(firstProblem(items), "");
     // The closing "." row counts as a row.
     items.push_back(plainItems(1)[0]);
     EXPECT_NE(firstProblem(items).find("901 geo rows"), std::string::npos);
-  }
-  {
-    // 500 distinct name beginnings: one more than fits beside the closing row.
-    auto items = plainItems(500);
-    for (size_t i = 0; i < items.size(); ++i)
-      items[i].name = std::string{static_cast<char>('A' + i / 25), static_cast<char>('A' + i % 25)};
-    EXPECT_NE(firstProblem(items).find("500 name prefixes; at most 499"), std::string::npos);
-    items.pop_back();
-    EXPECT_EQ(firstProblem(items), "");
   }
   {
     // Lower-case letters are never paired, so the stored text is as long as the text.

@@ -46,6 +46,7 @@ int buildCommand(const std::vector<std::string>& args, std::ostream& out, std::o
   BuiltEdition edition;
   if (problems.empty()) edition = buildEdition(source.items, problems);
   edition.date = madeOn + "\n";
+  for (const auto& n : edition.notes) say(err, sourcePath + ": " + n);
   if (!problems.empty()) {
     std::stable_sort(problems.begin(), problems.end(),
                      [](const Problem& x, const Problem& y) { return x.line < y.line; });

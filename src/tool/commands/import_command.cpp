@@ -66,7 +66,9 @@ int importFile(const std::string& file, const std::string* outPath, const std::s
   // beginnings for one edition) is told here, not left for `build` to find.
   Source reread = parseSource(source);
   std::vector<Problem> problems = reread.problems;
-  if (problems.empty()) buildEdition(reread.items, problems);
+  if (problems.empty())
+    for (const auto& n : buildEdition(reread.items, problems).notes)
+      say(err, file + ": when built: " + n);
   if (!problems.empty()) {
     for (const auto& p : problems) say(err, file + ": " + p.message);
     say(err, "kvmr-edition: the contacts of " + file + " do not fit one edition; nothing written");

@@ -12,6 +12,7 @@
 #include "store/database.hpp"
 #include "store/store.hpp"
 #include "store/tables.hpp"
+#include "tool/edition/capacity.hpp"
 #include "tool/edition/edition_order.hpp"
 #include "tool/support/output.hpp"
 #include "tool/support/words.hpp"
@@ -57,16 +58,11 @@ std::string carriedRow(const std::string& text, const std::vector<long>& numbers
   return row + "\r";
 }
 
-struct GeoRowOut {
-  std::string code;
-  int firstItem;
-};
-
 // The geo rows, from the items in stored order; reports every state whose items cannot stay
 // together.
-std::vector<GeoRowOut> deriveGeoRows(const std::vector<SourceItem>& items,
-                                     std::vector<Problem>& problems) {
-  std::vector<GeoRowOut> rows;
+std::vector<BuiltGeoRow> deriveGeoRows(const std::vector<SourceItem>& items,
+                                       std::vector<Problem>& problems) {
+  std::vector<BuiltGeoRow> rows;
   std::string lastState, lastScf, lastCountry;
   std::set<std::string> statesSeen;
   int firstWithout = 0;
@@ -339,33 +335,29 @@ std::vector<std::string> itemTexts(const std::vector<SourceItem>& items,
         1 + std::count(t.begin(), t.end(), '*') + 2 * std::count(t.begin(), t.end(), ':');
     if (lines > kItemLinesCapacity)
       problems.push_back({it.line, "the item shows " + number(lines) + " lines; at most " +
-                                       number(kItemLinesCapacity) + " can be kept"});
+                                       number(kItemLinesCapacity) +
+                                       " can be kept, so give it fewer lines"});
   }
   return texts;
 }
 
 // GeoTable: the geo rows, as many as the browser keeps.
-std::vector<GeoRowOut> geoTable(const std::vector<SourceItem>& items,
-                                std::vector<Problem>& problems) {
-  std::vector<GeoRowOut> geo = deriveGeoRows(items, problems);
-  checkRows(static_cast<long>(geo.size()), kGeoCapacity, "geo rows", "fit", number, problems);
+std::vector<BuiltGeoRow> geoTable(const std::vector<SourceItem>& items,
+                                  std::vector<std::string>& notes, std::vector<Problem>& problems) {
+  std::vector<BuiltGeoRow> geo = deriveGeoRows(items, problems);
+  for (auto& n : mergeScfRows(geo, static_cast<int>(items.size()), problems))
+    notes.push_back(std::move(n));
   return geo;
 }
 
-// KeywordTable: every item under each of its keywords, items ascending.
+// KeywordTable: every item under each of its keywords, items ascending. A keyword with more
+// items than a list holds has been split already, or told.
 KeywordLists keywordLists(const std::vector<SourceItem>& items, std::vector<Problem>& problems) {
   KeywordLists lists;
-  for (size_t i = 0; i < items.size(); ++i) {
-    for (const auto& k : items[i].keywords) {
-      auto& list = lists[k];
-      list.push_back(static_cast<int>(i) + 1);
-      if (static_cast<int>(list.size()) == kKeywordItemsCapacity + 1)
-        problems.push_back({items[i].line, "keyword " + k + " names more than " +
-                                               grouped(kKeywordItemsCapacity) + " items"});
-    }
-  }
-  checkRows(static_cast<long>(lists.size()), kKeywordCapacity, "keywords", "fit", grouped,
-            problems);
+  for (size_t i = 0; i < items.size(); ++i)
+    for (const auto& k : items[i].keywords) lists[k].push_back(static_cast<int>(i) + 1);
+  checkRows(static_cast<long>(lists.size()), kKeywordCapacity, "keywords",
+            "fit: each distinct keyword takes a row, so use fewer of them", grouped, problems);
   return lists;
 }
 
@@ -382,12 +374,39 @@ std::vector<int> nameOrder(const std::vector<SourceItem>& items) {
   return order;
 }
 
-// NamePrefixTable's keys, which leave room for its closing row.
-PrefixKeys prefixKeys(const std::vector<SourceItem>& items, std::vector<Problem>& problems) {
+// How many names do not sort before `key`.
+long namesFrom(const std::string& key, const std::vector<int>& order,
+               const std::vector<SourceItem>& items) {
+  const auto first = std::lower_bound(
+      order.begin(), order.end(), key,
+      [&](int n, const std::string& k) { return sortsBefore(nameOf(items, n), k); });
+  return static_cast<long>(order.end() - first);
+}
+
+// NamePrefixTable's keys, as many as leave room for its closing row.
+// The browser takes the last loaded key to begin at the last name. Where it begins more
+// names than that one, the others could never be found by name; the last name (up to a '"',
+// which a key cannot hold) then becomes the last key, so that its position is the last.
+PrefixKeys prefixKeys(const std::vector<SourceItem>& items, const std::vector<int>& order,
+                      std::vector<std::string>& notes) {
+  std::map<std::string, long, TextLess> counted;
+  for (const auto& it : items) ++counted[prefixKey(it.name)];
+  const std::vector<std::pair<std::string, long>> all(counted.begin(), counted.end());
+  const std::string& lastName = nameOf(items, order.back());
+  const std::string closing = lastName.substr(0, lastName.find('"'));
+  std::vector<std::pair<std::string, long>> prefixes = all;
+  std::vector<std::string> said = keepNamePrefixes(prefixes, kNamePrefixCapacity - 1);
+  bool closeWithName = namesFrom(prefixes.back().first, order, items) > 1 &&
+                       sortsBefore(prefixes.back().first, closing);
+  if (closeWithName && prefixes.size() == static_cast<size_t>(kNamePrefixCapacity - 1)) {
+    prefixes = all;
+    said = keepNamePrefixes(prefixes, kNamePrefixCapacity - 2);
+    closeWithName = sortsBefore(prefixes.back().first, closing);
+  }
+  for (auto& n : said) notes.push_back(std::move(n));
   PrefixKeys keys;
-  for (const auto& it : items) keys.insert(prefixKey(it.name));
-  checkRows(static_cast<long>(keys.size()), kNamePrefixCapacity - 1, "name prefixes",
-            "fit beside the closing row", number, problems);
+  for (auto& [key, count] : prefixes) keys.insert(std::move(key));
+  if (closeWithName) keys.insert(closing);
   return keys;
 }
 
@@ -442,7 +461,7 @@ std::string keywordRows(const KeywordLists& lists, std::string& groups) {
   return rows;
 }
 
-std::string geoRows(const std::vector<GeoRowOut>& geo) {
+std::string geoRows(const std::vector<BuiltGeoRow>& geo) {
   std::string rows;
   for (const auto& row : geo) rows += carriedRow(row.code, {row.firstItem});
   return rows;
@@ -478,18 +497,21 @@ BuiltEdition buildEdition(const std::vector<SourceItem>& source, std::vector<Pro
   }
   if (source.size() > static_cast<size_t>(kMaxItems)) {
     problems.push_back({source[kMaxItems].line,
-                        "more than " + grouped(kMaxItems) + " items: item numbers are 16-bit"});
+                        "more than " + grouped(kMaxItems) +
+                            " items: item numbers are 16-bit, so make two editions of them"});
     return e;
   }
-  const std::vector<SourceItem> items = inEditionOrder(source);
+  std::vector<SourceItem> items = inEditionOrder(source);
+  // A split keyword is part of the item texts, so it comes first.
+  e.notes = splitFullKeywords(items, problems);
 
   // Every table first, so that all the orders and capacities the items break are told at once.
   const std::vector<std::string> texts = itemTexts(items, problems);
   for (const auto& t : texts) e.expandedBytes += static_cast<long>(t.size());
-  const std::vector<GeoRowOut> geo = geoTable(items, problems);
+  const std::vector<BuiltGeoRow> geo = geoTable(items, e.notes, problems);
   const KeywordLists lists = keywordLists(items, problems);
   const std::vector<int> order = nameOrder(items);
-  const PrefixKeys keys = prefixKeys(items, problems);
+  const PrefixKeys keys = prefixKeys(items, order, e.notes);
   // Pairs can at best halve the texts: do not spend the pair choice on what cannot fit.
   if ((e.expandedBytes + 1) / 2 > kMaxDataFileLength)
     problems.push_back({0, "the item texts take " + grouped(e.expandedBytes) +

@@ -24,7 +24,8 @@ struct BuiltEdition {
   std::string tables, pairs, counts;  // tables.txt, pairs.bin, counts.txt
   std::string date;                   // date.txt: the day it was made, YYYY-MM-DD
   int keywordRows = 0, geoRows = 0, namePrefixRows = 0;
-  long expandedBytes = 0;  // the item texts' total length before encoding
+  long expandedBytes = 0;          // the item texts' total length before encoding
+  std::vector<std::string> notes;  // what was changed to fit the browser's tables, in words
 };
 
 // Derives every table and file from the items, which it stores in edition order (see

@@ -400,7 +400,9 @@ class Checker {
     if (!seen.codes.insert(g.code).second) d_.add("geo twice", who + " appears twice");
     if (isStateCode(g.code)) {
       if (seen.countries) d_.add("geo kinds", who + ": a state after the countries");
-      if (row == rows || !isScfCode(t.geoRow(row + 1).code) ||
+      // A state without SCF rows counts all its items itself (a large edition's states
+      // give theirs up to fit the table); one with SCF rows begins with the first.
+      if (row < rows && isScfCode(t.geoRow(row + 1).code) &&
           t.geoRow(row + 1).firstItem != g.firstItem)
         d_.add("geo state", who + " is not followed by an SCF row with the same first item");
       seen.state = g.code;
@@ -457,6 +459,10 @@ class Checker {
         std::string st, zip;
         filedAs = rowState + " " + code;
         agrees = usLocation(last, st, zip) && st == rowState && zip.substr(0, 3) == code;
+      } else if (isStateCode(code)) {
+        std::string st, zip;
+        filedAs = code;
+        agrees = usLocation(last, st, zip) && st == code;
       } else if (isCountryCode(code)) {
         filedAs = code;
         agrees = last == code;

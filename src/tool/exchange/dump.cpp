@@ -31,7 +31,7 @@ struct DumpedItem {
 
 LocationKind locationKind(const DumpedItem& it) {
   if (!it.country.empty()) return LocationKind::kCountry;
-  if (!it.scf.empty()) return LocationKind::kUs;
+  if (!it.state.empty()) return LocationKind::kUs;
   return LocationKind::kNone;
 }
 
@@ -68,7 +68,7 @@ std::string joined(const std::vector<std::string>& parts, const std::string& sep
 
 std::string location(const DumpedItem& it) {
   if (!it.country.empty()) return it.country;
-  if (!it.scf.empty()) return it.state + " " + it.scf;
+  if (!it.state.empty()) return it.scf.empty() ? it.state : it.state + " " + it.scf;
   return "";
 }
 
@@ -91,6 +91,8 @@ void writeJson(const std::vector<DumpedItem>& items, std::ostream& out) {
       where = {{"country", it.country}};
     else if (!it.scf.empty())
       where = {{"state", it.state}, {"scf", it.scf}};
+    else if (!it.state.empty())  // a state that counts its SCFs' items itself
+      where = {{"state", it.state}};
     all.push_back({{"number", it.number},
                    {"name", it.name},
                    {"lines", it.lines},
@@ -157,6 +159,8 @@ std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEditio
       } else if (isScfCode(code)) {
         it.state = utf8(state);
         it.scf = utf8(code);
+      } else if (isStateCode(code)) {
+        it.state = utf8(state);
       }
     }
     items.push_back(std::move(it));
