@@ -21,7 +21,7 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
 const char* const kUsageText =
-    "usage: kvmr-edition build SOURCE --out DIR [--date YYYY-MM-DD]\n"
+    "usage: kvmr-edition build SOURCE --out DIR [--date YYYY-MM-DD] [--no-wait]\n"
     "       kvmr-edition check DIR [--tables DIR]\n"
     "       kvmr-edition dump DIR [--format text|csv|json|vcard|items] [--tables DIR]\n"
     "                         [SELECTION] [--order stored|name]\n"
@@ -31,7 +31,8 @@ const char* const kUsageText =
     "         (KVMR.CDB, .RP, .KP, .NP), carried tables (tables.txt, pairs.bin,\n"
     "         counts.txt) and the day it was made (date.txt: today, or --date) into DIR;\n"
     "         the items may come in any order: they are stored in the edition's\n"
-    "         (US by ZIP, then countries, then those without an address)\n"
+    "         (US by ZIP, then countries, then those without an address);\n"
+    "         it waits while another kvmr-edition writes DIR (--no-wait: ends instead)\n"
     "  check  report every damage found in the edition in DIR (status 1 when damaged)\n"
     "  dump   write every item of the edition in DIR: as text, CSV, JSON, vCard 4.0\n"
     "         or as a source (items) that build turns into the same edition\n"

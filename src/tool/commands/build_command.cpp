@@ -30,7 +30,7 @@ std::string today() {
 }  // namespace
 
 int buildCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const Arguments a = parseArguments(args, 1, {"--out", "--date"});
+  const Arguments a = parseArguments(args, 1, {"--out", "--date"}, {"--no-wait"});
   if (a.positional.size() != 1) throw UsageError("build takes one SOURCE");
   if (!a.option("--out")) throw UsageError("build needs --out DIR");
   const std::string madeOn = a.option("--date") ? *a.option("--date") : today();
@@ -59,7 +59,8 @@ int buildCommand(const std::vector<std::string>& args, std::ostream& out, std::o
                  " in " + sourcePath + "; nothing written");
     return 1;
   }
-  writeEdition(edition, outDir, {sourcePath});
+  writeEdition(edition, outDir, {sourcePath},
+               {a.flag("--no-wait") ? LockWait::kNoWait : LockWait::kWait, &err});
   const long percent =
       edition.expandedBytes > 0
           ? (static_cast<long>(edition.cdb.size()) * 100 + edition.expandedBytes / 2) /

@@ -535,8 +535,8 @@ BuiltEdition buildEdition(const std::vector<SourceItem>& source, std::vector<Pro
 }
 
 void writeEdition(const BuiltEdition& e, const std::string& dir,
-                  const std::vector<std::string>& inputs) {
-  writeOutputFolder(dir, editionFiles(e), inputs);
+                  const std::vector<std::string>& inputs, const WriteOptions& options) {
+  writeOutputFolder(dir, editionFiles(e), inputs, options);
 }
 
 }  // namespace kvmr::tool

@@ -38,6 +38,6 @@ std::vector<OutputFile> editionFiles(const BuiltEdition& edition);
 // does; `inputs` are the files the edition was made from, which it must not replace.
 // Throws Failure, leaving the folder as it was.
 void writeEdition(const BuiltEdition& edition, const std::string& dir,
-                  const std::vector<std::string>& inputs = {});
+                  const std::vector<std::string>& inputs = {}, const WriteOptions& options = {});
 
 }  // namespace kvmr::tool

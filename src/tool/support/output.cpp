@@ -266,14 +266,27 @@ void refuseInputsAmongOutputs(const std::string& dir, const std::vector<std::str
 }
 
 void writeOutputFolder(const std::string& dirText, const std::vector<OutputFile>& files,
-                       const std::vector<std::string>& inputs) {
+                       const std::vector<std::string>& inputs, const WriteOptions& options) {
   const fs::path dir(dirText);
   std::vector<std::string> names;
   for (const OutputFile& f : files) {
     if (!plainName(f.name)) throw Failure("not a file name: " + f.name);
     names.push_back(f.name);
   }
-  MadeFolders made(dir);
+  // The lock outlives the folders made, so that a failed run takes them away before the
+  // next writer looks; one that finds its folder gone after waiting makes it again.
+  std::optional<FolderLock> lock;
+  std::optional<MadeFolders> made;
+  for (int attempt = 0;; ++attempt) {
+    made.emplace(dir);
+    try {
+      lock.emplace(dir.string(), options.wait, options.notes);
+      break;
+    } catch (const FolderGone&) {
+      made.reset();
+      if (attempt == 5) throw;
+    }
+  }
   const Fd folder = openFolder(dir);
   refuseInputsAt(folder.get(), dir, names, inputs);
   for (const std::string& name : names) {
@@ -285,7 +298,7 @@ void writeOutputFolder(const std::string& dirText, const std::vector<OutputFile>
   FolderWrite write(dir, folder.get());
   for (const OutputFile& f : files) write.stage(f);
   write.commit();
-  made.keep();
+  made->keep();
 }
 
 FileOutput::FileOutput(int fd) : fd_(fd) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tool/support/failure.hpp"
+#include "tool/support/folder_lock.hpp"
 
 namespace kvmr::tool {
 
@@ -22,7 +23,14 @@ struct OutputFile {
   bool absent = false;
 };
 
-// Writes `files` into `dir`, making the folder if it is missing. Each file goes to a
+// How a write goes about the folder's lock and whom it tells what it found there.
+struct WriteOptions {
+  LockWait wait = LockWait::kWait;
+  std::ostream* notes = nullptr;  // told when the run waits for another writer
+};
+
+// Writes `files` into `dir`, making the folder if it is missing, while holding the folder's
+// writers' lock (FolderLock). Each file goes to a
 // temporary file created exclusively beside its place and flushed to the disk; only when
 // every one is complete are they renamed into place, so a symbolic link standing in a
 // file's place is replaced, never written through. A file of `inputs` (a path the run
@@ -30,7 +38,8 @@ struct OutputFile {
 // failure throws Failure and leaves the folder as it was; nothing but the named files and
 // their temporary companions is ever touched.
 void writeOutputFolder(const std::string& dir, const std::vector<OutputFile>& files,
-                       const std::vector<std::string>& inputs = {});
+                       const std::vector<std::string>& inputs = {},
+                       const WriteOptions& options = {});
 
 // The same refusal on its own, to be told before a long read: throws Failure when one of
 // `inputs` is the file (the same device and inode) at one of `names` in `dir`.
