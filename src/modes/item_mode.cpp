@@ -87,7 +87,11 @@ int findItemHolding(Program& p, int from, const std::string& text) {
   return 0;
 }
 
-void drawItemLegend(Program& p) { drawModeLegend(p, kItemKeys); }
+// Also empties lastKey, so that no key test after the legend is drawn can match.
+void drawItemLegend(Program& p) {
+  drawModeLegend(p, kItemKeys);
+  p.state.lastKey.clear();
+}
 
 void runItemMode(Program& p) {
   // The ITEM box already shows the item to start from.

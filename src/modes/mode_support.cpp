@@ -76,8 +76,8 @@ void runModeKeys(Program& p, const ModeKeys& mode) {
   for (;;) {
     readModeKey(p, mode.boxRow);
     applyKeyAliases(p, AliasScope::kModes);
-    // Separate tests, one key each, so at most one acts; after help the legend has been
-    // drawn and the later tests fail.
+    // Separate tests, one key each, so at most one acts; the help pages leave lastKey
+    // empty, so after them the later tests fail.
     if (isFunctionKey(p, 1)) {
       mode.help(p);
       drawMainScreen(p);
