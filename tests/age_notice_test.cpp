@@ -2,16 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "info/info.hpp"
-#include "info/maker.hpp"
-#include "support/page_table.hpp"
+#include "support/pages.hpp"
 #include "support/snapshot.hpp"
 
 namespace kvmr {
 namespace {
 
-using test::kReturnRow;
-using test::PageRow;
-using test::pageRows;
 using test::rowsAre;
 
 TEST(AgeNotice, BeepsThenShowsTheNoticeInTheStartUpColoursAndWaitsAtRow24) {
@@ -25,16 +21,9 @@ TEST(AgeNotice, BeepsThenShowsTheNoticeInTheStartUpColoursAndWaitsAtRow24) {
     p.screen.print("Thessalvornikan");  // the title block is on the screen before
     console.typeAhead({keys::F(1), "y"});
     showAgeNotice(p, age);
-    const std::vector<PageRow> rows = {
-        {2, 1, std::string("This database:  KVMR") + age},
-        {5, 1, "You can order the latest version from:"},
-        {7, 29, "Marrowind Software"},
-        {8, 29, std::string(kMakerAddress[0])},
-        {9, 29, std::string(kMakerAddress[1])},
-        {10, 29, std::string(kMakerAddress[2])},
-        {13, 1, "for $29.95, postage paid, by check, money order or COD."},
-        kReturnRow};
-    EXPECT_TRUE(rowsAre(p.screen, 1, pageRows(rows)));
+    std::vector<std::string> rows = test::goldenRows("age_notice");  // the first notice
+    rows[1] = std::string("This database:  KVMR") + age;
+    EXPECT_TRUE(rowsAre(p.screen, 1, rows));
     EXPECT_TRUE(test::textIsAllIn(p.screen, kStartupColour));
     // The beep comes with the cleared screen, before the key wait.
     EXPECT_EQ(console.events, (std::vector<std::string>{"beep", "wait"}));

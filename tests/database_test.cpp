@@ -217,12 +217,7 @@ TEST_F(DatabaseReads, RecordNumbersBelowOneAreError63) {
     for (const auto& read : std::vector<std::function<void()>>{[&] { files.readRecordPointer(n); },
                                                                [&] { files.readKeywordPointer(n); },
                                                                [&] { files.readNamePointer(n); }}) {
-      try {
-        read();
-        ADD_FAILURE() << "no error";
-      } catch (const RuntimeError& e) {
-        EXPECT_EQ(e.number(), kBadRecordNumber);
-      }
+      EXPECT_EQ(test::errorOf(read), kBadRecordNumber);
     }
   }
 }
@@ -253,12 +248,7 @@ TEST_F(DatabaseReads, BadDataReadsAreRunTimeErrors) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.start);
-    try {
-      files.readData(c.start, c.length);
-      ADD_FAILURE() << "no error";
-    } catch (const RuntimeError& e) {
-      EXPECT_EQ(e.number(), c.error);
-    }
+    EXPECT_EQ(test::errorOf([&] { files.readData(c.start, c.length); }), c.error);
   }
   EXPECT_EQ(files.readData(1, 32767), "ABCDEFGHIJKL");
 }

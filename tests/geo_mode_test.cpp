@@ -283,10 +283,7 @@ TEST(GeoMode, EntryLegendAndReEntry) {
   run(b, {});
   expectRow(b, "CANADA", "again");
   EXPECT_EQ(b.state().requestedItem, 479);
-  EXPECT_EQ(cells(b.screen(), 22, 29, 29), "►");
-  EXPECT_EQ(cells(b.screen(), 21, 3, 19), "F10 Return to the");
-  EXPECT_EQ(cells(b.screen(), 22, 6, 22), "  previous screen");
-  EXPECT_EQ(cells(b.screen(), 19, 3, 28), "F9  First Non-Address Item");
+  EXPECT_TRUE(test::showsGolden(test::withoutBoxContents(b.screen()), "geo_mode"));
 }
 
 TEST(GeoMode, HelpRedrawsTheMainScreenThenTheGeoLegend) {
@@ -297,7 +294,7 @@ TEST(GeoMode, HelpRedrawsTheMainScreenThenTheGeoLegend) {
   run(b, {F3, F1, "x"});  // the help page takes a key once it exists
   EXPECT_EQ(cells(b.screen(), 24, 40, 44), "     ");
   expectRow(b, "100", "after help");
-  EXPECT_EQ(cells(b.screen(), 5, 3, 15), "F2  First Geo");
+  EXPECT_TRUE(test::showsGolden(test::withoutBoxContents(b.screen()), "geo_mode"));
 }
 
 TEST(GeoMode, KeysTypedAheadAreIgnored) {

@@ -70,31 +70,11 @@ TEST(ItemMode, KeysTypedAheadAreIgnored) {
   EXPECT_EQ(itemAfter(b, 5, {}), 5);
 }
 
-// Columns 1..30 of rows 3..23: the legend area and the pointer column.
-std::vector<std::string> legendArea(const Screen& s) {
-  std::vector<std::string> rows;
-  for (int r = 3; r <= 23; ++r) rows.push_back(cells(s, r, 1, 30));
-  return rows;
-}
-
 TEST(ItemMode, LegendAndPointer) {
   Browse b(plainEdition(30));
   b.console().press(F10);
   runItemMode(b.p());
-  EXPECT_EQ(legendArea(b.screen()),
-            (std::vector<std::string>{
-                "║ F1  Help                  ► ", "║                             ",
-                "║ F2  First Item              ", "║                             ",
-                "║ F3  Next Item               ", "║                             ",
-                "║ F4  Previous Item           ", "║                             ",
-                "║ F5  Last Item               ", "║                             ",
-                "║ F6                          ", "║                             ",
-                "║ F7  Skip 10 Items           ", "║                             ",
-                "║ F8  Skip 100 Items          ", "║                             ",
-                "║ F9                          ", "║                             ",
-                "║ F10 Return to the           ", "║    previous screen          ",
-                "║                             ",
-            }));
+  EXPECT_TRUE(test::showsGolden(test::withoutBoxContents(b.screen()), "item_mode"));
   EXPECT_EQ(b.screen().rowColours(3)[28], 'G');
   EXPECT_EQ(b.screen().colour(), kNormalColour);
   // Back in the main loop the legend is drawn again and the pointer goes with it.
@@ -146,7 +126,7 @@ TEST(ItemMode, HelpRedrawsTheMainScreenThenTheItemLegend) {
   EXPECT_EQ(cells(b.screen(), 24, 40, 44), "     ");
   EXPECT_EQ(boxText(b.screen(), 3), "ITEM 2");
   EXPECT_EQ(boxText(b.screen(), 16), "ITEM 12");
-  EXPECT_EQ(cells(b.screen(), 5, 3, 16), "F2  First Item");
+  EXPECT_TRUE(test::showsGolden(test::withoutBoxContents(b.screen()), "item_mode"));
   EXPECT_EQ(b.state().lastKey, "");
 }
 

@@ -207,7 +207,7 @@ TEST(KeywordMode, HelpRebuildsTheListButKeepsTheItem) {
   EXPECT_EQ(itemsShown(b, {F9, F9, F1, "x", F9}),
             (std::vector<int>{art[0], art[1], art[2], 0, art[2], art[1]}));
   EXPECT_EQ(cells(b.screen(), 24, 40, 44), "     ");
-  EXPECT_EQ(cells(b.screen(), 19, 3, 25), "F9  Next Item<--Keyword");
+  EXPECT_TRUE(test::showsGolden(test::withoutBoxContents(b.screen()), "keyword_mode"));
   expectKeyword(b, kArt, "after help");
 }
 

@@ -27,35 +27,7 @@ TEST(TitleScreen, BlanksWhatWasThereAndShowsTheTitle) {
   test::Harness h(dir.str());
   fill(h.p().screen, 'x');  // what an age notice or the system left
   showTitleScreen(h.p());
-  EXPECT_TRUE(rowsAre(
-      h.console.lastPresented, 1,
-      {
-          "╔══════════════════════════════════════════════════════════════════════════════╗",
-          "║                                                                              ║",
-          "║                                                                              ║",
-          "║                                                                              ║",
-          "║                                      The                                     ║",
-          "║                                                                              ║",
-          "║                                 Thessalvornikan                              ║",
-          "║                                                                              ║",
-          "║                                    Database                                  ║",
-          "║                                                                              ║",
-          "║                                                                              ║",
-          "║                                                                              ║",
-          "║                                                                              ║",
-          "║                       Press  F1  for help.                                   ║",
-          "║                                                                              ║",
-          "║                                                                              ║",
-          "║                                                                              ║",
-          "║              Press  F10  to return to the previous screen.                   ║",
-          "║                                                                              ║",
-          "║                                                                              ║",
-          "║                                                                              ║",
-          "║                    Copyright (c) 1992 Marrowind Software.                    ║",
-          "║                                                                              ║",
-          "║   Marrowind Software - directories for the people who make it happen.        ║",
-          "╚══════════════════════════════════════════════════════════════════════════════╝",
-      }));
+  EXPECT_TRUE(test::showsGolden(h.console.lastPresented, "title_screen"));
 }
 
 TEST(TitleScreen, StartUpColoursUntilTheFirstHighlightThenNormal) {
@@ -74,31 +46,14 @@ TEST(TitleScreen, StartUpColoursUntilTheFirstHighlightThenNormal) {
 TEST(MainLegend, TenLinesAndTheProgramLine) {
   ScriptedConsole console;
   Program p(console);
+  // The frames as the main screen draws them; the legend goes between them.
+  drawFrame(p.screen, 1, 1, 25, 80);
+  drawFrame(p.screen, 2, 31, 14, 78);
+  drawFrame(p.screen, 15, 31, 17, 78);
+  drawFrame(p.screen, 18, 31, 20, 78);
+  drawFrame(p.screen, 21, 31, 23, 78);
   drawMainLegend(p);
-  std::vector<std::string> expected = {
-      "  F1  Help",
-      "",
-      "  F2  Item",
-      "",
-      "  F3  Name",
-      "",
-      "  F4  Keyword",
-      "",
-      "  F5  Geo (State/SCF/Country)",
-      "",
-      "  F6",
-      "",
-      "  F7",
-      "",
-      "  F8",
-      "",
-      "  F9  Database profile",
-      "",
-      "  F10 Exit from this",
-      "        program",
-      "",
-  };
-  EXPECT_TRUE(rowsAre(p.screen, 3, expected));
+  EXPECT_TRUE(test::showsGolden(p.screen, "main_screen"));
 }
 
 TEST(MainLegend, ReplacesALongerLegendCompletely) {
@@ -127,15 +82,6 @@ TEST(MainLegend, EachRowStandsForTheKeyItsLineNames) {
 
 // The boxes' insides belong to the item layout and the modes; here only what this screen
 // draws itself is compared.
-Screen withoutBoxContents(const Screen& screen) {
-  Screen s = screen;
-  for (int r : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16, 19, 22}) {
-    s.locate(r, 32);
-    s.print(std::string(46, ' '));
-  }
-  return s;
-}
-
 TEST(MainScreen, FrameFourBoxesAndTheLegend) {
   test::TempDir dir;
   test::makeEdition({"ACME*1 MAIN ST:", "BETA*2 ELM ST:"}).writeTo(dir.path());
@@ -144,35 +90,7 @@ TEST(MainScreen, FrameFourBoxesAndTheLegend) {
   fill(h.p().screen, 'x');
   openDatabase(h.p());
   drawMainScreen(h.p());
-  EXPECT_TRUE(rowsAre(
-      withoutBoxContents(h.p().screen), 1,
-      {
-          "╔══════════════════════════════════════════════════════════════════════════════╗",
-          "║                             ╔══════════════════════════════════════════════╗ ║",
-          "║ F1  Help                    ║                                              ║ ║",
-          "║                             ║                                              ║ ║",
-          "║ F2  Item                    ║                                              ║ ║",
-          "║                             ║                                              ║ ║",
-          "║ F3  Name                    ║                                              ║ ║",
-          "║                             ║                                              ║ ║",
-          "║ F4  Keyword                 ║                                              ║ ║",
-          "║                             ║                                              ║ ║",
-          "║ F5  Geo (State/SCF/Country) ║                                              ║ ║",
-          "║                             ║                                              ║ ║",
-          "║ F6                          ║                                              ║ ║",
-          "║                             ╚══════════════════════════════════════════════╝ ║",
-          "║ F7                          ╔══════════════════════════════════════════════╗ ║",
-          "║                             ║                                              ║ ║",
-          "║ F8                          ╚══════════════════════════════════════════════╝ ║",
-          "║                             ╔══════════════════════════════════════════════╗ ║",
-          "║ F9  Database profile        ║                                              ║ ║",
-          "║                             ╚══════════════════════════════════════════════╝ ║",
-          "║ F10 Exit from this          ╔══════════════════════════════════════════════╗ ║",
-          "║       program               ║                                              ║ ║",
-          "║                             ╚══════════════════════════════════════════════╝ ║",
-          "║                                                                              ║",
-          "╚══════════════════════════════════════════════════════════════════════════════╝",
-      }));
+  EXPECT_TRUE(test::showsGolden(test::withoutBoxContents(h.p().screen), "main_screen"));
 }
 
 }  // namespace

@@ -126,10 +126,7 @@ TEST(NameMode, EntryShowsTheItemOfTheCurrentName) {
   b.console().press(F10);
   runNameMode(b.p());
   expectShown(b, 1, "entry");
-  EXPECT_EQ(cells(b.screen(), 16, 29, 29), "►");
-  EXPECT_EQ(cells(b.screen(), 19, 3, 26), "F9  Next Alphabet Letter");
-  EXPECT_EQ(cells(b.screen(), 13, 3, 15), "F6  Find Name");
-  EXPECT_EQ(cells(b.screen(), 22, 6, 20), "previous screen");
+  EXPECT_TRUE(test::showsGolden(test::withoutBoxContents(b.screen()), "name_mode"));
 }
 
 TEST(NameMode, EnteringAgainKeepsTheName) {
@@ -279,7 +276,7 @@ TEST(NameMode, HelpRedrawsTheMainScreenThenTheNameLegend) {
   runNameMode(b.p());
   EXPECT_EQ(cells(b.screen(), 24, 40, 44), "     ");
   expectShown(b, 2, "after help");
-  EXPECT_EQ(cells(b.screen(), 5, 3, 16), "F2  First Name");
+  EXPECT_TRUE(test::showsGolden(test::withoutBoxContents(b.screen()), "name_mode"));
   EXPECT_EQ(b.state().lastKey, "");
 }
 

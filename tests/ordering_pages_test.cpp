@@ -1,82 +1,26 @@
-// The three information pages of the help menu, checked whole against their row tables.
+// The three information pages of the help menu, checked whole against their golden screens.
 #include <gtest/gtest.h>
 
 #include "info/info.hpp"
 #include "info/maker.hpp"
-#include "support/page_table.hpp"
+#include "support/pages.hpp"
 #include "support/snapshot.hpp"
 
 namespace kvmr {
 namespace {
 
 using test::HelpHarness;
-using test::kContinueRow;
-using test::PageRow;
-using test::pageRows;
 using test::rowsAre;
-
-// The maker's block as these pages give it: name, three address lines, a blank row, the fax
-// line, a blank row, the mail line, all at column 15.
-std::vector<PageRow> makerBlock(int row) {
-  return {{row, 15, "Marrowind Software"},
-          {row + 1, 15, std::string(kMakerAddress[0])},
-          {row + 2, 15, std::string(kMakerAddress[1])},
-          {row + 3, 15, std::string(kMakerAddress[2])},
-          {row + 5, 15, std::string(kMakerFax)},
-          {row + 7, 15, std::string(kMakerMail)}};
-}
-
-std::vector<PageRow> orderingPage(const std::string& name, const std::string& created) {
-  return std::vector<PageRow>{
-             {2, 1, "This database, " + name + ", was created " + created + "."},
-             {4, 1, "You can order the latest version from:"},
-             {15, 1, "for $29.95, with a check, Money Order, COD, or credit card."},
-             {17, 1, "Registered users can get an update for $10."},
-             {19, 1, "Or, as a registered user, you can get 6 updates, one every"},
-             {20, 1, "two months, for $48 ($8 each)."},
-         } +
-         makerBlock(6) + std::vector{kContinueRow};
-}
-
-// The six titles are ours to choose; the test names them so that a change is deliberate.
-const std::vector<PageRow> kOtherDatabasesList = {
-    {3, 15, "KVMR     The Thessalvornikan Database"},
-    {4, 15, "SPRD     Small Press Review Directory"},
-    {5, 15, "FANZ     Fanzines & Amateur Press Associations"},
-    {6, 15, "GAMR     Games, Gamers & Game Publishers"},
-    {7, 15, "BKSL     Booksellers & Mail-Order Dealers"},
-    {8, 15, "CONV     Conventions & Gatherings Calendar"},
-};
-
-const std::vector<PageRow> kOtherDatabasesPage =
-    std::vector<PageRow>{
-        {1, 1, "Marrowind Software produces the following (and other) databases:"},
-        {10, 1, "Send $2 for a DEMO disk of any of the above, $4 for two disks,"},
-        {11, 1, "$6 for three disks, etc, to:"},
-    } +
-    kOtherDatabasesList + makerBlock(13) + std::vector{kContinueRow};
-
-const std::vector<PageRow> kYourDatabasePage =
-    std::vector<PageRow>{
-        {1, 1, "You may have a database of names & addresses, and various other"},
-        {2, 1, "pieces of information, that you've been meaning to automate or"},
-        {3, 1, "computerize."},
-        {5, 1, "If so, send Marrowind Software a sample of what you have and get"},
-        {6, 1, "back a disk demonstrating just how easy it is!"},
-        {8, 1, "Send your information, in some sort of readable form, to:"},
-    } +
-    makerBlock(10) + std::vector{kContinueRow};
+using test::showsGolden;
 
 TEST(InformationPages, EachPageStandsAtItsRowsInGreenAndReadsOneKey) {
-  const std::vector<PageRow> ordering = orderingPage("KVMR", "October 31, 1992");
   struct Case {
     const char* name;
     void (*show)(Program&);
-    const std::vector<PageRow>* rows;
   } cases[] = {
-      {"ordering", showOrderingPage, &ordering},
-      {"other databases", showOtherDatabasesPage, &kOtherDatabasesPage},
-      {"your database", showYourDatabasePage, &kYourDatabasePage},
+      {"ordering_page", showOrderingPage},
+      {"other_databases_page", showOtherDatabasesPage},
+      {"your_database_page", showYourDatabasePage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,7 +29,7 @@ TEST(InformationPages, EachPageStandsAtItsRowsInGreenAndReadsOneKey) {
     h.p.screen.print("left over from the menu");
     h.console.typeAhead({keys::F(10), "n"});
     c.show(h.p);
-    EXPECT_TRUE(rowsAre(h.p.screen, 1, pageRows(*c.rows)));
+    EXPECT_TRUE(showsGolden(h.p.screen, c.name));
     EXPECT_TRUE(test::textIsAllIn(h.p.screen, kNormalColour));
     EXPECT_TRUE(h.p.state.lastKey.empty());
     EXPECT_EQ(h.console.keysLeft(), 1u);
@@ -98,20 +42,27 @@ TEST(InformationPages, OrderingPageShowsTheNameAndDateAsTheyAre) {
   h.p.state.creationDateText = "May 1, 1999";
   h.console.press("x");
   showOrderingPage(h.p);
-  EXPECT_TRUE(rowsAre(h.p.screen, 1, pageRows(orderingPage("ZQ", "May 1, 1999"))));
+  std::vector<std::string> rows = test::goldenRows("ordering_page");
+  rows[1] = "This database, ZQ, was created May 1, 1999.";
+  EXPECT_TRUE(rowsAre(h.p.screen, 1, rows));
 }
 
+// The six titles are ours to choose: the golden page names them, so a change is deliberate.
 TEST(InformationPages, OtherDatabasesAreShortCodesPaddedToNineThenATitle) {
+  const std::vector<std::string> page = test::goldenRows("other_databases_page");
   bool thisOne = false;
-  for (const PageRow& r : kOtherDatabasesList) {
-    SCOPED_TRACE(r.text);
-    const std::string code = r.text.substr(0, 9);
+  for (int row = 3; row <= 8; ++row) {
+    SCOPED_TRACE(row);
+    const std::string& line = page[static_cast<size_t>(row - 1)];
+    ASSERT_GT(line.size(), 24u);
+    EXPECT_EQ(line.substr(0, 14), std::string(14, ' '));  // from column 15
+    const std::string code = line.substr(14, 9);
     const size_t end = code.find(' ');
     ASSERT_NE(end, std::string::npos);
     EXPECT_GT(end, 0u);
     EXPECT_EQ(code.find_first_not_of(' ', end), std::string::npos);  // blanks up to 9
-    EXPECT_NE(r.text[9], ' ');
-    EXPECT_LE(r.column - 1 + static_cast<int>(r.text.size()), 80);
+    EXPECT_NE(line[23], ' ');
+    EXPECT_LE(line.size(), 80u);
     if (code.substr(0, end) == "KVMR") thisOne = true;
   }
   EXPECT_TRUE(thisOne);

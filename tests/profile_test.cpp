@@ -4,7 +4,7 @@
 #include "info/info.hpp"
 #include "run/reader.hpp"
 #include "support/fixtures.hpp"
-#include "support/page_table.hpp"
+#include "support/pages.hpp"
 #include "support/snapshot.hpp"
 
 namespace kvmr {
@@ -13,8 +13,6 @@ namespace {
 using test::CarriedTables;
 using test::Harness;
 using test::makeEdition;
-using test::PageRow;
-using test::pageRows;
 using test::rowsAre;
 using test::TempDir;
 
@@ -25,20 +23,17 @@ struct Counts {
 // A number is shown with a blank before it and one after.
 std::string number(int n) { return " " + std::to_string(n) + " "; }
 
+// The profile for these counts: the golden screen (the built-in tables of this edition)
+// with each count in place of its own after the label.
 std::vector<std::string> profileRows(const Counts& c) {
-  return pageRows({
-      {2, 5, "Name of database: KVMR"},
-      {3, 5, "Date created: October 31, 1992"},
-      {4, 5, "Number of records:" + number(c.records)},
-      {5, 5, "Number of keywords:" + number(c.keywords)},
-      {6, 5, "Number of GEO's:" + number(c.geos)},
-      {7, 5, "Number of SCF's:" + number(c.scfs)},
-      {8, 5, "Number of states:" + number(c.states)},
-      {9, 5, "Number of countries:" + number(c.countries)},
-      {10, 5, "Records with an address:" + number(c.withAddress)},
-      {11, 5, "Records with no address:" + number(c.withoutAddress)},
-      {23, 3, "Press any key to return to the previous screen..."},
-  });
+  std::vector<std::string> rows = test::goldenRows("profile");
+  const int counts[] = {c.records, c.keywords,  c.geos,        c.scfs,
+                        c.states,  c.countries, c.withAddress, c.withoutAddress};
+  for (size_t i = 0; i < std::size(counts); ++i) {
+    std::string& row = rows[3 + i];
+    row = row.substr(0, row.find(':') + 1) + number(counts[i]);
+  }
+  return rows;
 }
 
 std::vector<std::string> items(int n) {
@@ -63,7 +58,7 @@ TEST(Profile, BuiltInTablesOfThisEdition) {
   e.h.console.press("x");
   showProfile(e.h.p());
   // 192 SCFs + 41 states + 9 countries = 242 rows; no full-stop row, so all have an address.
-  EXPECT_TRUE(rowsAre(e.h.p().screen, 1, profileRows({539, 81, 242, 192, 41, 9, 539, 0})));
+  EXPECT_TRUE(test::showsGolden(e.h.p().screen, "profile"));
   EXPECT_TRUE(test::textIsAllIn(e.h.p().screen, kNormalColour));
 }
 

@@ -27,6 +27,7 @@ using test::EditionFiles;
 using test::Harness;
 using test::le16;
 using test::le32;
+using test::smallTables;
 using test::TempDir;
 
 // What a folder holds, down to each file's bytes, mode and modification time.
@@ -72,14 +73,6 @@ std::vector<int> accessModesInto(const fs::path& dir) {
         modes.push_back(static_cast<int>(std::stol(value, nullptr, 8)) & O_ACCMODE);
   }
   return modes;
-}
-
-CarriedTables smallTables() {
-  CarriedTables t;
-  t.keywordRows = {"\"-1\",1,1", "\"ART\",2,-3", "\"BOOK\",1,0"};
-  t.geoRows = {"\"MA\",1", "\"010\",1"};
-  t.namePrefixRows = {"\"AB\",1", "\"ZE\",3"};
-  return t;
 }
 
 EditionFiles soundEdition() {

@@ -22,17 +22,8 @@ using test::EditionFiles;
 using test::Harness;
 using test::TempDir;
 
-// Tables that fit any small test edition: what they hold does not matter to the readers.
-CarriedTables smallTables() { return CarriedTables{{"\"DB\",1,0"}, {"\"MA\",1"}, {"\"A\",1"}, ""}; }
-
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using test::errorOf;
+using test::smallTables;
 
 // An edition written to a folder of its own and opened.
 struct Opened {
@@ -70,10 +61,11 @@ TEST(ReadItem, AnEditionOfOneItem) {
   Opened e(test::makeEdition({"ONLY ONE*1 MAIN ST:DB"}));
   e.open();
   EXPECT_EQ(e.s().itemCount, 1);
-  EXPECT_EQ(e.p().store.tables.namePrefixCount(), 2);
-  EXPECT_EQ(e.p().store.tables.namePrefix(1).position, 1);
-  EXPECT_EQ(e.p().store.tables.namePrefix(2).key, "ONLY ONE");
-  EXPECT_EQ(e.p().store.tables.namePrefix(2).position, 1);
+  const Tables& t = e.p().store.tables;
+  ASSERT_EQ(t.namePrefixCount(), 3);  // the two rows loaded and the closing one
+  EXPECT_EQ(t.namePrefix(1).position, 1);
+  EXPECT_EQ(t.namePrefix(3).key, "ONLY ONE");
+  EXPECT_EQ(t.namePrefix(3).position, 1);
   EXPECT_EQ(e.item(1), "ONLY ONE*1 MAIN ST:DB");
 }
 
@@ -236,7 +228,8 @@ TEST(OpenDatabase, ANamePointerFileOfZerosShowsItemOneEverywhere) {
   f.np.clear();
   Opened e(f);
   e.open();
-  EXPECT_EQ(e.p().store.tables.namePrefix(2).key, "ONE");
+  const Tables& t = e.p().store.tables;
+  EXPECT_EQ(t.namePrefix(t.namePrefixCount()).key, "ONE");  // the closing row
   for (int position = 1; position <= 3; ++position) {
     e.s().namePosition = position;
     readItemAtNamePosition(e.p());

@@ -14,14 +14,7 @@ namespace {
 
 using test::CarriedTables;
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using test::errorOf;
 
 CarriedEdition editionOf(const CarriedTables& t, const std::string& block) {
   return CarriedEdition{block, "", static_cast<int>(t.keywordRows.size()),

@@ -153,12 +153,6 @@ std::vector<std::string> itemBox(const Screen& screen) {
   return rows;
 }
 
-std::string presentedRow(const std::string& screenText, int row) {
-  size_t at = 0;
-  for (int r = 1; r < row && at != std::string::npos; ++r) at = screenText.find('\n', at) + 1;
-  return screenText.substr(at, screenText.find('\n', at) - at);
-}
-
 int presentedItem(const std::string& screenText) {
   const std::string line = presentedRow(screenText, 3);
   const size_t at = line.find("ITEM ");

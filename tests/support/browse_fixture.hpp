@@ -73,8 +73,6 @@ std::vector<MoveCase> movesOver545();
 std::string countField(const Screen& screen, int row);
 // The ITEM box's eleven text rows, each as boxText.
 std::vector<std::string> itemBox(const Screen& screen);
-// Row `row` of a presented screen (Screen::toText), as Screen::rowText gives it.
-std::string presentedRow(const std::string& screenText, int row);
 // The number n of the "ITEM n" that row 3 of a presented screen shows, or 0.
 int presentedItem(const std::string& screenText);
 // The rows that differ between two presented screens (Screen::toText).

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "store/errors.hpp"
+
 namespace kvmr::test {
 
 TempDir::TempDir() {
@@ -119,6 +121,23 @@ Harness::Harness(const std::string& dir, const CarriedTables* tables) {
                               static_cast<int>(tables->namePrefixRows.size())};
     program->edition = &edition_;
   }
+}
+
+CarriedTables smallTables() {
+  CarriedTables t;
+  t.keywordRows = {"\"-1\",1,1", "\"ART\",2,-3", "\"BOOK\",1,0"};
+  t.geoRows = {"\"MA\",1", "\"010\",1"};
+  t.namePrefixRows = {"\"AB\",1", "\"ZE\",3"};
+  return t;
+}
+
+int errorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const RuntimeError& e) {
+    return e.number();
+  }
+  return 0;
 }
 
 std::string sampleEditionDir() { return std::string(KVMR_SOURCE_DIR) + "/editions/sample"; }

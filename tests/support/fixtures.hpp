@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -68,6 +69,14 @@ struct Harness {
   std::string pairs_;
   CarriedEdition edition_{};
 };
+
+// Tables that fit a small test edition of up to three items: three keywords (one with a
+// group of .KP records from record 1, one with a second item), a state with one SCF, and two
+// name prefixes.
+CarriedTables smallTables();
+
+// The number of the RuntimeError that `f` throws, or 0 when it throws none.
+int errorOf(const std::function<void()>& f);
 
 // The default pair table of tests: entry i is two capital letters, code 122 + i.
 std::string defaultPairs();
