@@ -58,7 +58,8 @@ TEST(EditionDump, CsvHasAColumnPerFieldAndQuotesCommasAndQuotes) {
       csv,
       "number,name,line 1,line 2,city,state,zip,country,phone 1,phone 2,keywords\r\n"
       "1,\"SMITH, JONES & \"\"PARTNERS\"\"\",1 ST,FLOOR 2,X,MA,01002,,1,2 (FAX),\"DB A,B\"\r\n"
-      "2,ABROAD,9 WAY,,,,,CANADA,,,DB\r\n"
+      // A foreign item's last line is its locality, in the city column.
+      "2,ABROAD,,,9 WAY,,,CANADA,,,DB\r\n"
       "3,PLAIN,,,,,,,,,DB\r\n");
 }
 

@@ -102,16 +102,19 @@ TEST(VcardExport, FoldsAt75OctetsWithoutSplittingACharacter) {
                    std::string(10, 'B') + "\r\n"),
             std::string::npos)
       << v;
-  EXPECT_NE(v.find("ADR:;C/O X\\, Y,Z;1 ST\\; REAR;;;;NEW ZEALAND\r\n"), std::string::npos) << v;
-  EXPECT_NE(v.find("TEL;VALUE=text;TYPE=work:555\r\nTEL;VALUE=text;TYPE=fax:556 (FAX)\r\n"),
-            std::string::npos)
+  // The last line before the country is its locality, in the part for it.
+  EXPECT_NE(v.find("ADR:;C/O X\\, Y;1 ST\\; REAR;Z;;;NEW ZEALAND\r\n"), std::string::npos) << v;
+  // A phone's label is its TYPE, not part of the number; none is made up where there was none.
+  EXPECT_NE(v.find("TEL;VALUE=text:555\r\nTEL;VALUE=text;TYPE=fax:556\r\n"), std::string::npos)
       << v;
   EXPECT_NE(v.find("CATEGORIES:A\\,B,C\r\nEND:VCARD\r\n"), std::string::npos) << v;
   // What we write, we read: the name unfolded and spelled plainly again.
   const ContactFile back = readContacts(v);
   ASSERT_EQ(back.contacts.size(), 1U);
   EXPECT_EQ(back.contacts[0].fullName, std::string(60, 'A') + "\xc3\xa9" + std::string(20, 'B'));
-  EXPECT_EQ(back.contacts[0].addresses[0].lines, it.lines);
+  EXPECT_EQ(back.contacts[0].addresses[0].lines,
+            (std::vector<std::string>{"1 ST; REAR", "C/O X, Y"}));
+  EXPECT_EQ(back.contacts[0].addresses[0].locality, "Z");
   EXPECT_EQ(back.contacts[0].categories, (std::vector<std::string>{"A,B", "C"}));
 }
 
@@ -125,16 +128,13 @@ TEST(ExportsReadBack, EveryItemComesBackOrIsAccountedFor) {
     ASSERT_EQ(back.items.size(), items.size());
     int changed = 0;
     for (size_t i = 0; i < items.size(); ++i) {
-      SourceItem expected = items[i];
-      // The first phone of a card is its work number; the CSV has no types.
-      if (std::string(format) == "vcard" && !expected.phones.empty() &&
-          expected.phones[0].find("(FAX)") == std::string::npos)
-        expected.phones[0] += " (WORK)";
+      const SourceItem& expected = items[i];
       if (sameFields(back.items[i], expected)) continue;
       ++changed;
       bool told = false;
       for (const auto& n : back.notes) told = told || n.name == back.items[i].name;
-      EXPECT_TRUE(told) << "item " << i + 1 << " changed without a warning: " << items[i].name;
+      EXPECT_TRUE(told) << "item " << i + 1 << " changed without a warning: " << itemText(items[i])
+                        << "\n                        " << itemText(back.items[i]);
     }
     EXPECT_LT(changed, 20);
   }

@@ -72,8 +72,8 @@ TEST(VcardImport, ReadsTheVersionsAddressBooksWrite) {
        "M=FCller;Sales\r\n"
        "ADR;WORK;ENCODING=QUOTED-PRINTABLE;CHARSET=ISO-8859-1:;;Gro=DFe Stra=DFe 1=\r\n"
        "0;M=FCnchen;;80331;Germany\r\nTEL;WORK;FAX:+49 89 1234\r\nEND:VCARD\r\n",
-       "CAFE MUELLER | GROSSE STRASSE 10 | MUENCHEN 80331 | <GERMANY> | tel +49 89 1234 (WORK "
-       "FAX) | CONTACT"},
+       "CAFE MUELLER, SALES | GROSSE STRASSE 10 | 80331 MUENCHEN | <GERMANY> | tel +49 89 1234 "
+       "(WORK FAX) | CONTACT"},
       {"UTF-8 with a decomposed umlaut, item1. group prefix, no VERSION (as abook writes)",
        "BEGIN:VCARD\nFN:J\xc3\xbcrgen U\xcc\x88"
        "ber\nitem1.ADR:;;Kelp St 9;Dunedin;;9016;New "
@@ -162,7 +162,7 @@ TEST(ImportFitting, AddressesBecomeUsLocationsCountriesOrLines) {
        "X | AMHERST MA 1002 | CONTACT",
        "filed without a location"},
       {{{}, "Toronto", "ON", "M5V 2T6", "Canada"},
-       "X | TORONTO ON M5V 2T6 | <CANADA> | CONTACT",
+       "X | TORONTO, ON  M5V 2T6 | <CANADA> | CONTACT",
        ""},
       {{{}, "London", "", "SW1A 1AA", "UK"},
        "X | LONDON SW1A 1AA | <UNITED KINGDOM> | CONTACT",
@@ -266,21 +266,24 @@ TEST(CsvImport, ReadsTheHeadersAddressBooksWrite) {
        "First Name;Middle Name;Last Name;Company;Business Street;Business City;Business State;"
        "Business Postal Code;Business Country/Region;Home Street;Business Phone;Business Fax;"
        "E-mail Address;Categories\n"
-       "Bob;;Ray;Acme;2 Oak Rd;Portland;OR;97201;;9 Home Ln;503 555 0100;503 555 0199;b@x;"
+       "Bob;;Ray;Acme;2 Oak Rd;Portland;OR;97201;;9 Home Ln;503 555 0100;503 555 0199;b@x.org;"
        "\"Work;VIP\"\n",
-       "BOB RAY | 2 OAK RD | PORTLAND, OR 97201 | tel 503 555 0100 (WORK) | tel 503 555 0199 "
-       "(WORK FAX) | WORK VIP"},
+       "BOB RAY | ACME (ORG) | 2 OAK RD | PORTLAND, OR 97201 | tel 503 555 0100 (WORK) | tel 503 "
+       "555 0199 (WORK FAX) | tel b@x.org | WORK VIP"},
       {"Thunderbird, in Windows-1252",
        "First Name,Last Name,Display Name,Nickname,Primary Email,Work Phone,Home Phone,"
        "Mobile Number,Home Address,Home Address 2,Home City,Home State,Home ZipCode,"
        "Home Country,Organization\n"
-       "J\xf6rg,Gr\xfcn,J\xf6rg Gr\xfcn,jg,j@g,,030 1234,,Hauptstr. 5,,Berlin,,10115,Germany,\n",
-       "JOERG GRUEN | HAUPTSTR. 5 | BERLIN 10115 | <GERMANY> | tel 030 1234 (HOME) | CONTACT"},
+       "J\xf6rg,Gr\xfcn,J\xf6rg Gr\xfcn,jg,J.G@g.de,,030 1234,,Hauptstr. 5,,Berlin,,10115,"
+       "Germany,\n",
+       "JOERG GRUEN | HAUPTSTR. 5 | 10115 BERLIN | <GERMANY> | tel JG (NICKNAME) | tel 030 1234 "
+       "(HOME) | tel J.G@g.de | CONTACT"},
       {"abook's allcsv",
        "#name,email,address,address2,city,state,zip,country,phone,workphone,"
        "fax,mobile,nick,url,notes,anniversary,groups\n"
-       "Cy,c@d,3 Pine,Unit 4,Dover,DE,19901,,,302 555 0100,,,,,,,club\n",
-       "CY | 3 PINE | UNIT 4 | DOVER, DE 19901 | tel 302 555 0100 (WORK) | CLUB"},
+       "Cy,c@d.org,3 Pine,Unit 4,Dover,DE,19901,,,302 555 0100,,,,example.org/cy,,,club\n",
+       "CY | 3 PINE | UNIT 4 | DOVER, DE 19901 | tel 302 555 0100 (WORK) | tel c@d.org | tel "
+       "example.org/cy (WEB) | CLUB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -15,6 +15,7 @@
 #include "store/errors.hpp"
 #include "store/reader.hpp"
 #include "support/fixtures.hpp"
+#include "support/pty_terminal.hpp"
 #include "support/tool_fixtures.hpp"
 
 namespace kvmr {
@@ -230,6 +231,46 @@ TEST(OwnEdition, BuildRecordsTheDay) {
         << bad;
     EXPECT_NE(e.str().find("YYYY-MM-DD"), std::string::npos) << e.str();
   }
+}
+
+TEST(OwnEdition, TheShippedBrowserShowsIt) {
+  // The binary make build makes, in a real terminal, on an edition whose tables are not the
+  // ones built into it.
+  if (!test::fakeTimeAvailable())
+    GTEST_SKIP() << "faketime is not installed (make deps installs it)";
+  test::TempDir dir;
+  writeFile(dir.path() / "items.txt", test::kSmallSource);
+  const std::string edition = (dir.path() / "mine").string();
+  std::ostringstream o, e;
+  ASSERT_EQ(tool::runTool({"build", (dir.path() / "items.txt").string(), "--out", edition, "--date",
+                           "1992-12-01"},
+                          o, e),
+            0)
+      << e.str();
+  OwnRun model(edition, {1993, 1, 1, 0, 0, 0});
+  takeCarriedTables(model.p);
+  openDatabase(model.p);
+  const std::string first = extractName(readItemText(model.p.store, 1));
+  const std::string firstByName =
+      extractName(readItemText(model.p.store, model.p.store.files.readNamePointer(1)));
+
+  test::PtyOptions options;
+  options.args = {"-C", edition};
+  test::PtyTerminal t(test::browserPath(), options);
+  ASSERT_TRUE(t.waitForText(first)) << t.screenText();
+  EXPECT_TRUE(t.waitUntil([&] { return t.row(16).find(firstByName) != std::string::npos; }))
+      << t.screenText();
+  t.send(
+      "\x1b"
+      "9");  // the profile
+  ASSERT_TRUE(t.waitForText("Number of records: 10")) << t.screenText();
+  EXPECT_NE(t.screenText().find("December 1, 1992"), std::string::npos) << t.screenText();
+  t.send(" ");
+  ASSERT_TRUE(t.waitForText(first)) << t.screenText();
+  t.send(
+      "\x1b"
+      "0");
+  EXPECT_EQ(t.waitExit(), 0) << t.screenText();
 }
 
 }  // namespace

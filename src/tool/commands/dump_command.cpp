@@ -27,10 +27,12 @@ int dumpCommand(const std::vector<std::string>& args, std::ostream& out, std::os
       format = DumpFormat::kJson;
     else if (*f == "vcard")
       format = DumpFormat::kVcard;
+    else if (*f == "vcard3")
+      format = DumpFormat::kVcard3;
     else if (*f == "items")
       format = DumpFormat::kItems;
     else
-      throw UsageError("unknown format " + *f + " (text, csv, json, vcard or items)");
+      throw UsageError("unknown format " + *f + " (text, csv, json, vcard, vcard3 or items)");
   }
   const Selection selection = selectionFrom(a);
   requireFolder(dir);

@@ -84,6 +84,7 @@ int importFile(const std::string& file, const std::string* outPath, const std::s
   say(err, "imported " + std::to_string(imported.items.size()) + " of " +
                std::to_string(contacts.contacts.size()) + " contacts from " + file +
                (outPath ? " into " + *outPath : std::string()));
+  if (!imported.notKept.empty()) say(err, "not kept: " + notKeptSummary(imported));
   return 0;
 }
 

@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "tool/exchange/csv.hpp"
+#include "tool/exchange/postal_formats.hpp"
+#include "tool/exchange/text_fit.hpp"
 #include "tool/exchange/vcard.hpp"
 
 namespace kvmr::tool {
@@ -10,6 +12,43 @@ namespace kvmr::tool {
 bool Contact::Address::empty() const {
   return lines.empty() && locality.empty() && region.empty() && postalCode.empty() &&
          country.empty();
+}
+
+Contact::Address addressFromLabel(std::string_view label) {
+  Contact::Address a;
+  for (size_t at = 0; at <= label.size();) {
+    const size_t nl = std::min(label.find('\n', at), label.size());
+    std::string_view l = label.substr(at, nl - at);
+    while (!l.empty() && (l.back() == '\r' || l.back() == ' ' || l.back() == ','))
+      l.remove_suffix(1);
+    while (!l.empty() && l.front() == ' ') l.remove_prefix(1);
+    if (!l.empty()) a.lines.emplace_back(l);
+    at = nl + 1;
+  }
+  bool changed = false;
+  std::vector<std::string> plain;
+  for (const auto& l : a.lines) plain.push_back(storableText(l, changed));
+  if (plain.size() >= 2 && namesCountry(plain.back())) {
+    a.country = a.lines.back();
+    a.lines.pop_back();
+    plain.pop_back();
+  }
+  const std::string country = countryName(storableText(a.country, changed));
+  LocalityParts parts;
+  if (plain.empty()) return a;
+  if (a.country.empty() || country == "UNITED STATES") {
+    if (!splitUsLocality(plain.back(), parts)) return a;
+    plain.pop_back();
+  } else if (knowsCountry(country)) {
+    parts = takeLocality(country, plain);
+  } else {
+    return a;
+  }
+  a.lines.resize(plain.size());
+  a.locality = parts.locality;
+  a.region = parts.region;
+  a.postalCode = parts.postalCode;
+  return a;
 }
 
 ContactFile readContacts(std::string_view bytes) {

@@ -24,7 +24,17 @@ struct Contact {
     std::string type;  // "WORK", "HOME FAX", ... or empty
   };
   std::vector<Phone> phones;
+  struct Online {
+    std::string address;  // an e-mail address, or a URL
+    std::string type;     // "WORK", "HOME", ... or empty
+  };
+  std::vector<Online> emails, webs;
+  std::string title, nickname;
+  std::string note;  // the whole note; an item keeps its first line
   std::vector<std::string> categories;
+  // What the entry held that no field above keeps, one name a property ("PHOTO", "BDAY",
+  // a CSV column's header), as often as it came.
+  std::vector<std::string> notKept;
   std::vector<std::string> notes;  // what reading the entry changed or could not read
 };
 
@@ -32,6 +42,11 @@ struct ContactFile {
   std::vector<Contact> contacts;
   std::vector<std::string> notes;  // about the file as a whole
 };
+
+// An address given only as its label, the lines an envelope shows ("1 Elm St\nAustin, TX
+// 78701\nUSA"), taken apart: a last line that names a country is the country, and the
+// locality comes off the lines by that country's rules (a US one: "CITY, ST 01234").
+Contact::Address addressFromLabel(std::string_view label);
 
 // A vCard or a CSV file, told apart by the file's first lines.
 ContactFile readContacts(std::string_view bytes);

@@ -13,7 +13,9 @@
 #include <ostream>
 
 #include "text/cp437.hpp"
+#include "tool/edition/item_lines.hpp"
 #include "tool/exchange/contact.hpp"
+#include "tool/exchange/postal_formats.hpp"
 #include "tool/exchange/text_fit.hpp"
 
 namespace kvmr::tool {
@@ -67,6 +69,14 @@ enum class Role {
   kCountry,
   kPhone,
   kPhoneType,  // names the type of the phone of its group ("Phone 1 - Type")
+  kEmail,
+  kEmailType,
+  kWeb,
+  kWebType,
+  kTitle,
+  kNickname,
+  kNote,
+  kFormatted,  // an address written out whole ("Address 1 - Formatted")
 };
 
 struct Column {
@@ -137,9 +147,46 @@ std::string groupBefore(const std::string& header, size_t endingLength) {
   return g;
 }
 
+// An e-mail's or web address's column and the one with its type share a group: "e-mail 2
+// address" and "e-mail 2 type", "website 1 - value" and "website 1 - type".
+Column online(const std::string& header, Role value, Role type) {
+  Column c;
+  for (const char* ending : {" - type", " - label", " type"})
+    if (header.ends_with(ending)) {
+      c.role = type;
+      c.group = header.substr(0, header.size() - std::string_view(ending).size());
+      return c;
+    }
+  c.role = value;
+  c.group = header;
+  for (const char* ending : {" - value", " address"})
+    if (c.group.ends_with(ending)) c.group.resize(c.group.size() - std::string_view(ending).size());
+  return c;
+}
+
 Column classify(const std::string& header) {
   Column c;
-  if (contains(header, "mail") || contains(header, "formatted")) return c;
+  if (contains(header, "display name") && contains(header, "mail")) return c;
+  if (contains(header, "mail")) return online(header, Role::kEmail, Role::kEmailType);
+  if (contains(header, "web") || header == "url" || contains(header, "homepage"))
+    return online(header, Role::kWeb, Role::kWebType);
+  if (header == "job title" || header.ends_with(" - title")) {
+    c.role = Role::kTitle;
+    return c;
+  }
+  if (header == "nickname" || header == "nick") {
+    c.role = Role::kNickname;
+    return c;
+  }
+  if (header == "notes" || header == "note") {
+    c.role = Role::kNote;
+    return c;
+  }
+  if (header.ends_with("formatted")) {
+    c.role = Role::kFormatted;
+    c.group = groupBefore(header, std::string_view("formatted").size());
+    return c;
+  }
   for (const auto& n : kWholeHeaders)
     if (header == n.header) {
       c.role = n.role;
@@ -256,6 +303,37 @@ unsigned char separatorOf(std::string_view text) {
   return static_cast<unsigned char>(seps[best]);
 }
 
+// The file is abook's own CSV: no header, and every row its five columns.
+bool isAbookCsv(const std::vector<std::vector<std::string>>& rows) {
+  return std::all_of(rows.begin(), rows.end(),
+                     [](const std::vector<std::string>& row) { return row.size() == 5; });
+}
+
+std::vector<std::string> splitAt(const std::string& text, std::string_view separator) {
+  std::vector<std::string> out;
+  for (size_t at = 0;;) {
+    const size_t hit = text.find(separator, at);
+    if (std::string part = trimmed(text.substr(at, hit == std::string::npos ? hit : hit - at));
+        !part.empty())
+      out.push_back(part);
+    if (hit == std::string::npos) return out;
+    at = hit + separator.size();
+  }
+}
+
+// The type column of a group, in capitals without Google's '*'; the kinds of address that
+// say nothing (Outlook's SMTP) left out.
+std::string typeOf(const std::map<std::string, std::string>& types, const std::string& group) {
+  const auto t = types.find(group);
+  if (t == types.end()) return "";
+  std::string type;
+  for (char ch : t->second)
+    if (ch != '*') type += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  type = trimmed(type);
+  if (type == "SMTP" || type == "EX" || type == "INTERNET") return "";
+  return type;
+}
+
 std::string field(const std::vector<std::string>& row, size_t i) {
   return i < row.size() ? trimmed(row[i]) : std::string();
 }
@@ -308,15 +386,26 @@ ContactFile readCsvContacts(std::string_view bytes) {
   }
 
   std::vector<Column> columns;
+  std::vector<std::string> headers = r.rows.front();
   bool known = false;
-  for (const auto& h : r.rows.front()) {
+  for (const auto& h : headers) {
     columns.push_back(classify(normalHeader(h)));
     known = known || columns.back().role != Role::kIgnore;
   }
-  if (!known) {
+  size_t firstRow = 1;
+  if (!known && isAbookCsv(r.rows)) {
+    // abook's own export has no header: its columns by position.
+    headers = {"name", "email", "phone", "notes", "nick"};
+    columns.clear();
+    for (const auto& h : headers) columns.push_back(classify(h));
+    firstRow = 0;
+  } else if (!known) {
     file.notes.push_back(
-        "the first row names no column this program knows (such as name, first name, "
-        "company, street, city, phone or categories); a header row is needed");
+        "the first row names no column this program knows; a header row is needed, naming "
+        "columns such as name, first name, last name, company, street, city, state, zip, "
+        "country, phone, e-mail, web page, categories (as Google, Outlook and Thunderbird "
+        "write them, or dump --format csv), or abook's own five columns without a header "
+        "(name, e-mail, phone, notes, nickname)");
     return file;
   }
   // Address groups in the order their first column comes.
@@ -326,7 +415,7 @@ ContactFile readCsvContacts(std::string_view bytes) {
         std::find(groups.begin(), groups.end(), c.group) == groups.end())
       groups.push_back(c.group);
 
-  for (size_t n = 1; n < r.rows.size(); ++n) {
+  for (size_t n = firstRow; n < r.rows.size(); ++n) {
     const auto& row = r.rows[n];
     if (std::all_of(row.begin(), row.end(),
                     [](const std::string& f) { return trimmed(f).empty(); }))
@@ -335,9 +424,12 @@ ContactFile readCsvContacts(std::string_view bytes) {
     c.line = r.lines[n];
     std::string given, middle, family, prefix, suffix;
     std::map<std::string, Contact::Address> addresses;
-    std::map<std::string, std::string> phoneTypes;
-    for (size_t i = 0; i < columns.size(); ++i)
+    std::map<std::string, std::string> phoneTypes, emailTypes, webTypes, formatted;
+    for (size_t i = 0; i < columns.size(); ++i) {
       if (columns[i].role == Role::kPhoneType) phoneTypes[columns[i].group] = field(row, i);
+      if (columns[i].role == Role::kEmailType) emailTypes[columns[i].group] = field(row, i);
+      if (columns[i].role == Role::kWebType) webTypes[columns[i].group] = field(row, i);
+    }
     for (size_t i = 0; i < columns.size() && i < row.size(); ++i) {
       const Column& col = columns[i];
       const std::string v = field(row, i);
@@ -404,12 +496,42 @@ ContactFile readCsvContacts(std::string_view bytes) {
           for (const auto& number : several(v)) c.phones.push_back({number, type});
           break;
         }
+        case Role::kEmail:
+          for (const auto& address : several(v))
+            c.emails.push_back({address, typeOf(emailTypes, col.group)});
+          break;
+        case Role::kWeb:
+          for (const auto& url : splitAt(v, " ::: "))
+            c.webs.push_back({url, typeOf(webTypes, col.group)});
+          break;
+        case Role::kTitle:
+          c.title = v;
+          break;
+        case Role::kNickname:
+          c.nickname = v;
+          break;
+        case Role::kNote:
+          c.note = v;
+          break;
+        case Role::kFormatted:
+          formatted[col.group] = v;
+          break;
         case Role::kIgnore:
+          // Our own number column says where the item stood, which the order keeps.
+          if (normalHeader(headers[i]) != "number") c.notKept.push_back(trimmed(headers[i]));
+          break;
         case Role::kPhoneType:
+        case Role::kEmailType:
+        case Role::kWebType:
           break;
       }
     }
     c.structuredName = joinedWords({prefix, given, middle, family, suffix});
+    for (const auto& [g, label] : formatted)
+      if (auto a = addresses.find(g); a == addresses.end() || a->second.empty()) {
+        addresses[g] = addressFromLabel(label);
+        if (std::find(groups.begin(), groups.end(), g) == groups.end()) groups.push_back(g);
+      }
     for (const auto& g : groups)
       if (auto a = addresses.find(g); a != addresses.end() && !a->second.empty())
         c.addresses.push_back(a->second);
@@ -418,31 +540,117 @@ ContactFile readCsvContacts(std::string_view bytes) {
   return file;
 }
 
+namespace {
+
+// An item as the CSV's columns hold it: the address in its parts, the phone block by kind.
+struct CsvRow {
+  std::string organization, title, nickname, note;
+  std::vector<std::string> lines;  // the street
+  LocalityParts where;
+  std::vector<std::string> phones;
+  std::vector<LabelledLine> emails, webs;
+};
+
+CsvRow csvRow(const SourceItem& it) {
+  CsvRow r;
+  for (const auto& l : it.lines) {
+    if (lineKind(l) == LineKind::kOrganization)
+      r.organization = splitLabel(l).value;
+    else
+      r.lines.push_back(l);
+  }
+  if (it.isUs())
+    r.where = {it.city, it.state, it.zip};
+  else if (it.isForeign())
+    r.where = takeLocality(it.country, r.lines);
+  for (const auto& l : it.phones) {
+    LabelledLine parts = splitLabel(l);
+    switch (lineKind(l)) {
+      case LineKind::kPhone:
+        r.phones.push_back(l);
+        break;
+      case LineKind::kEmail:
+        r.emails.push_back(parts);
+        break;
+      case LineKind::kWeb:
+        parts.value = webAddressOf(l);
+        parts.label = joinedWords({parts.label.substr(0, parts.label.size() - kWebWord.size())});
+        while (!parts.label.empty() && parts.label.back() == ' ') parts.label.pop_back();
+        r.webs.push_back(parts);
+        break;
+      case LineKind::kTitle:
+        r.title = parts.value;
+        break;
+      case LineKind::kNickname:
+        r.nickname = parts.value;
+        break;
+      case LineKind::kNote:
+        r.note = parts.value;
+        break;
+      case LineKind::kOrganization:
+        r.organization = parts.value;
+        break;
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
 void writeItemsCsv(const std::vector<SourceItem>& items, std::ostream& out,
                    const std::vector<int>& numbers) {
-  size_t lineColumns = 1, phoneColumns = 1;
+  std::vector<CsvRow> rows;
+  size_t lineColumns = 1, phoneColumns = 1, emailColumns = 0, webColumns = 0;
+  bool organization = false, title = false, nickname = false, note = false;
   for (const auto& it : items) {
-    lineColumns = std::max(lineColumns, it.lines.size());
-    phoneColumns = std::max(phoneColumns, it.phones.size());
+    rows.push_back(csvRow(it));
+    const CsvRow& r = rows.back();
+    lineColumns = std::max(lineColumns, r.lines.size());
+    phoneColumns = std::max(phoneColumns, r.phones.size());
+    emailColumns = std::max(emailColumns, r.emails.size());
+    webColumns = std::max(webColumns, r.webs.size());
+    organization = organization || !r.organization.empty();
+    title = title || !r.title.empty();
+    nickname = nickname || !r.nickname.empty();
+    note = note || !r.note.empty();
   }
-  out << "number,name";
+  // Columns no item fills are left out: an edition of organisations reads as it always did.
+  out << "number,name" << (organization ? ",organization" : "");
   for (size_t i = 1; i <= lineColumns; ++i) out << ",line " << i;
   out << ",city,state,zip,country";
   for (size_t i = 1; i <= phoneColumns; ++i) out << ",phone " << i;
-  out << ",keywords\r\n";
+  for (size_t i = 1; i <= emailColumns; ++i) out << ",email " << i << ",email " << i << " type";
+  for (size_t i = 1; i <= webColumns; ++i) out << ",web " << i << ",web " << i << " type";
+  out << (title ? ",job title" : "") << (nickname ? ",nickname" : "") << (note ? ",note" : "")
+      << ",keywords\r\n";
+  auto cell = [&](const std::string& text) { out << ',' << csvField(cp437ToUtf8(text)); };
+  auto cells = [&](const std::vector<std::string>& texts, size_t count) {
+    for (size_t i = 0; i < count; ++i) cell(i < texts.size() ? texts[i] : "");
+  };
+  auto pairs = [&](const std::vector<LabelledLine>& texts, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      cell(i < texts.size() ? texts[i].value : "");
+      cell(i < texts.size() ? texts[i].label : "");
+    }
+  };
   for (size_t n = 0; n < items.size(); ++n) {
     const SourceItem& it = items[n];
-    out << (n < numbers.size() ? numbers[n] : static_cast<int>(n) + 1) << ','
-        << csvField(cp437ToUtf8(it.name));
-    for (size_t i = 0; i < lineColumns; ++i)
-      out << ',' << (i < it.lines.size() ? csvField(cp437ToUtf8(it.lines[i])) : "");
-    for (const std::string* f : {&it.city, &it.state, &it.zip, &it.country})
-      out << ',' << csvField(cp437ToUtf8(*f));
-    for (size_t i = 0; i < phoneColumns; ++i)
-      out << ',' << (i < it.phones.size() ? csvField(cp437ToUtf8(it.phones[i])) : "");
+    const CsvRow& r = rows[n];
+    out << (n < numbers.size() ? numbers[n] : static_cast<int>(n) + 1);
+    cell(it.name);
+    if (organization) cell(r.organization);
+    cells(r.lines, lineColumns);
+    cells({r.where.locality, r.where.region, r.where.postalCode, it.country}, 4);
+    cells(r.phones, phoneColumns);
+    pairs(r.emails, emailColumns);
+    pairs(r.webs, webColumns);
+    if (title) cell(r.title);
+    if (nickname) cell(r.nickname);
+    if (note) cell(r.note);
     std::string keywords;
     for (const auto& k : it.keywords) keywords += (keywords.empty() ? "" : " ") + k;
-    out << ',' << csvField(cp437ToUtf8(keywords)) << "\r\n";
+    cell(keywords);
+    out << "\r\n";
   }
 }
 

@@ -178,7 +178,10 @@ std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEditio
       writeItemsCsv(sourceItems(items), out, selected);
       break;
     case DumpFormat::kVcard:
-      writeVcard(sourceItems(items), out);
+      writeVcard(sourceItems(items), out, 4);
+      break;
+    case DumpFormat::kVcard3:
+      writeVcard(sourceItems(items), out, 3);
       break;
     case DumpFormat::kItems:
       writeItems(items, dir, carried.madeOn, out, problems);

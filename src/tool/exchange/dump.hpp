@@ -10,7 +10,7 @@
 
 namespace kvmr::tool {
 
-enum class DumpFormat { kText, kCsv, kJson, kVcard, kItems };
+enum class DumpFormat { kText, kCsv, kJson, kVcard, kVcard3, kItems };
 // Writes the selected items of the edition (every one unless `selection` narrows them) in
 // the order it asks; returns what could not be read, in words (the rest has been written).
 // Throws when the edition cannot be opened at all, or the selection names a keyword or a

@@ -12,6 +12,8 @@
 #include "store/store.hpp"
 #include "store/tables.hpp"
 #include "text/wrap.hpp"
+#include "tool/edition/item_lines.hpp"
+#include "tool/exchange/postal_formats.hpp"
 #include "tool/exchange/text_fit.hpp"
 
 namespace kvmr::tool {
@@ -85,52 +87,6 @@ const char* const kStates[][2] = {
     {"AP", "ARMED FORCES PACIFIC"},
 };
 
-const char* const kUnitedStates[] = {
-    "US", "USA", "U.S.", "U.S.A.", "U S A", "UNITED STATES", "UNITED STATES OF AMERICA", "AMERICA"};
-
-// Countries address books write as codes; an edition's country needs more than 3 letters.
-const char* const kCountryCodes[][2] = {
-    {"UK", "UNITED KINGDOM"},
-    {"GB", "UNITED KINGDOM"},
-    {"GBR", "UNITED KINGDOM"},
-    {"CA", "CANADA"},
-    {"CAN", "CANADA"},
-    {"AU", "AUSTRALIA"},
-    {"AUS", "AUSTRALIA"},
-    {"NZ", "NEW ZEALAND"},
-    {"NZL", "NEW ZEALAND"},
-    {"DE", "GERMANY"},
-    {"DEU", "GERMANY"},
-    {"FR", "FRANCE"},
-    {"FRA", "FRANCE"},
-    {"IT", "ITALY"},
-    {"ES", "SPAIN"},
-    {"NL", "NETHERLANDS"},
-    {"BE", "BELGIUM"},
-    {"CH", "SWITZERLAND"},
-    {"AT", "AUSTRIA"},
-    {"SE", "SWEDEN"},
-    {"NO", "NORWAY"},
-    {"DK", "DENMARK"},
-    {"FI", "FINLAND"},
-    {"IE", "IRELAND"},
-    {"PL", "POLAND"},
-    {"PT", "PORTUGAL"},
-    {"JP", "JAPAN"},
-    {"CN", "CHINA"},
-    {"IN", "INDIA"},
-    {"MX", "MEXICO"},
-    {"BR", "BRAZIL"},
-    {"RU", "RUSSIA"},
-    {"ZA", "SOUTH AFRICA"},
-    {"IL", "ISRAEL"},
-    {"CZ", "CZECHIA"},
-    {"GR", "GREECE"},
-    {"UAE", "UNITED ARAB EMIRATES"},
-    {"ROK", "SOUTH KOREA"},
-    {"KR", "SOUTH KOREA"},
-};
-
 bool allDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -183,12 +139,6 @@ std::string stateCode(const std::string& region) {
   return "";
 }
 
-bool namesUnitedStates(const std::string& country) {
-  if (country.empty()) return true;
-  return std::any_of(std::begin(kUnitedStates), std::end(kUnitedStates),
-                     [&](const char* us) { return country == us; });
-}
-
 // A 5-digit ZIP, or ZIP+4 ("01103-1234", "011031234"); `plus4` says whether it was one.
 std::string zipOf(const std::string& postal, bool& plus4) {
   plus4 = false;
@@ -215,42 +165,54 @@ void fitAddress(const Contact::Address& a, SourceItem& item, Fitter& f) {
   bool plus4 = false;
   const std::string state = stateCode(region);
   const std::string zip = zipOf(postal, plus4);
-  if (namesUnitedStates(country) && !state.empty() && !zip.empty() && !locality.empty()) {
+  const bool us = country.empty() || namesUnitedStates(country);
+  if (us && !state.empty() && !zip.empty() && !locality.empty()) {
     item.city = f.cut(locality, kCityLength, "city");
     item.state = state;
     item.zip = zip;
     if (plus4) f.note("ZIP+4 " + postal + " cut to " + zip);
     return;
   }
-  // Anywhere else the locality goes on a line of its own, as the country's post writes it.
-  const std::string where = joinedWords({locality, region, postal});
-  for (auto& w : f.wrapped(where, "locality")) item.lines.push_back(std::move(w));
+  const LocalityParts parts{locality, region, postal};
+  auto addLocality = [&](const std::string& where) {
+    for (const auto& line : localityLines(where, parts))
+      for (auto& w : f.wrapped(line, "locality")) item.lines.push_back(std::move(w));
+  };
   if (country.empty()) {
-    if (!where.empty())
+    addLocality("");
+    if (!parts.empty())
       f.note(
           "no country, and not a US address (a state and a 5-digit ZIP): filed without a "
           "location");
     return;
   }
-  if (namesUnitedStates(country)) {
+  if (us) {
     country = "UNITED STATES";
     f.note("a US address without a state and a 5-digit ZIP: filed under UNITED STATES");
   }
   // Cut first: what is left of a long country may be too short to file under.
   country = f.cut(country, kLineWidth, "country");
-  if (country.size() <= 3) {
-    for (const auto& [code, name] : kCountryCodes)
-      if (country == code) {
-        f.note("country " + country + " written as " + name);
-        country = name;
-      }
+  if (country.size() <= 3 && countryName(country) != country) {
+    f.note("country " + country + " written as " + countryName(country));
+    country = countryName(country);
   }
   if (country.size() <= 3) {
+    addLocality("");
     f.note("country \"" + country +
            "\" is too short to file under (4 letters at least): kept "
            "as an address line, filed without a location");
     item.lines.push_back(country);
     return;
+  }
+  // The locality goes on lines of its own, as the country's post writes it.
+  const size_t before = item.lines.size();
+  addLocality(country);
+  if (!region.empty()) {
+    bool shown = false;
+    for (size_t i = before; i < item.lines.size(); ++i)
+      shown = shown || item.lines[i].find(region) != std::string::npos;
+    if (!shown)
+      f.note("region " + region + " written as its code, as the post of " + country + " writes it");
   }
   item.country = country;
 }
@@ -278,12 +240,76 @@ int displayLines(const SourceItem& it) {
   return static_cast<int>(first + phones + 1 + keywordLines);
 }
 
+// A label as an item holds it: plain capitals, no character that would end it early.
+std::string labelOf(const std::string& type, Fitter& f) {
+  std::string label;
+  for (char c : f.text(type, "label")) {
+    const bool fits = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '/' ||
+                      c == '&' || c == '.' || c == '\'';
+    if (fits)
+      label += c;
+    else if (!label.empty() && label.back() != ' ')
+      label += ' ';
+  }
+  while (!label.empty() && label.back() == ' ') label.pop_back();
+  return label;
+}
+
+// "2 EMAIL, PHOTO": names in the order they first came, counted where there are more.
+std::string counted(const std::vector<std::string>& names) {
+  std::vector<std::pair<std::string, int>> counts;
+  for (const auto& n : names) {
+    auto at =
+        std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == n; });
+    if (at == counts.end())
+      counts.emplace_back(n, 1);
+    else
+      ++at->second;
+  }
+  std::string out;
+  for (const auto& [name, count] : counts)
+    out += (out.empty() ? "" : ", ") + (count > 1 ? std::to_string(count) + " " : "") + name;
+  return out;
+}
+
+// What a line of the phone block is called where it is told as not kept.
+const char* propertyOf(const std::string& line) {
+  switch (lineKind(line)) {
+    case LineKind::kEmail:
+      return "EMAIL";
+    case LineKind::kWeb:
+      return "URL";
+    case LineKind::kTitle:
+      return "TITLE";
+    case LineKind::kNickname:
+      return "NICKNAME";
+    case LineKind::kNote:
+      return "NOTE";
+    case LineKind::kOrganization:
+      return "ORG";
+    case LineKind::kPhone:
+      break;
+  }
+  return "TEL";
+}
+
+// Whether a URL names a scheme other than the web's: an item keeps web addresses only.
+bool otherScheme(const std::string& url) {
+  const size_t sep = url.find("://");
+  if (sep == std::string::npos) return false;
+  std::string scheme = url.substr(0, sep);
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return scheme != "http" && scheme != "https";
+}
+
 bool fitContact(const Contact& c, const std::vector<std::string>& fallback, SourceItem& item,
-                std::vector<std::string>& notes) {
+                std::vector<std::string>& notes, std::vector<std::string>& notKept) {
   notes = c.notes;
+  notKept = c.notKept;
   Fitter f(notes);
   item = SourceItem{};
   item.line = c.line;
+  const bool person = !c.fullName.empty() || !c.structuredName.empty();
   const std::string& name = !c.fullName.empty()         ? c.fullName
                             : !c.structuredName.empty() ? c.structuredName
                                                         : c.organization;
@@ -295,19 +321,72 @@ bool fitContact(const Contact& c, const std::vector<std::string>& fallback, Sour
     f.note("no name (FN, N or ORG, or a name column): left out");
     return false;
   }
+  // A person's organisation is the line after the name; an organisation's name is the name.
+  if (person && !c.organization.empty()) {
+    if (const std::string org = f.text(c.organization, "organisation");
+        !org.empty() && org != item.name)
+      item.lines.push_back(withLabel(org, kOrganizationWord));
+  }
   if (!c.addresses.empty()) {
     fitAddress(c.addresses.front(), item, f);
-    if (c.addresses.size() > 1)
-      f.note(std::to_string(c.addresses.size() - 1) + " more address" +
-             (c.addresses.size() > 2 ? "es" : "") + " left out: an item has one");
+    for (size_t i = 1; i < c.addresses.size(); ++i) notKept.push_back("ADR");
   }
+  auto labelled = [&](const std::string& text, const char* what, std::string_view word) {
+    if (const std::string v = f.text(text, what); !v.empty())
+      item.phones.push_back(withLabel(v, word));
+  };
+  labelled(c.title, "title", kTitleWord);
+  labelled(c.nickname, "nickname", kNicknameWord);
   for (const auto& p : c.phones) {
     std::string number = f.text(p.number, "phone");
-    if (!p.type.empty()) {
-      const std::string type = "(" + f.text(p.type, "phone type") + ")";
-      if (!number.ends_with(type)) number += " " + type;
-    }
+    if (const std::string label = labelOf(p.type, f); !label.empty())
+      if (!number.ends_with("(" + label + ")")) number = withLabel(number, label);
     if (!number.empty()) item.phones.push_back(f.cut(number, kLineWidth, "phone"));
+  }
+  for (const auto& e : c.emails) {
+    if (!isEmailAddress(e.address)) {
+      notKept.push_back("EMAIL");
+      f.note("e-mail address \"" + e.address +
+             "\" not kept: an item holds an address of plain letters, digits and signs, with "
+             "one '@' and a '.' after it");
+      continue;
+    }
+    item.phones.push_back(withLabel(e.address, labelOf(e.type, f)));
+  }
+  for (const auto& w : c.webs) {
+    bool changed = false;
+    const std::string value = webValueOf(w.address, changed);
+    if (otherScheme(w.address) || value.empty()) {
+      notKept.push_back("URL");
+      f.note("URL \"" + w.address + "\" not kept: an item holds web addresses (http, https)");
+      continue;
+    }
+    if (changed)
+      f.note("URL \"" + w.address + "\" kept with the characters an item cannot hold %-encoded");
+    std::string scheme = w.address.substr(0, 7);
+    for (char& ch : scheme) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (scheme == "http://")
+      f.note("URL \"" + w.address + "\" kept without http://; the exports write https://");
+    item.phones.push_back(
+        withLabel(value, joinedWords({labelOf(w.type, f), std::string(kWebWord)})));
+  }
+  // The note's first line; the rest is told.
+  {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at <= c.note.size()) {
+      const size_t nl = std::min(c.note.find('\n', at), c.note.size());
+      std::string l = c.note.substr(at, nl - at);
+      while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.pop_back();
+      if (l.find_first_not_of(' ') != std::string::npos) lines.push_back(l);
+      at = nl + 1;
+    }
+    if (!lines.empty()) labelled(lines.front(), "note", kNoteWord);
+    if (lines.size() > 1) {
+      notKept.push_back("NOTE");
+      f.note("note: " + std::to_string(lines.size() - 1) + " more line" +
+             (lines.size() > 2 ? "s" : "") + " not kept, an item keeps the first");
+    }
   }
   for (const auto& k : c.categories) {
     const std::string keyword = keywordOf(k, f);
@@ -319,16 +398,24 @@ bool fitContact(const Contact& c, const std::vector<std::string>& fallback, Sour
   // The ITEM box keeps 99 lines: phones go first, then address lines.
   int dropped = 0;
   while (displayLines(item) > kItemLinesCapacity && (!item.phones.empty() || !item.lines.empty())) {
-    (item.phones.empty() ? item.lines : item.phones).pop_back();
+    if (item.phones.empty()) {
+      notKept.push_back(lineKind(item.lines.back()) == LineKind::kOrganization ? "ORG" : "ADR");
+      item.lines.pop_back();
+    } else {
+      notKept.push_back(propertyOf(item.phones.back()));
+      item.phones.pop_back();
+    }
     ++dropped;
   }
   while (displayLines(item) > kItemLinesCapacity && item.keywords.size() > 1) {
     item.keywords.pop_back();
+    notKept.push_back("CATEGORIES");
     ++dropped;
   }
   if (dropped > 0)
     f.note(std::to_string(dropped) + " phones, lines or keywords left out: an item shows at most " +
            std::to_string(kItemLinesCapacity) + " lines");
+  if (!notKept.empty()) f.note("not kept: " + counted(notKept));
   return true;
 }
 
@@ -386,6 +473,13 @@ void order(std::vector<SourceItem>& items, std::vector<std::vector<std::string>>
 
 }  // namespace
 
+std::string notKeptSummary(const Imported& imported) {
+  std::string out;
+  for (const auto& [name, count] : imported.notKept)
+    out += (out.empty() ? "" : ", ") + std::to_string(count) + " " + name;
+  return out;
+}
+
 Imported fitContacts(const std::vector<Contact>& contacts, const std::string& keyword) {
   std::vector<std::string> discard;
   Fitter f(discard);
@@ -395,8 +489,17 @@ Imported fitContacts(const std::vector<Contact>& contacts, const std::string& ke
   std::vector<std::vector<std::string>> notes;
   for (const auto& c : contacts) {
     SourceItem item;
-    std::vector<std::string> itemNotes;
-    if (fitContact(c, fallback, item, itemNotes)) {
+    std::vector<std::string> itemNotes, notKept;
+    const bool kept = fitContact(c, fallback, item, itemNotes, notKept);
+    for (const auto& n : notKept) {
+      auto at = std::find_if(result.notKept.begin(), result.notKept.end(),
+                             [&](const auto& k) { return k.first == n; });
+      if (at == result.notKept.end())
+        result.notKept.emplace_back(n, 1);
+      else
+        ++at->second;
+    }
+    if (kept) {
       result.items.push_back(std::move(item));
       notes.push_back(std::move(itemNotes));
     } else {

@@ -19,7 +19,13 @@ struct ImportNote {
 struct Imported {
   std::vector<SourceItem> items;  // in the order an edition needs
   std::vector<ImportNote> notes;  // in the order of their lines in the file
+  // What the contacts held that no item keeps, by kind ("EMAIL", "PHOTO", a CSV column), in
+  // the order each kind first came, and how often.
+  std::vector<std::pair<std::string, int>> notKept;
 };
+
+// "5 EMAIL, 1 PHOTO": a summary of what was not kept.
+std::string notKeptSummary(const Imported& imported);
 
 // The contacts made to fit an edition's source; `keyword` files those without categories.
 Imported fitContacts(const std::vector<Contact>& contacts, const std::string& keyword);

@@ -1,6 +1,6 @@
 // vCard in and out. Reading takes what address books write, versions 2.1 to 4.0, and is
 // lenient where they are careless (no VERSION, bare 2.1 parameters, unescaped commas);
-// writing keeps to vCard 4.0.
+// writing is vCard 4.0, or 3.0 for address books that read nothing newer.
 //
 // No library: Debian's vCard libraries either read only one version strictly (belcard, which
 // also needs its grammar files at run time) or are unmaintained and stop at 2.1 (vformat,
@@ -13,7 +13,9 @@
 #include <ostream>
 
 #include "text/cp437.hpp"
+#include "tool/edition/item_lines.hpp"
 #include "tool/exchange/contact.hpp"
+#include "tool/exchange/postal_formats.hpp"
 #include "tool/exchange/text_fit.hpp"
 
 namespace kvmr::tool {
@@ -44,7 +46,8 @@ struct Parameter {
 
 struct ContentLine {
   int line = 0;
-  std::string name;  // upper case, group dropped
+  std::string group;  // "ITEM1" of "item1.TEL", upper case; empty when there is none
+  std::string name;   // upper case, group taken off
   std::vector<Parameter> parameters;
   std::string value;  // raw: still escaped and encoded
   // Whether parameter `key` lists `wanted`; a bare 2.1 value counts as a TYPE.
@@ -108,13 +111,17 @@ std::vector<std::pair<int, std::string>> unfold(std::string_view bytes) {
   return out;
 }
 
-std::vector<std::string> splitUnquoted(std::string_view s, char separator) {
+// Parts of `s` between the separators outside double quotes; the quotes are kept when
+// `keepQuotes` says so (the parameters, whose values are split again).
+std::vector<std::string> splitUnquoted(std::string_view s, char separator,
+                                       bool keepQuotes = false) {
   std::vector<std::string> parts;
   std::string part;
   bool quoted = false;
   for (char c : s) {
     if (c == '"') {
       quoted = !quoted;
+      if (keepQuotes) part += c;
       continue;
     }
     if (c == separator && !quoted) {
@@ -134,9 +141,13 @@ bool parseContentLine(int number, const std::string& logical, ContentLine& line)
   line = ContentLine{};
   line.line = number;
   line.value = logical.substr(colon + 1);
-  std::vector<std::string> head = splitUnquoted(std::string_view(logical).substr(0, colon), ';');
+  std::vector<std::string> head =
+      splitUnquoted(std::string_view(logical).substr(0, colon), ';', true);
   std::string name = trimmed(head.front());
-  if (const size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(0, dot + 1);
+  if (const size_t dot = name.rfind('.'); dot != std::string::npos) {
+    line.group = upper(name.substr(0, dot));
+    name.erase(0, dot + 1);
+  }
   line.name = upper(name);
   for (size_t i = 1; i < head.size(); ++i) {
     Parameter p;
@@ -218,8 +229,49 @@ void addLines(std::string_view component, bool commasSeparate, std::vector<std::
   }
 }
 
+// TEL types that name a kind of phone; VOICE, PREF and the like say nothing an item shows.
 const char* const kPhoneTypes[] = {"WORK",  "HOME", "CELL",      "FAX", "PAGER", "CAR",   "ISDN",
                                    "VIDEO", "TEXT", "TEXTPHONE", "MSG", "BBS",   "MODEM", "MAIN"};
+// EMAIL and URL types worth a label: where the address is used.
+const char* const kPlaceTypes[] = {"WORK", "HOME", "OTHER"};
+
+// The words of a parameter list that are in `known`, upper case, in the order given.
+std::string typeWords(const ContentLine& l, const char* const* known, size_t count) {
+  std::string words;
+  for (const auto& p : l.parameters)
+    if (p.name == "TYPE" || p.name.empty())
+      for (const auto& v : p.values)
+        if (const std::string u = upper(v);
+            std::find(known, known + count, u) != known + count &&
+            (" " + words + " ").find(" " + u + " ") == std::string::npos)
+          words += (words.empty() ? "" : " ") + u;
+  return words;
+}
+
+// An X-ABLabel as words: Apple's "_$!<HomeFAX>!$_" becomes "HOME FAX", its "Mobile" CELL.
+std::string labelWordsOf(const std::string& label) {
+  std::string text = label;
+  if (text.starts_with("_$!<") && text.ends_with(">!$_")) {
+    text = text.substr(4, text.size() - 8);
+    std::string words;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const bool capital = std::isupper(static_cast<unsigned char>(text[i])) != 0;
+      const bool afterSmall = i > 0 && std::islower(static_cast<unsigned char>(text[i - 1])) != 0;
+      if (capital && afterSmall) words += ' ';
+      words += text[i];
+    }
+    text = upper(words);
+    if (text == "MOBILE" || text == "IPHONE") text = "CELL";
+  }
+  return trimmed(text);
+}
+
+bool known(std::string_view name) {
+  for (const char* n : {"BEGIN", "END", "VERSION", "PRODID", "FN", "N", "ORG", "ADR", "TEL",
+                        "EMAIL", "URL", "TITLE", "NICKNAME", "NOTE", "CATEGORIES", "LABEL"})
+    if (name == n) return true;
+  return false;
+}
 
 class CardReader {
  public:
@@ -231,6 +283,9 @@ class CardReader {
         card_ = Contact{};
         card_.line = l.line;
         version_ = "2.1";
+        labels_.clear();
+        grouped_.clear();
+        addressLabels_.clear();
       }
       return;
     }
@@ -238,15 +293,23 @@ class CardReader {
       if (depth_ > 0 && --depth_ == 0) finish();
       return;
     }
-    if (depth_ != 1) return;  // outside a card, or inside one it embeds (AGENT)
+    if (depth_ != 1) return;  // outside a card, or inside one it embeds (AGENT, told below)
     if (l.name == "VERSION") {
       version_ = trimmed(l.value);
+      return;
+    }
+    if (l.name == "X-ABLABEL") {
+      labels_.push_back({l.group, trimmed(unescape(decode(l)))});
+      return;
+    }
+    if (!known(l.name)) {
+      card_.notKept.push_back(l.name);
       return;
     }
     const std::string value = decode(l);
     const bool commas = version_ != "2.1";
     if (l.name == "FN") {
-      card_.fullName = trimmed(unescape(value));
+      once(card_.fullName, trimmed(unescape(value)), l.name);
     } else if (l.name == "N") {
       // family;given;additional;prefixes;suffixes, read as prefix given additional family suffix
       std::vector<std::string> c = splitEscaped(value, ';');
@@ -257,11 +320,17 @@ class CardReader {
         addLines(c[i], commas, lines);
         words.push_back(joinedWords(lines));
       }
-      card_.structuredName = joinedWords(words);
+      once(card_.structuredName, joinedWords(words), l.name);
     } else if (l.name == "ORG") {
-      std::vector<std::string> lines;
-      addLines(splitEscaped(value, ';').front(), false, lines);
-      card_.organization = joinedWords(lines);
+      // The organisation and its units, largest first: "ACME, SALES".
+      std::string org;
+      for (const auto& unit : splitEscaped(value, ';')) {
+        std::vector<std::string> lines;
+        addLines(unit, false, lines);
+        if (const std::string u = joinedWords(lines); !u.empty())
+          org += (org.empty() ? "" : ", ") + u;
+      }
+      once(card_.organization, org, l.name);
     } else if (l.name == "ADR") {
       std::vector<std::string> c = splitEscaped(value, ';');
       c.resize(7);
@@ -273,16 +342,48 @@ class CardReader {
         addLines(c[3 + i], false, lines);
         *fields[i] = joinedWords(lines);
       }
+      // vCard 4.0 may give the address as its label alone.
+      if (a.empty() && !l.parameter("LABEL").empty())
+        a = addressFromLabel(unescape(l.parameter("LABEL")));
       if (a.empty()) return;
       const bool preferred = l.has("TYPE", "PREF") || l.parameter("PREF") == "1";
       card_.addresses.insert(preferred ? card_.addresses.begin() : card_.addresses.end(), a);
+    } else if (l.name == "LABEL") {
+      addressLabels_.push_back(unescape(value));
     } else if (l.name == "TEL") {
       Contact::Phone p;
       p.number = trimmed(unescape(value));
       if (startsWithNoCase(p.number, "tel:")) p.number = p.number.substr(4);
-      for (const char* t : kPhoneTypes)
-        if (l.has("TYPE", t)) p.type += (p.type.empty() ? "" : " ") + std::string(t);
-      if (!p.number.empty()) card_.phones.push_back(std::move(p));
+      p.type = typeWords(l, kPhoneTypes, std::size(kPhoneTypes));
+      if (p.number.empty()) return;
+      grouped_.push_back({l.group, nullptr, card_.phones.size()});
+      card_.phones.push_back(std::move(p));
+    } else if (l.name == "EMAIL" || l.name == "URL") {
+      Contact::Online o;
+      o.address = trimmed(unescape(value));
+      if (l.name == "EMAIL" && startsWithNoCase(o.address, "mailto:"))
+        o.address = o.address.substr(7);
+      o.type = typeWords(l, kPlaceTypes, std::size(kPlaceTypes));
+      if (o.address.empty()) return;
+      auto& list = l.name == "EMAIL" ? card_.emails : card_.webs;
+      const bool preferred = l.has("TYPE", "PREF") || l.parameter("PREF") == "1";
+      // The preferred one first; a label found later still finds it by its group.
+      const size_t at = preferred ? 0 : list.size();
+      for (auto& g : grouped_)
+        if (g.online == &list && g.index >= at) ++g.index;
+      grouped_.push_back({l.group, &list, at});
+      list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(o));
+    } else if (l.name == "TITLE") {
+      once(card_.title, trimmed(unescape(value)), l.name);
+    } else if (l.name == "NICKNAME") {
+      std::vector<std::string> names;
+      for (const auto& n : splitEscaped(value, ','))
+        if (std::string t = trimmed(unescape(n)); !t.empty()) names.push_back(t);
+      std::string joined;
+      for (const auto& n : names) joined += (joined.empty() ? "" : ", ") + n;
+      once(card_.nickname, joined, l.name);
+    } else if (l.name == "NOTE") {
+      once(card_.note, unescape(value), l.name);
     } else if (l.name == "CATEGORIES") {
       for (const auto& c : splitEscaped(value, ','))
         if (std::string k = trimmed(unescape(c)); !k.empty()) card_.categories.push_back(k);
@@ -297,6 +398,15 @@ class CardReader {
   }
 
  private:
+  // A property an item keeps once: a second one is told as not kept.
+  void once(std::string& field, const std::string& value, const std::string& name) {
+    if (value.empty()) return;
+    if (field.empty())
+      field = value;
+    else
+      card_.notKept.push_back(name);
+  }
+
   // The value's bytes as UTF-8: quoted-printable undone, the CHARSET of 2.1 applied.
   std::string decode(const ContentLine& l) {
     std::string bytes = l.value;
@@ -315,14 +425,47 @@ class CardReader {
 
   void finish() {
     depth_ = 0;
+    // Labels go to the phone or address of their group; one without is told.
+    for (const auto& [group, text] : labels_) {
+      bool used = false;
+      for (const auto& g : grouped_)
+        if (!group.empty() && g.group == group && !text.empty()) {
+          if (g.online)
+            (*g.online)[g.index].type = labelWordsOf(text);
+          else
+            card_.phones[g.index].type = labelWordsOf(text);
+          used = true;
+        }
+      if (!used && !text.empty()) card_.notKept.push_back("X-ABLABEL");
+    }
+    // A label stands for the address when the card has no other; otherwise it is the same
+    // address written out, and nothing is lost without it.
+    for (const auto& label : addressLabels_) {
+      if (card_.addresses.empty()) {
+        if (Contact::Address a = addressFromLabel(label); !a.empty())
+          card_.addresses.push_back(std::move(a));
+      } else if (card_.addresses.size() < addressLabels_.size()) {
+        card_.notKept.push_back("LABEL");
+      }
+    }
     file_.contacts.push_back(std::move(card_));
     card_ = Contact{};
   }
+
+  // A phone, e-mail or web address of a group, which an X-ABLabel may name.
+  struct Grouped {
+    std::string group;
+    std::vector<Contact::Online>* online = nullptr;  // its list, or nullptr for a phone
+    size_t index = 0;
+  };
 
   ContactFile& file_;
   Contact card_;
   std::string version_ = "2.1";
   int depth_ = 0;
+  std::vector<std::pair<std::string, std::string>> labels_;  // X-ABLabel by group
+  std::vector<Grouped> grouped_;
+  std::vector<std::string> addressLabels_;
 };
 
 // ---- writing ----
@@ -356,19 +499,125 @@ void writeLine(std::ostream& out, const std::string& line) {
 
 std::string utf8(const std::string& cp437) { return cp437ToUtf8(cp437); }
 
-// A phone line's type, from the words an address book's own types would show as.
-std::string phoneType(const std::string& phone, bool first) {
-  const std::string u = upper(phone);
-  auto endsWith = [&](const char* word) {
-    const std::string w = std::string("(") + word + ")";
-    return u.size() >= w.size() && u.compare(u.size() - w.size(), w.size(), w) == 0;
-  };
-  if (endsWith("FAX")) return "fax";
-  if (endsWith("CELL") || endsWith("MOBILE")) return "cell";
-  if (endsWith("HOME")) return "home";
-  if (endsWith("WORK")) return "work";
-  // A directory's numbers are an organisation's: the first is its main work number.
-  return first ? "work" : "voice";
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Writes one card's properties; a label that is more than TYPEs says goes in an X-ABLabel of
+// a group of its own, as address books that show labels write it.
+class CardWriter {
+ public:
+  CardWriter(std::ostream& out, int version) : out_(out), version_(version) {}
+
+  void property(const std::string& name, const std::vector<std::string>& types,
+                const std::string& label, const std::string& value) {
+    std::string head = name;
+    if (version_ == 4 && name == "TEL") head += ";VALUE=text";
+    std::string typeList;
+    for (const auto& t : types) typeList += (typeList.empty() ? "" : ",") + t;
+    if (!typeList.empty()) head += ";TYPE=" + typeList;
+    if (label.empty()) {
+      writeLine(out_, head + ":" + value);
+      return;
+    }
+    const std::string group = "item" + std::to_string(++groups_);
+    writeLine(out_, group + "." + head + ":" + value);
+    writeLine(out_, group + ".X-ABLabel:" + escaped(utf8(label), false));
+  }
+
+ private:
+  std::ostream& out_;
+  int version_;
+  int groups_ = 0;
+};
+
+// The HOME and WORK of an e-mail's or a web address's label as TYPEs; the label itself when
+// it says more.
+void placeTypes(const std::string& label, std::vector<std::string>& types, std::string& rest) {
+  types.clear();
+  rest.clear();
+  for (const auto& w : labelWords(label)) {
+    if (w == "HOME" || w == "WORK")
+      types.push_back(lower(w));
+    else
+      rest = label;
+  }
+  if (!rest.empty()) types.clear();
+}
+
+void writeCard(const SourceItem& it, CardWriter& card, std::ostream& out, int version) {
+  writeLine(out, "BEGIN:VCARD");
+  writeLine(out, version == 4 ? "VERSION:4.0" : "VERSION:3.0");
+  writeLine(out, "FN:" + escaped(utf8(it.name), false));
+  if (version == 3) writeLine(out, "N:" + escaped(utf8(it.name), true) + ";;;;");
+  std::vector<std::string> lines;
+  for (const auto& l : it.lines) {
+    if (lineKind(l) == LineKind::kOrganization)
+      writeLine(out, "ORG:" + escaped(utf8(splitLabel(l).value), true));
+    else
+      lines.push_back(l);
+  }
+  if (!lines.empty() || it.isUs() || it.isForeign()) {
+    LocalityParts where;
+    if (it.isUs())
+      where = {it.city, it.state, it.zip};
+    else if (it.isForeign())
+      where = takeLocality(it.country, lines);
+    // The first line is the street, the others its extended part: the reading order
+    // comes back when the card is read, here and by address books with two lines.
+    std::string street, extended;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      std::string& part = i == 0 ? street : extended;
+      part += (i > 1 ? "," : "") + escaped(utf8(lines[i]), true);
+    }
+    const std::string country = it.isUs() ? "USA" : utf8(it.country);
+    writeLine(out, "ADR:;" + extended + ";" + street + ";" + escaped(utf8(where.locality), true) +
+                       ";" + escaped(utf8(where.region), true) + ";" +
+                       escaped(utf8(where.postalCode), true) + ";" + escaped(country, true));
+  }
+  for (const auto& line : it.phones) {
+    const LabelledLine l = splitLabel(line);
+    const std::string value = escaped(utf8(l.value), false);
+    std::vector<std::string> types;
+    std::string label;
+    switch (lineKind(line)) {
+      case LineKind::kPhone:
+        types = phoneTypes(l.label);
+        if (!labelIsTypesOnly(l.label)) label = l.label;
+        card.property("TEL", types, label, value);
+        break;
+      case LineKind::kEmail:
+        placeTypes(l.label, types, label);
+        card.property("EMAIL", types, label, value);
+        break;
+      case LineKind::kWeb: {
+        std::string place = l.label.substr(0, l.label.size() - kWebWord.size());
+        placeTypes(trimmed(place), types, label);
+        card.property("URL", types, label, escaped(utf8(webAddressOf(line)), false));
+        break;
+      }
+      case LineKind::kTitle:
+        writeLine(out, "TITLE:" + value);
+        break;
+      case LineKind::kNickname:
+        writeLine(out, "NICKNAME:" + value);
+        break;
+      case LineKind::kNote:
+        writeLine(out, "NOTE:" + value);
+        break;
+      case LineKind::kOrganization:
+        writeLine(out, "ORG:" + escaped(utf8(l.value), true));
+        break;
+    }
+  }
+  if (!it.keywords.empty()) {
+    std::string categories;
+    for (const auto& k : it.keywords)
+      categories += (categories.empty() ? "" : ",") + escaped(utf8(k), false);
+    writeLine(out, "CATEGORIES:" + categories);
+  }
+  writeLine(out, "END:VCARD");
 }
 
 }  // namespace
@@ -385,34 +634,10 @@ ContactFile readVcard(std::string_view bytes) {
   return file;
 }
 
-void writeVcard(const std::vector<SourceItem>& items, std::ostream& out) {
+void writeVcard(const std::vector<SourceItem>& items, std::ostream& out, int version) {
   for (const auto& it : items) {
-    writeLine(out, "BEGIN:VCARD");
-    writeLine(out, "VERSION:4.0");
-    writeLine(out, "FN:" + escaped(utf8(it.name), false));
-    if (!it.lines.empty() || it.isUs() || it.isForeign()) {
-      // The first line is the street, the others its extended part: the reading order
-      // comes back when the card is read, here and by address books with two lines.
-      std::string street, extended;
-      for (size_t i = 0; i < it.lines.size(); ++i) {
-        std::string& part = i == 0 ? street : extended;
-        part += (i > 1 ? "," : "") + escaped(utf8(it.lines[i]), true);
-      }
-      const std::string country = it.isUs() ? "USA" : utf8(it.country);
-      writeLine(out, "ADR:;" + extended + ";" + street + ";" + escaped(utf8(it.city), true) + ";" +
-                         escaped(utf8(it.state), true) + ";" + escaped(utf8(it.zip), true) + ";" +
-                         escaped(country, true));
-    }
-    for (size_t i = 0; i < it.phones.size(); ++i)
-      writeLine(out, "TEL;VALUE=text;TYPE=" + phoneType(it.phones[i], i == 0) + ":" +
-                         escaped(utf8(it.phones[i]), false));
-    if (!it.keywords.empty()) {
-      std::string categories;
-      for (const auto& k : it.keywords)
-        categories += (categories.empty() ? "" : ",") + escaped(utf8(k), false);
-      writeLine(out, "CATEGORIES:" + categories);
-    }
-    writeLine(out, "END:VCARD");
+    CardWriter card(out, version);
+    writeCard(it, card, out, version);
   }
 }
 

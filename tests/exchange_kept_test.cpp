@@ -1,0 +1,236 @@
+// Nothing an address book gives is lost without a word, and what goes out comes back: each
+// property kept in the item or told, foreign localities in their parts both ways.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "support/tool_fixtures.hpp"
+#include "tool/edition/build.hpp"
+#include "tool/edition/source.hpp"
+#include "tool/edition/source_writer.hpp"
+#include "tool/exchange/contact.hpp"
+#include "tool/exchange/csv.hpp"
+#include "tool/exchange/fit_contacts.hpp"
+#include "tool/exchange/text_fit.hpp"
+#include "tool/exchange/vcard.hpp"
+
+namespace kvmr::tool {
+namespace {
+
+std::string card(const std::string& lines) {
+  return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\n" + lines + "END:VCARD\r\n";
+}
+
+std::string allNotes(const Imported& im) {
+  std::string out;
+  for (const auto& n : im.notes) out += n.message + "\n";
+  return out;
+}
+
+std::string itemLines(const SourceItem& it) {
+  std::string out;
+  for (const auto& l : it.lines) out += "line: " + l + "\n";
+  for (const auto& p : it.phones) out += "phone: " + p + "\n";
+  return out;
+}
+
+TEST(NothingDropped, EachPropertyIsKeptOrTold) {
+  struct Case {
+    const char* property;  // the card's lines
+    const char* kept;      // a line of the item, or "" when it cannot be kept
+    const char* told;      // part of a note, or "" when nothing needs telling
+  } cases[] = {
+      {"ORG:Acme Corp;Sales\r\n", "line: ACME CORP, SALES (ORG)", ""},
+      {"TITLE:Chief Engineer\r\n", "phone: CHIEF ENGINEER (TITLE)", ""},
+      {"NICKNAME:Annie,Al\r\n", "phone: ANNIE, AL (NICKNAME)", ""},
+      {"EMAIL;TYPE=INTERNET,WORK:Ann.Lee@Example.org\r\n", "phone: Ann.Lee@Example.org (WORK)", ""},
+      {"EMAIL:ann@localhost\r\n", "", "not kept: EMAIL"},
+      {"URL:https://example.org/~ann\r\n", "phone: example.org/%7Eann (WEB)", "%-encoded"},
+      {"URL:http://example.org\r\n", "phone: example.org (WEB)", "exports write https://"},
+      {"URL:ftp://example.org\r\n", "", "not kept: URL"},
+      {"NOTE:Met in Oslo\\nTwo kids\r\n", "phone: MET IN OSLO (NOTE)", "not kept: NOTE"},
+      {"item1.TEL:555 0100\r\nitem1.X-ABLabel:_$!<HomeFAX>!$_\r\n", "phone: 555 0100 (HOME FAX)",
+       ""},
+      {"item2.TEL;type=pref:555 0101\r\nitem2.X-ABLabel:Studio\r\n", "phone: 555 0101 (STUDIO)",
+       ""},
+      {"X-ABLabel:loose\r\n", "", "not kept: X-ABLABEL"},
+      {"TEL;TYPE=FAX,WORK:555 0102\r\n", "phone: 555 0102 (FAX WORK)", ""},
+      {"BDAY:1970-01-01\r\nPHOTO;ENCODING=b:AAAA\r\nKEY:xyz\r\n", "", "not kept: BDAY, PHOTO, KEY"},
+      {"UID:42\r\nX-CUSTOM:1\r\nX-CUSTOM:2\r\n", "", "not kept: UID, 2 X-CUSTOM"},
+      {"ADR:;;1 Elm St;Austin;TX;78701;\r\nADR:;;2 Oak;Dover;DE;19901;\r\n", "line: 1 ELM ST",
+       "not kept: ADR"},
+      // Addresses given as their label alone: the parameter, the property, several lines.
+      {"ADR;LABEL=\"1 Elm St\\nAustin, TX 78701\\nUSA\":;;;;;;\r\n", "line: 1 ELM ST", ""},
+      {"LABEL:Hauptstr. 5\\n80331 M\xc3\xbcnchen\\nGermany\r\n", "line: 80331 MUENCHEN", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.property);
+    const Imported im = fitContacts(readContacts(card(c.property)).contacts, "");
+    ASSERT_EQ(im.items.size(), 1U);
+    const std::string lines = itemLines(im.items[0]), notes = allNotes(im);
+    if (*c.kept) {
+      EXPECT_NE(lines.find(std::string(c.kept) + "\n"), std::string::npos) << lines;
+    }
+    if (*c.told) {
+      EXPECT_NE(notes.find(c.told), std::string::npos) << notes;
+    } else {
+      EXPECT_EQ(notes.find("not kept"), std::string::npos) << notes;
+    }
+    // What is kept builds.
+    Source s = parseSource(writeSource(im.items));
+    std::vector<Problem> problems = s.problems;
+    if (problems.empty()) buildEdition(s.items, problems);
+    for (const auto& p : problems) ADD_FAILURE() << p.message;
+  }
+  // A label-only address comes apart into its parts.
+  const Imported us = fitContacts(
+      readContacts(card("ADR;LABEL=\"1 Elm St\\nAustin, TX 78701\\nUSA\":;;;;;;\r\n")).contacts,
+      "");
+  EXPECT_EQ(us.items[0].city + "|" + us.items[0].state + "|" + us.items[0].zip, "AUSTIN|TX|78701");
+}
+
+TEST(NothingDropped, TheImportSumsUpWhatWasNotKeptByKind) {
+  const std::string file = card("PHOTO:x\r\nEMAIL:a@b\r\nEMAIL:c@d\r\n") +
+                           card("PHOTO:y\r\nNOTE:one\\ntwo\r\n") +
+                           "BEGIN:VCARD\r\nEMAIL:x@y\r\n"
+                           "END:VCARD\r\n";
+  const Imported im = fitContacts(readContacts(file).contacts, "");
+  // The third card has no name: it is left out whole, and told so.
+  EXPECT_EQ(notKeptSummary(im), "2 PHOTO, 2 EMAIL, 1 NOTE");
+  // The import command tells it last.
+  test::TempDir dir;
+  test::writeFile(dir.path() / "in.vcf", file);
+  std::ostringstream out, err;
+  ASSERT_EQ(runTool({"import", (dir.path() / "in.vcf").string()}, out, err), 0) << err.str();
+  EXPECT_TRUE(err.str().ends_with("not kept: 2 PHOTO, 2 EMAIL, 1 NOTE\n")) << err.str();
+  EXPECT_NE(out.str().find("# not kept: PHOTO, 2 EMAIL\n"), std::string::npos) << out.str();
+}
+
+// A contact of each country through import, build, export and import again: the same parts.
+TEST(ForeignAddresses, KeepTheirPartsThroughEveryExport) {
+  struct Case {
+    const char* country;
+    const char* locality;
+    const char* region;
+    const char* postal;
+    const char* line;  // the locality line the item shows
+  } cases[] = {
+      {"Germany", "M\xc3\xbcnchen", "Bayern", "80331", "80331 MUENCHEN, BAYERN"},
+      {"Austria", "Wien", "", "1010", "1010 WIEN"},
+      {"Switzerland", "Z\xc3\xbcrich", "", "8001", "8001 ZUERICH"},
+      {"France", "Paris", "", "75008", "75008 PARIS"},
+      {"Italy", "Roma", "RM", "00144", "00144 ROMA RM"},
+      {"Spain", "Madrid", "Madrid", "28013", "28013 MADRID, MADRID"},
+      {"Netherlands", "Amsterdam", "", "1012 AB", "1012 AB AMSTERDAM"},
+      {"Belgium", "Bruxelles", "", "1000", "1000 BRUXELLES"},
+      {"Sweden", "Stockholm", "", "114 55", "114 55 STOCKHOLM"},
+      {"Norway", "Oslo", "", "0150", "0150 OSLO"},
+      {"Denmark",
+       "K\xc3\xb8"
+       "benhavn K",
+       "", "1050", "1050 KOEBENHAVN K"},
+      {"Finland", "Helsinki", "", "00100", "00100 HELSINKI"},
+      {"United Kingdom", "London", "", "SW1A 1AA", "LONDON SW1A 1AA"},
+      {"Ireland", "Dublin 2", "Co. Dublin", "D02 X285", "DUBLIN 2, CO. DUBLIN D02 X285"},
+      {"Canada", "Ottawa", "ON", "K1A 0B1", "OTTAWA, ON  K1A 0B1"},
+      {"Australia", "Sydney", "New South Wales", "2000", "SYDNEY NSW 2000"},
+      {"New Zealand", "Dunedin", "", "9016", "DUNEDIN 9016"},
+      {"Japan", "Chiyoda-ku", "Tokyo", "100-0001", "CHIYODA-KU, TOKYO 100-0001"},
+      // No rule knows it: one line, whole, the locality on the way out.
+      {"Brazil", "S\xc3\xa3o Paulo", "SP", "01310-100", "SAO PAULO SP 01310-100"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.country);
+    const std::string in = card(std::string("ADR:;;1 Main St;") + c.locality + ";" + c.region +
+                                ";" + c.postal + ";" + c.country + "\r\n");
+    const Imported im = fitContacts(readContacts(in).contacts, "");
+    ASSERT_EQ(im.items.size(), 1U);
+    const SourceItem& it = im.items[0];
+    ASSERT_EQ(it.lines.size(), 2U) << itemLines(it);
+    EXPECT_EQ(it.lines[1], c.line);
+    const bool known = std::string(c.country) != "Brazil";
+    for (int version : {4, 3}) {
+      std::ostringstream v;
+      writeVcard({it}, v, version);
+      std::ostringstream csv;
+      writeItemsCsv({it}, csv);
+      for (const std::string& exported : {v.str(), csv.str()}) {
+        SCOPED_TRACE(exported);
+        const ContactFile back = readContacts(exported);
+        ASSERT_EQ(back.contacts.size(), 1U);
+        ASSERT_EQ(back.contacts[0].addresses.size(), 1U);
+        const Contact::Address& a = back.contacts[0].addresses[0];
+        EXPECT_EQ(a.lines, std::vector<std::string>{"1 MAIN ST"});
+        bool changed = false;
+        auto plain = [&](const char* s) { return storableText(s, changed); };
+        if (known) {
+          EXPECT_EQ(a.locality, plain(c.locality));
+          EXPECT_EQ(a.region, std::string(c.country) == "Australia" ? "NSW" : plain(c.region));
+          EXPECT_EQ(a.postalCode, plain(c.postal));
+        } else {
+          EXPECT_EQ(a.locality, c.line);
+          EXPECT_EQ(a.region + a.postalCode, "");
+        }
+        // And the item made from it again is the same.
+        const Imported again = fitContacts(back.contacts, "");
+        ASSERT_EQ(again.items.size(), 1U);
+        EXPECT_EQ(itemText(again.items[0]), itemText(it));
+      }
+    }
+  }
+}
+
+// Our own export read back changes no line: phone labels, e-mail and web lines included.
+TEST(PhoneKinds, OurExportReadsBackUnchanged) {
+  SourceItem it;
+  it.name = "ANN LEE";
+  it.lines = {"ACME (ORG)", "1 ELM ST"};
+  it.city = "AUSTIN";
+  it.state = "TX";
+  it.zip = "78701";
+  // In the order the import writes them.
+  it.phones = {"BOSS (TITLE)",
+               "ANNIE (NICKNAME)",
+               "555 0100",
+               "555 0101 (FAX)",
+               "555 0102 (CELL)",
+               "555 0103 (PAGER)",
+               "555 0104 (HOME)",
+               "555 0105 (WORK FAX)",
+               "555 0106 (MAIN)",
+               "555 0107 (CS)",
+               "555 0108 (MOBILE)",
+               "ann@example.org",
+               "ann@work.example (WORK)",
+               "a@b.example (HOME CS)",
+               "example.org (WEB)",
+               "example.org/w (WORK WEB)",
+               "MET ONCE (NOTE)"};
+  it.keywords = {"FRIENDS"};
+  std::ostringstream v4, v3, csv;
+  writeVcard({it}, v4, 4);
+  writeVcard({it}, v3, 3);
+  writeItemsCsv({it}, csv);
+  // TYPEs from the label, the number alone as the value.
+  for (const char* written :
+       {"TEL;VALUE=text:555 0100\r\n", "TEL;VALUE=text;TYPE=fax:555 0101\r\n",
+        "TEL;VALUE=text;TYPE=cell:555 0102\r\n", "TEL;VALUE=text;TYPE=pager:555 0103\r\n",
+        "TEL;VALUE=text;TYPE=home:555 0104\r\n", "TEL;VALUE=text;TYPE=work,fax:555 0105\r\n",
+        "TEL;VALUE=text;TYPE=voice:555 0106\r\nitem1.X-ABLabel:MAIN\r\n",
+        "EMAIL:ann@example.org\r\n", "EMAIL;TYPE=work:ann@work.example\r\n",
+        "URL:https://example.org\r\n", "URL;TYPE=work:https://example.org/w\r\n", "ORG:ACME\r\n",
+        "TITLE:BOSS\r\n", "NICKNAME:ANNIE\r\n", "NOTE:MET ONCE\r\n"})
+    EXPECT_NE(v4.str().find(written), std::string::npos) << written << "\n" << v4.str();
+  EXPECT_NE(v3.str().find("TEL;TYPE=fax:555 0101\r\n"), std::string::npos) << v3.str();
+  for (const std::string& exported : {v4.str(), v3.str(), csv.str()}) {
+    SCOPED_TRACE(exported);
+    const Imported back = fitContacts(readContacts(exported).contacts, "");
+    ASSERT_EQ(back.items.size(), 1U);
+    EXPECT_EQ(itemText(back.items[0]), itemText(it));
+    EXPECT_EQ(allNotes(back), "");
+  }
+}
+
+}  // namespace
+}  // namespace kvmr::tool
