@@ -2,13 +2,15 @@
 
 #include "tool/commands/import_command.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <ostream>
 
 #include "tool/edition/build.hpp"
 #include "tool/edition/source_writer.hpp"
-#include "tool/exchange/contact.hpp"
+#include "tool/exchange/contact_book.hpp"
 #include "tool/exchange/fit_contacts.hpp"
 #include "tool/exchange/text_fit.hpp"
 #include "tool/support/arguments.hpp"
@@ -20,7 +22,7 @@ namespace kvmr::tool {
 
 namespace {
 
-int importFile(const std::string& file, const std::string* outPath, const std::string* keyword,
+int importBook(const std::string& path, const std::string* outPath, const std::string* keyword,
                bool force, std::ostream& out, std::ostream& err) {
   std::string outDir, outName;
   if (outPath) {
@@ -31,7 +33,7 @@ int importFile(const std::string& file, const std::string* outPath, const std::s
       throw Failure(*outPath + ": --out names a folder, not the source file to write");
     // The folder must be there: a mistyped one is told, not made.
     requireFolder(outDir);
-    refuseInputsAmongOutputs(outDir, {outName}, {file});
+    if (path != "-") refuseInputsAmongOutputs(outDir, {outName}, {path});
     // A source is where hand edits live: it is replaced only when asked to.
     std::error_code ignored;
     if (!force && std::filesystem::symlink_status(*outPath, ignored).type() !=
@@ -40,20 +42,21 @@ int importFile(const std::string& file, const std::string* outPath, const std::s
                     " is there already; nothing written (--force replaces it, kvmr-edition "
                     "merge adds the contacts to it)");
   }
-  const ContactFile contacts = readContacts(readInputFile(file, kMaxSourceBytes));
-  for (const auto& n : contacts.notes) say(err, file + ": " + n);
-  const Imported imported = fitContacts(contacts.contacts, keyword ? *keyword : "");
+  const ContactBook book = readContactBook(path, STDIN_FILENO);
+  const std::string& from = book.name;
+  for (const auto& n : book.notes) say(err, n);
+  const Imported imported = fitContacts(book.contacts, keyword ? *keyword : "");
   for (const auto& n : imported.notes)
-    say(err, file + ":" + std::to_string(n.line) + ": " + (n.name.empty() ? "" : n.name + ": ") +
-                 n.message);
+    say(err, book.place(n.line) + ": " + (n.name.empty() ? "" : n.name + ": ") + n.message);
   if (imported.items.empty()) {
-    say(err, "kvmr-edition: no contacts to import in " + file + "; nothing written");
+    say(err, "kvmr-edition: no contacts to import in " + from + "; nothing written");
     return 1;
   }
 
   std::vector<std::vector<std::string>> comments;
   for (const auto& it : imported.items) {
-    comments.push_back({"from line " + std::to_string(it.line) + " of " + file});
+    const auto [file, lineInFile] = book.fileAndLine(it.line);
+    comments.push_back({"from line " + std::to_string(lineInFile) + " of " + file});
     // The notes are in line order: an item's are found without going through all of them.
     auto n = std::lower_bound(imported.notes.begin(), imported.notes.end(), it.line,
                               [](const ImportNote& note, int line) { return note.line < line; });
@@ -68,21 +71,23 @@ int importFile(const std::string& file, const std::string* outPath, const std::s
   std::vector<Problem> problems = reread.problems;
   if (problems.empty())
     for (const auto& n : buildEdition(reread.items, problems).notes)
-      say(err, file + ": when built: " + n);
+      say(err, from + ": when built: " + n);
   if (!problems.empty()) {
-    for (const auto& p : problems) say(err, file + ": " + p.message);
-    say(err, "kvmr-edition: the contacts of " + file + " do not fit one edition; nothing written");
+    for (const auto& p : problems) say(err, from + ": " + p.message);
+    say(err, "kvmr-edition: the contacts of " + from + " do not fit one edition; nothing written");
     return 1;
   }
 
   if (outPath) {
-    writeOutputFolder(outDir, {{outName, source}}, {file});
+    // Standard input is no file that the output could stand in the place of.
+    writeOutputFolder(outDir, {{outName, source}},
+                      path == "-" ? std::vector<std::string>{} : book.files);
   } else {
     out << source;
     finishOutput(out, "the source");  // a full disk is told before the summary, not after
   }
   say(err, "imported " + std::to_string(imported.items.size()) + " of " +
-               std::to_string(contacts.contacts.size()) + " contacts from " + file +
+               std::to_string(book.contacts.size()) + " contacts from " + from +
                (outPath ? " into " + *outPath : std::string()));
   if (!imported.notKept.empty()) say(err, "not kept: " + notKeptSummary(imported));
   return 0;
@@ -92,11 +97,11 @@ int importFile(const std::string& file, const std::string* outPath, const std::s
 
 int importCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const Arguments a = parseArguments(args, 1, {"--out", "--keyword"}, {"--force"});
-  if (a.positional.size() != 1) throw UsageError("import takes one FILE");
+  if (a.positional.size() != 1) throw UsageError("import takes one FILE, DIR or -");
   bool changed = false;
   if (const std::string* k = a.option("--keyword"); k && storableText(*k, changed).empty())
     throw UsageError("--keyword needs a word");
-  return importFile(a.positional[0], a.option("--out"), a.option("--keyword"), a.flag("--force"),
+  return importBook(a.positional[0], a.option("--out"), a.option("--keyword"), a.flag("--force"),
                     out, err);
 }
 

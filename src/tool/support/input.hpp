@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "tool/support/failure.hpp"
 
@@ -12,10 +13,31 @@ namespace kvmr::tool {
 // A source may be at most this long: twice the source of an edition of 32,767 items.
 inline constexpr size_t kMaxSourceBytes = size_t{64} << 20;
 
+// Whether a link named as the file to read is followed to what it names.
+enum class Links { kFollowed, kRefused };
+
 // The bytes of the regular file at `path`. Throws Failure, in words, when it is missing, is
 // a folder, a FIFO or a device, cannot be read, or is longer than `limit` bytes (told
-// before any of it is read).
-std::string readInputFile(const std::string& path, size_t limit);
+// before any of it is read); with Links::kRefused, also when it is a link.
+std::string readInputFile(const std::string& path, size_t limit, Links links = Links::kFollowed);
+
+// The bytes `fd` gives up to its end (standard input: a pipe, a file, a terminal), `name` in
+// the messages. Throws Failure as readInputFile does, longer than `limit` bytes told as soon
+// as the byte after the limit is read.
+std::string readInputStream(int fd, const std::string& name, size_t limit);
+
+// One name in a folder and what it is itself (a link is a link, whatever it points to).
+struct FolderEntry {
+  std::string name;
+  enum Kind { kFile, kFolder, kLink, kOther } kind = kOther;
+};
+
+// The names in `dir` but . and .., sorted by their bytes. Throws Failure, in words, when the
+// folder cannot be read.
+std::vector<FolderEntry> listFolder(const std::string& dir);
+
+// Whether `path` is a folder, or a link to one.
+bool isFolder(const std::string& path);
 
 // Throws Failure, in words, unless `dir` is a folder that exists: a folder that is missing
 // is told as missing, not as every file it should hold.
