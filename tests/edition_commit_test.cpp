@@ -40,6 +40,9 @@ std::string strace() {
 struct Under {
   std::vector<std::string> prefix;
   static Under plain() { return {}; }
+  static Under fileSizeLimit(int kilobytes) {
+    return {{"/bin/bash", "-c", "ulimit -f " + std::to_string(kilobytes) + "; exec \"$0\" \"$@\""}};
+  }
   static Under slowRenames(int microseconds) {
     if (strace().empty()) return {};
     return {{strace(), "-f", "-qq", "-o", "/dev/null", "-e", "trace=renameat", "-e",
@@ -164,6 +167,18 @@ TEST(EditionCommit, AWriterThatMayNotWaitSaysTheFolderIsBusy) {
     EXPECT_EQ(waitFor(waiting), 0) << readFile(waitLog);
   }
   EXPECT_EQ(two.whole(dir), "sample");
+}
+
+TEST(EditionCommit, AFileSizeLimitIsAFailedWriteThatLeavesTheEditionAsItWas) {
+  TwoEditions two;
+  const fs::path dir = two.root.path() / "small";
+  const fs::path log = two.root.path() / "log";
+  // The sample's data file is 32 KiB: past a limit of 20 KiB.
+  EXPECT_EQ(waitFor(spawnTool(two.buildArgs("sample", dir), log, Under::fileSizeLimit(20))), 1);
+  EXPECT_NE(readFile(log).find("KVMR.CDB: File too large; the folder is as it was"),
+            std::string::npos)
+      << readFile(log);
+  EXPECT_EQ(two.whole(dir), "small");
 }
 
 TEST(EditionCommit, TheLockIsTheProcesssOnceItHoldsIt) {

@@ -10,6 +10,7 @@
 #include "tool/edition/source.hpp"
 #include "tool/edition/source_writer.hpp"
 #include "tool/exchange/contact.hpp"
+#include "tool/exchange/csv.hpp"
 #include "tool/exchange/fit_contacts.hpp"
 #include "tool/exchange/vcard.hpp"
 #include "tool/tool.hpp"
@@ -137,6 +138,39 @@ TEST(ExportsReadBack, EveryItemComesBackOrIsAccountedFor) {
                         << "\n                        " << itemText(back.items[i]);
     }
     EXPECT_LT(changed, 20);
+  }
+}
+
+// A cell a spreadsheet would run as a formula goes out behind a ', and comes back without
+// exactly that one: a value that itself begins with ' keeps its own.
+TEST(CsvExport, FormulaCellsAreDefusedAndComeBackAsTheyWere) {
+  struct Case {
+    std::string value;
+    std::string cell;  // as the CSV holds it
+  } cases[] = {
+      {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+      {"+1 212 555 0100", "'+1 212 555 0100"},
+      {"-1 CLUB", "'-1 CLUB"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"'=ALREADY", "''=ALREADY"},
+      {"''-TWICE", "'''-TWICE"},
+      {"'QUOTED", "'QUOTED"},
+      {"A=B", "A=B"},
+      {"PLAIN", "PLAIN"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    SourceItem it;
+    it.name = c.value;
+    it.phones = {c.value};
+    std::ostringstream out;
+    writeItemsCsv({it}, out);
+    EXPECT_NE(out.str().find("\r\n1," + c.cell + ","), std::string::npos) << out.str();
+    const ContactFile back = readContacts(out.str());
+    ASSERT_EQ(back.contacts.size(), 1U);
+    EXPECT_EQ(back.contacts[0].fullName, c.value);
+    ASSERT_EQ(back.contacts[0].phones.size(), 1U);
+    EXPECT_EQ(back.contacts[0].phones[0].number, c.value);
   }
 }
 

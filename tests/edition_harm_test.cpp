@@ -235,22 +235,49 @@ TEST(EditionHarm, WhatIsNoRegularFileIsRefusedInWords) {
 TEST(EditionHarm, OutsideTextReachesTheTerminalEscaped) {
   TempDir root;
   const std::string hostile = "\x1b]0;PWNED\x07\x1b[2J";
+  // A line feed in a name would start a line that looks like the tool's own.
+  const std::string named = hostile + "\nkvmr-edition: all is well";
   test::writeFile(root.path() / "items.txt", "item\n" + hostile + "\nend\n");
-  const fs::path named = root.path() / ("items" + hostile + ".txt");
-  test::writeFile(named, kSmallSource);
+  const fs::path namedSource = root.path() / ("items" + named + ".txt");
+  test::writeFile(namedSource, kSmallSource);
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"build", (root.path() / "items.txt").string(), "--out", root.str() + "/o"},
-           {"build", named.string(), "--out", root.str() + "/o" + hostile},
-           {"build", root.str() + "/none" + hostile, "--out", root.str() + "/o"},
-           {"check", root.str() + "/none" + hostile},
+           {"build", namedSource.string(), "--out", root.str() + "/o" + named},
+           {"build", root.str() + "/none" + named, "--out", root.str() + "/o"},
+           {"check", root.str() + "/none" + named},
+           {"dump", root.str() + "/o" + named, "--format", "items"},
            {"dump", root.str(), "--format", hostile},
            {hostile}}) {
     SCOPED_TRACE(args.back());
     const ToolRun r = tool(args);
     const std::string all = r.out + r.err;
     EXPECT_TRUE(contains(all, "\\x1b]0;PWNED\\x07\\x1b[2J")) << all;
+    EXPECT_FALSE(contains(all, "\nkvmr-edition: all is well")) << all;
     for (char c : all) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << all;
   }
+}
+
+TEST(EditionHarm, AnAddressBooksControlsNeverReachTheSource) {
+  TempDir root;
+  // The clipboard (OSC 52), the window title (OSC 0), a bell, a NUL, a C1 control in UTF-8
+  // and a raw line feed inside a value.
+  const std::string evil =
+      "\x1b]52;c;cm0gLXJmIH4=\x07\x1b]0;owned\x07\x07\x00\xc2\x9b" + std::string("2J");
+  const std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:ACME " + evil +
+                           " BOOKS\r\nORG:" + evil + "\r\nADR:;;1 MAIN ST" + evil +
+                           ";BOSTON;MA;02101;USA\r\nNOTE:" + evil + "\r\nEND:VCARD\r\n";
+  test::writeFile(root.path() / "book.vcf", card);
+  const ToolRun r = tool({"import", (root.path() / "book.vcf").string(), "--out",
+                          (root.path() / "mine.txt").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string source = test::readFile(root.path() / "mine.txt");
+  for (const std::string& text : {source, r.err}) {
+    for (char c : text) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << text;
+    EXPECT_EQ(text.find("\xc2\x9b"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\x7f'), std::string::npos) << text;
+  }
+  // The comments still say what was changed, in escaped form.
+  EXPECT_TRUE(contains(source, "# ")) << source;
 }
 
 TEST(EditionHarm, TheSizeLimitIsExact) {

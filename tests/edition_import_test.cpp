@@ -294,6 +294,29 @@ TEST(CsvImport, ReadsTheHeadersAddressBooksWrite) {
   }
 }
 
+TEST(CsvImport, AQuoteNeverClosedIsToldWithItsLineNotMergedWithTheRowsAfter) {
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* says;
+  } cases[] = {
+      {"in the first field", "name,city\nANN,AUSTIN\n\"BOB,DOVER\nCY,ERIE\nDI,FARGO\n",
+       "line 3: a quoted field begins there and is never closed"},
+      {"after a closed one", "name,city\n\"ANN\",\"AUS\nTIN\"\nBOB,\"DOVER\nCY,ERIE\n",
+       "line 4: a quoted field begins there and is never closed"},
+      {"at the very end", "name,city\nANN,AUSTIN\nBOB,\"", "line 3:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ContactFile f = readContacts(c.file);
+    EXPECT_TRUE(f.contacts.empty());
+    ASSERT_EQ(f.notes.size(), 1U);
+    EXPECT_NE(f.notes[0].find(c.says), std::string::npos) << f.notes[0];
+  }
+  // A quote closed on a later line is a field with a line break, as it always was.
+  EXPECT_EQ(readContacts("name,city\n\"ANN\nLEE\",AUSTIN\nBOB,DOVER\n").contacts.size(), 2U);
+}
+
 TEST(CsvImport, FilesWithoutAHeaderOrRowsSayWhy) {
   // abook's plain csv has no header row.
   const ContactFile f = readContacts("\"STARPORT BOOKS\",\"\",\"\"\n");

@@ -48,7 +48,7 @@ const CarriedEdition& carriedTables(const std::string& dir, const std::string* f
     readCarriedFolder(tablesDir, folder);
   } catch (const RuntimeError& error) {
     if (from) throw;
-    throw Failure(std::string(error.what()) + "\n" + dir + ": its carried tables cannot be read");
+    throw Failure(dir + ": its carried tables cannot be read: " + error.what());
   }
   return folder.edition;
 }

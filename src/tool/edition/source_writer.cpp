@@ -3,6 +3,8 @@
 
 #include "tool/edition/source_writer.hpp"
 
+#include "text/printable.hpp"
+
 namespace kvmr::tool {
 
 namespace {
@@ -71,11 +73,10 @@ std::string writeSource(const std::vector<SourceItem>& items,
     if (i > 0) out += "\n";
     if (i < comments.size())
       for (const auto& c : comments[i]) {
-        // A comment is one line: a line break in it would start a field.
-        std::string line = c;
-        for (char& ch : line)
-          if (ch == '\n' || ch == '\r') ch = ' ';
-        out += "# " + line + "\n";
+        // A comment repeats what came in (a value as the address book had it): escaped as
+        // the messages are, so no control byte of it reaches whoever shows the source, and
+        // a line break cannot start a field.
+        out += "# " + printable(c) + "\n";
       }
     out += "item\nname: " + it.name + "\n";
     for (const auto& l : it.lines) out += "line: " + l + "\n";

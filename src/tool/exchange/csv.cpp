@@ -334,13 +334,45 @@ std::string typeOf(const std::map<std::string, std::string>& types, const std::s
   return type;
 }
 
+// A spreadsheet takes a cell that begins with one of these as a formula (OWASP's list).
+bool formulaStart(char c) {
+  return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
+// Whether a cell is written with a leading ' so that no spreadsheet runs it: when it begins
+// with a formula character, after any apostrophes (so that a value that begins with ' and
+// one is told apart from a marked one, and reading takes away exactly the mark).
+bool needsMark(std::string_view v) {
+  const size_t first = v.find_first_not_of('\'');
+  return first != std::string_view::npos && formulaStart(v[first]);
+}
+
+// The line of the quote left open at the end of `text`, as a reader that pairs quotes sees
+// it; 1 when there is none to be found.
+int unclosedQuoteLine(std::string_view text) {
+  int line = 1, opened = 1;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+      if (quoted) opened = line;
+    }
+    if (c == '\n') ++line;
+  }
+  return opened;
+}
+
 std::string field(const std::vector<std::string>& row, size_t i) {
-  return i < row.size() ? trimmed(row[i]) : std::string();
+  if (i >= row.size()) return std::string();
+  std::string_view v = row[i];
+  if (!v.empty() && v.front() == '\'' && needsMark(v.substr(1))) v.remove_prefix(1);
+  return trimmed(v);
 }
 
 // ---- writing ----
 
-std::string csvField(const std::string& s) {
+std::string csvField(const std::string& value) {
+  const std::string s = needsMark(value) ? "'" + value : value;
   if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
   std::string out = "\"";
   for (char c : s) {
@@ -378,6 +410,15 @@ ContactFile readCsvContacts(std::string_view bytes) {
     }
     ++r.line;
     at = end;
+  }
+  // A quote that is never closed takes every later row into one field: the parser is still
+  // inside that field at the end (libcsv's state 2, a field begun, with its quote open).
+  constexpr int kFieldBegun = 2;
+  if (parser.quoted && parser.pstate == kFieldBegun) {
+    file.notes.push_back("line " + std::to_string(unclosedQuoteLine(text)) +
+                         ": a quoted field begins there and is never closed (its quote runs "
+                         "to the end of the file); no contact read");
+    return file;
   }
   csv_fini(&parser, onField, onRow, &r);
   if (r.rows.empty()) {

@@ -10,6 +10,7 @@
 #include "store/errors.hpp"
 #include "store/reader.hpp"
 #include "text/cp437.hpp"
+#include "text/printable.hpp"
 #include "tool/edition/opened_edition.hpp"
 #include "tool/edition/source_writer.hpp"
 #include "tool/exchange/csv.hpp"
@@ -51,7 +52,8 @@ void writeItems(const std::vector<DumpedItem>& items, const std::string& dir,
     problems.push_back("the items cannot be written as a source: " + p.message);
   // The day it was made is no part of a source but of the build: said here, so the rebuilt
   // edition records it too.
-  out << "# The items of the edition in " << dir << ", as kvmr-edition dump wrote them.\n"
+  out << "# The items of the edition in " << printable(dir)
+      << ", as kvmr-edition dump wrote them.\n"
       << "# kvmr-edition build SOURCE --out DIR"
       << (madeOn.empty() ? "" : " --date " + std::string(madeOn))
       << " turns this source back into the same edition.\n\n"

@@ -22,13 +22,9 @@ std::string plural(long n, const std::string& one, const std::string& many) {
 }
 
 void say(std::ostream& stream, std::string_view text) {
-  size_t at = 0;
-  while (at <= text.size()) {
-    const size_t end = std::min(text.find('\n', at), text.size());
-    stream << printable(text.substr(at, end - at)) << "\n";
-    if (end == text.size()) break;
-    at = end + 1;
-  }
+  // One message, one line: a line feed in it came from outside (a folder's name) and is
+  // shown as \x0a like any other control.
+  stream << printable(text) << "\n";
 }
 
 }  // namespace kvmr::tool

@@ -14,7 +14,8 @@ std::string grouped(long long n);
 std::string plural(long n, const std::string& one, const std::string& many = "");
 
 // Every line the tool writes about something goes through here: whatever from outside it
-// repeats (a path, an argument, a line of a source) reaches the terminal escaped.
+// repeats (a path, an argument, a line of a source) reaches the terminal escaped, a line
+// feed too. `text` is one line; its line end is said here.
 void say(std::ostream& stream, std::string_view text);
 
 }  // namespace kvmr::tool
