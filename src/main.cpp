@@ -4,7 +4,12 @@
 // always has, then in words on stderr), 2 for a bad command line or a terminal that cannot
 // be used, 128 + n after signal n (every signal that ends a process, the terminal given back
 // first).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -12,6 +17,7 @@
 #include "console/curses_console.hpp"
 #include "run/program.hpp"
 #include "shell/shell.hpp"
+#include "store/database.hpp"
 #include "store/errors.hpp"
 #include "text/printable.hpp"
 
@@ -21,9 +27,10 @@ constexpr const char* kVersion = "kvmr 1.0.0";
 
 void usage(std::FILE* out) {
   std::fputs(
-      "usage: kvmr [-C DIR]\n"
+      "usage: kvmr [-C DIR] [--no-mouse]\n"
       "Browse the KVMR directory database in DIR (default: the current directory).\n"
       "  -C DIR     open the database files KVMR.CDB, .RP, .KP and .NP in DIR\n"
+      "  --no-mouse leave the mouse to the terminal (also KVMR_MOUSE=0)\n"
       "  --help     show this text\n"
       "  --version  show the version\n"
       "Keys: F1 help, F2 to F5 the ways of browsing, F9 profile, F10 back or exit.\n"
@@ -35,10 +42,24 @@ void usage(std::FILE* out) {
       out);
 }
 
+// Whether the folder holds none of the four database files (or is no folder at all): then
+// there is nothing to browse, and no notice or screen should come first.
+bool noDatabaseIn(const std::string& directory) {
+  for (const char* extension : {".CDB", ".RP", ".KP", ".NP"}) {
+    const std::string path = directory + "/" + kvmr::kDatabaseName + extension;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string directory = ".";
+  kvmr::ConsoleOptions options;
+  if (const char* mouse = std::getenv("KVMR_MOUSE"); mouse && std::strcmp(mouse, "0") == 0)
+    options.mouse = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -48,6 +69,10 @@ int main(int argc, char** argv) {
     if (arg == "--version") {
       std::puts(kVersion);
       return 0;
+    }
+    if (arg == "--no-mouse") {
+      options.mouse = false;
+      continue;
     }
     if (arg == "-C" && i + 1 < argc) {
       directory = argv[++i];
@@ -61,8 +86,23 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (noDatabaseIn(directory)) {
+    std::string shown = directory;
+    if (shown.empty() || shown.front() != '/') {
+      char here[4096];
+      if (::getcwd(here, sizeof here))
+        shown = directory == "." ? here : std::string(here) + "/" + directory;
+    }
+    shown = kvmr::printable(shown);
+    std::fprintf(stderr,
+                 "kvmr: no database in '%s': none of %s.CDB, .RP, .KP and .NP is there\n"
+                 "kvmr: name the folder that holds them with -C DIR\n",
+                 shown.c_str(), kvmr::kDatabaseName);
+    return 1;
+  }
+
   std::string why;
-  auto console = kvmr::openCursesConsole(why);
+  auto console = kvmr::openCursesConsole(why, options);
   if (!console) {
     std::fprintf(stderr, "%s\n", why.c_str());
     return 2;

@@ -155,7 +155,17 @@ const std::vector<Case>& everyTerminal() {
       {"\xe2\x96\x88", {"\xdb"}},              // █ is
       {"\xff", {}},                            // not UTF-8
       {"\x01\x00\x1f", {}},                    // control bytes are no keys
-      {"\x1b[200~", {}},                       // unknown sequences vanish whole
+      {"\x1b[202~", {}},                       // unknown sequences vanish whole
+      // For the console alone: Ctrl-L, the marks around a paste, mouse reports.
+      {"\x0c", {kRepaintKey}},
+      {"\x1b[200~a\rb\x1b[201~", {kPasteStart, "a", keys::kEnter, "b", kPasteEnd}},
+      {"\x1b[<0;12;5M", {mouseKey({0, 12, 5, true})}},
+      {"\x1b[<0;12;5m", {mouseKey({0, 12, 5, false})}},
+      {"\x1b[<65;300;120M", {mouseKey({65, 300, 120, true})}},
+      {"\x1b[M !+", {mouseKey({0, 1, 11, true})}},  // the older form: each number plus 32
+      {"\x1b[M#!!", {mouseKey({3, 1, 1, false})}},
+      {"\x1b[<0;12Mx", {"x"}},  // a report short of a number is no report
+      {"\x1b[<0;0;0M", {}},
       {"\x1b[1;5A"
        "b",
        {"b"}},
@@ -229,6 +239,8 @@ TEST(KeyDecoder, WaitsForTheRestOfAKeyThatArrivesInPieces) {
       {"\x1bO", 0, {}},
       {"\xc3", 0, {}},
       {"a\x1b", 1, {"a"}},
+      {"\x1b[<0;12", 0, {}},
+      {"\x1b[M !", 0, {}},
       {"\x1b[21~", 5, {keys::F(10)}},
       {"\x1bOPb\xe2\x96", 4, {keys::F(1), "b"}},
   };

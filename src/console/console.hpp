@@ -33,6 +33,21 @@ class Console {
   virtual void beep(const Screen& screen) = 0;
   virtual void pause(const Screen& screen, double seconds) = 0;
   virtual LocalTime now() = 0;
+  // Whether a line of text is being typed (a find prompt): a paste then types its text up to
+  // its first line end; anywhere else a paste is no key at all.
+  virtual void setTyping(bool typing) { static_cast<void>(typing); }
+};
+
+// Marks the typing of a line for as long as it lives.
+class TypingLine {
+ public:
+  explicit TypingLine(Console& console) : console_(console) { console_.setTyping(true); }
+  ~TypingLine() { console_.setTyping(false); }
+  TypingLine(const TypingLine&) = delete;
+  TypingLine& operator=(const TypingLine&) = delete;
+
+ private:
+  Console& console_;
 };
 
 // Extended key texts: a zero byte and the PC scan code.
@@ -52,6 +67,9 @@ inline const std::string kDel = extended(83);
 inline const std::string kEnter = "\r";
 inline const std::string kBackspace = "\b";
 inline const std::string kEsc = "\x1b";
+// No PC key: the mouse wheel turned up or down a notch.
+inline const std::string kWheelUp = extended(0xF0);
+inline const std::string kWheelDown = extended(0xF1);
 }  // namespace keys
 
 }  // namespace kvmr

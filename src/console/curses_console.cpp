@@ -26,6 +26,7 @@
 
 #include "console/input.hpp"
 #include "console/keys.hpp"
+#include "console/legend_click.hpp"
 #include "console/renderer.hpp"
 #include "console/signals.hpp"
 #include "console/terminal_modes.hpp"
@@ -72,7 +73,15 @@ void appendPadded(const std::string& capability, std::string& out) {
   g_padded = nullptr;
 }
 
-TerminalStrings readStrings() {
+// The DEC private modes of xterm and the terminals that follow it: pastes marked, clicks
+// reported (presses and releases, no motion) in the SGR form.
+constexpr const char* kPasteOn = "\x1b[?2004h";
+constexpr const char* kPasteOff = "\x1b[?2004l";
+constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1000l";
+constexpr int kBlinkingUnderline = 3;  // the cursor shape a DOS screen showed
+
+TerminalStrings readStrings(const ConsoleOptions& options) {
   TerminalStrings s;
   s.cup = terminfoString("cup");
   s.hpa = terminfoString("hpa");
@@ -105,6 +114,25 @@ TerminalStrings readStrings() {
     s.colours = colours >= 16 ? 16 : 8;
   s.expand = expandCapability;
   s.padded = appendPadded;
+  // An entry that reports the mouse (kmous) follows xterm in its private modes; the entry's own
+  // strings for pastes come first where it has them.
+  const bool xtermLike = !terminfoString("kmous").empty();
+  s.pasteOn = terminfoString("BE");
+  s.pasteOff = terminfoString("BD");
+  if (xtermLike && (s.pasteOn.empty() || s.pasteOff.empty())) {
+    s.pasteOn = kPasteOn;
+    s.pasteOff = kPasteOff;
+  }
+  if (xtermLike && options.mouse) {
+    s.mouseOn = kMouseOn;
+    s.mouseOff = kMouseOff;
+  }
+  const std::string shape = terminfoString("Ss");
+  const std::string reset = terminfoString("Se");
+  if (!shape.empty() && !reset.empty()) {
+    s.cursorShape = expandCapability(shape, kBlinkingUnderline, 0);
+    s.cursorReset = reset;
+  }
   return s;
 }
 
@@ -188,6 +216,8 @@ class CursesConsole : public Console, private KeyInput::Owner {
     sleepFor(seconds);
   }
 
+  void setTyping(bool typing) override { typing_ = typing; }
+
   LocalTime now() override {
     const std::time_t t = std::time(nullptr);
     std::tm tm{};
@@ -226,6 +256,23 @@ class CursesConsole : public Console, private KeyInput::Owner {
   void serveSignals() override { serviceSignals(true); }
   [[noreturn]] void terminalGone() override { terminate(SIGHUP); }
   bool dropsKeys() const override { return renderer_.tooSmall(); }
+  void repaint() override {
+    renderer_.repaint();
+    send();
+  }
+  bool typing() const override { return typing_; }
+
+  // The wheel is Up and Down; a click on a legend line is that line's function key.
+  std::string keyForMouse(const MouseReport& report) override {
+    if (!report.press) return "";
+    const int button = report.button & ~(4 | 8 | 16);  // with Shift, Alt or Ctrl as well
+    if (button == 64) return keys::kWheelUp;
+    if (button == 65) return keys::kWheelDown;
+    const Screen* shown = renderer_.latest();
+    if (button != 0 || !shown) return "";
+    return legendKeyAt(*shown, report.row - renderer_.pictureTop(),
+                       report.column - renderer_.pictureLeft());
+  }
 
   // `pipeReady`: a wait saw bytes on the pipe (whose flag may have been taken already).
   void serviceSignals(bool pipeReady = false) {
@@ -262,6 +309,7 @@ class CursesConsole : public Console, private KeyInput::Owner {
 
   Renderer renderer_;
   KeyInput input_;
+  bool typing_ = false;
 };
 
 CursesConsole* g_console = nullptr;
@@ -294,7 +342,7 @@ bool terminalUsable(const char* term, std::string& why) {
 
 }  // namespace
 
-std::unique_ptr<Console> openCursesConsole(std::string& why) {
+std::unique_ptr<Console> openCursesConsole(std::string& why, const ConsoleOptions& options) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     why = "kvmr: standard input and output must be a terminal";
     return nullptr;
@@ -311,7 +359,7 @@ std::unique_ptr<Console> openCursesConsole(std::string& why) {
     why = "kvmr: cannot read the terminal's settings";
     return nullptr;
   }
-  g_strings = readStrings();
+  g_strings = readStrings(options);
   if (!signals::install()) {
     ::del_curterm(cur_term);
     why = "kvmr: cannot set up signal handling";

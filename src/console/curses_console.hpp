@@ -9,7 +9,10 @@ namespace kvmr {
 
 // Opens the terminal; returns null (and says why in `why`) when stdin or stdout is not a
 // terminal or TERM is unset or unknown.
-std::unique_ptr<Console> openCursesConsole(std::string& why);
+struct ConsoleOptions {
+  bool mouse = true;  // clicks and the wheel reported, where the terminal can
+};
+std::unique_ptr<Console> openCursesConsole(std::string& why, const ConsoleOptions& options = {});
 // Gives the terminal back as it was; safe to call more than once.
 void closeCursesConsole();
 

@@ -31,11 +31,60 @@ bool KeyInput::waitForInput(int timeoutMs) {
   return false;
 }
 
+namespace {
+
+// A paste waiting among the keys: the mark, then its text.
+const std::string kPasteKey("\0\xffP", 3);
+constexpr size_t kPasteLimit = 1 << 16;  // what a paste can type is far less: a line
+
+bool isPaste(const std::string& key) { return key.compare(0, kPasteKey.size(), kPasteKey) == 0; }
+
+}  // namespace
+
 void KeyInput::decodePending(bool atEnd) {
   DecodedKeys decoded = decoder_.decode(pending_, atEnd);
   pending_.erase(0, decoded.used);
-  if (owner_.dropsKeys()) return;
-  for (auto& key : decoded.keys) keys_.push_back(std::move(key));
+  for (auto& key : decoded.keys) take(std::move(key));
+}
+
+void KeyInput::take(std::string key) {
+  if (inPaste_) {
+    // Inside a paste nothing is a key: only its characters and line ends are kept.
+    if (key == kPasteEnd) {
+      inPaste_ = false;
+      if (!owner_.dropsKeys()) keys_.push_back(kPasteKey + pasted_);
+      pasted_.clear();
+    } else if (key.size() == 1 && key[0] != '\b' && key[0] != '\x1b' &&
+               pasted_.size() < kPasteLimit) {
+      pasted_ += key;
+    }
+    return;
+  }
+  if (key == kPasteStart) {
+    inPaste_ = true;
+  } else if (key == kPasteEnd) {
+    // The end of a paste whose start was lost: nothing.
+  } else if (key == kRepaintKey) {
+    owner_.repaint();
+  } else if (owner_.dropsKeys()) {
+    // Keys pressed while the screen cannot be shown would act unseen.
+  } else if (MouseReport report; mouseReport(key, report)) {
+    std::string mapped = owner_.keyForMouse(report);
+    if (!mapped.empty()) keys_.push_back(std::move(mapped));
+  } else {
+    keys_.push_back(std::move(key));
+  }
+}
+
+void KeyInput::resolvePastes() {
+  while (!keys_.empty() && isPaste(keys_.front())) {
+    std::string text = keys_.front().substr(kPasteKey.size());
+    keys_.pop_front();
+    if (!owner_.typing()) continue;
+    // Up to its first line end: what follows would otherwise act after the Enter.
+    text = text.substr(0, text.find('\r'));
+    for (auto c = text.rbegin(); c != text.rend(); ++c) keys_.emplace_front(1, *c);
+  }
 }
 
 void KeyInput::gather(bool block) {
@@ -46,6 +95,7 @@ void KeyInput::gather(bool block) {
       if (!waitForInput(escDelayMs_)) decodePending(true);
       continue;
     }
+    resolvePastes();
     if (!keys_.empty()) return;
     if (!block) {
       // Right after a read that took all there was, asking again would only cost a call.
@@ -57,6 +107,7 @@ void KeyInput::gather(bool block) {
 }
 
 std::string KeyInput::take() {
+  resolvePastes();
   if (keys_.empty()) gather(false);
   if (keys_.empty()) return "";
   std::string key = std::move(keys_.front());

@@ -22,6 +22,12 @@ class KeyInput {
     [[noreturn]] virtual void terminalGone() = 0;
     // Keys are dropped now: they would act on a screen nobody sees.
     virtual bool dropsKeys() const = 0;
+    // Ctrl-L: the whole screen shown again.
+    virtual void repaint() = 0;
+    // The key a mouse report stands for, or "" for none.
+    virtual std::string keyForMouse(const MouseReport& report) = 0;
+    // A line of text is being typed: a paste then types its text.
+    virtual bool typing() const = 0;
   };
 
   KeyInput(const KeyDecoder& decoder, int escDelayMs, int fd, int signalFd, Owner& owner);
@@ -41,6 +47,9 @@ class KeyInput {
 
  private:
   void decodePending(bool atEnd);
+  void take(std::string key);
+  // A paste at the front of the keys is typed where a line is being typed, dropped elsewhere.
+  void resolvePastes();
 
   KeyDecoder decoder_;
   int escDelayMs_;
@@ -49,6 +58,8 @@ class KeyInput {
   Owner& owner_;
   std::string pending_;           // bytes read but not yet decoded
   std::deque<std::string> keys_;  // decoded keys not yet read
+  bool inPaste_ = false;          // between the terminal's marks around a paste
+  std::string pasted_;            // the text of that paste so far: characters, '\r' for a line end
   // The last read took all the terminal had, and nothing has been shown or waited for since.
   bool drained_ = false;
 };

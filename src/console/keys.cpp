@@ -36,7 +36,8 @@ const std::vector<Common>& commonSequences() {
       {"\x1bOu", "5"},          {"\x1bOv", "6"},          {"\x1bOw", "7"},
       {"\x1bOx", "8"},          {"\x1bOy", "9"},          {"\x1bOn", "."},
       {"\x1bOj", "*"},          {"\x1bOk", "+"},          {"\x1bOm", "-"},
-      {"\x1bOo", "/"},          {"\x1bOl", ","},
+      {"\x1bOo", "/"},          {"\x1bOl", ","},          {"\x1b[200~", kPasteStart},
+      {"\x1b[201~", kPasteEnd},
   };
   return table;
 }
@@ -98,6 +99,8 @@ size_t KeyDecoder::decodeOne(std::string_view bytes, bool atEnd,
     out.push_back(keys::kBackspace);
   } else if (b == '\t') {
     out.emplace_back("\t");
+  } else if (b == 0x0c) {
+    out.push_back(kRepaintKey);
   } else if (b < 0x20) {
     // Other control bytes are no key. A zero byte above all must never start a key text.
   } else if (b < 0x7F) {
@@ -132,6 +135,8 @@ size_t KeyDecoder::decodeEscape(std::string_view bytes, bool atEnd,
     out.push_back(keys::kEsc);
     return 1;
   }
+  if (bytes.size() >= 3 && bytes[1] == '[' && (bytes[2] == '<' || bytes[2] == 'M'))
+    return decodeMouse(bytes, atEnd, out);
   const char introducer = bytes[1];
   if (introducer != '[' && introducer != 'O') {
     // Esc and then another key, typed quickly (or Alt and a key): both count.
@@ -148,6 +153,65 @@ size_t KeyDecoder::decodeEscape(std::string_view bytes, bool atEnd,
     ++i;
   if (i == bytes.size()) return atEnd ? i : 0;
   return isFinal(static_cast<unsigned char>(bytes[i])) ? i + 1 : i;
+}
+
+// SGR reports, "Esc [ < button ; column ; row" and M for a press or m for a release; the
+// older form "Esc [ M" and three bytes, each the number plus 32.
+size_t KeyDecoder::decodeMouse(std::string_view bytes, bool atEnd,
+                               std::vector<std::string>& out) const {
+  MouseReport report;
+  if (bytes[2] == 'M') {
+    if (bytes.size() < 6) return atEnd ? bytes.size() : 0;
+    report.button = static_cast<unsigned char>(bytes[3]) - 32;
+    report.column = static_cast<unsigned char>(bytes[4]) - 32;
+    report.row = static_cast<unsigned char>(bytes[5]) - 32;
+    // A release in this form names no button.
+    report.press = (report.button & 3) != 3 || (report.button & 64) != 0;
+    if (report.column > 0 && report.row > 0) out.push_back(mouseKey(report));
+    return 6;
+  }
+  int numbers[3] = {0, 0, 0};
+  int n = 0;
+  size_t i = 3;
+  for (; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c >= '0' && c <= '9') {
+      if (numbers[n] < 100000) numbers[n] = numbers[n] * 10 + (c - '0');
+    } else if (c == ';' && n < 2) {
+      ++n;
+    } else {
+      break;
+    }
+  }
+  if (i == bytes.size()) return atEnd ? i : 0;
+  if ((bytes[i] != 'M' && bytes[i] != 'm') || n != 2) {
+    // Not a report after all: used up as an unknown sequence is.
+    while (i < bytes.size() && !isFinal(static_cast<unsigned char>(bytes[i]))) ++i;
+    return i < bytes.size() ? i + 1 : i;
+  }
+  report = {numbers[0], numbers[1], numbers[2], bytes[i] == 'M'};
+  if (report.column > 0 && report.row > 0) out.push_back(mouseKey(report));
+  return i + 1;
+}
+
+std::string mouseKey(const MouseReport& report) {
+  return kMouseKey + std::to_string(report.button) + ";" + std::to_string(report.column) + ";" +
+         std::to_string(report.row) + (report.press ? "M" : "m");
+}
+
+bool mouseReport(std::string_view key, MouseReport& report) {
+  if (key.substr(0, kMouseKey.size()) != kMouseKey || key.size() < kMouseKey.size() + 6)
+    return false;
+  int numbers[3] = {0, 0, 0};
+  int n = 0;
+  for (size_t i = kMouseKey.size(); i + 1 < key.size(); ++i) {
+    if (key[i] == ';')
+      ++n;
+    else if (n < 3)
+      numbers[n] = numbers[n] * 10 + (key[i] - '0');
+  }
+  report = {numbers[0], numbers[1], numbers[2], key.back() == 'M'};
+  return n == 2;
 }
 
 size_t KeyDecoder::decodeMultibyte(std::string_view bytes, bool atEnd,

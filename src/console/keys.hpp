@@ -44,11 +44,31 @@ class KeyDecoder {
   // Decodes one key (or nothing) at the front; 0 used means wait for more bytes.
   size_t decodeOne(std::string_view bytes, bool atEnd, std::vector<std::string>& out) const;
   size_t decodeEscape(std::string_view bytes, bool atEnd, std::vector<std::string>& out) const;
+  size_t decodeMouse(std::string_view bytes, bool atEnd, std::vector<std::string>& out) const;
   size_t decodeMultibyte(std::string_view bytes, bool atEnd, std::vector<std::string>& out) const;
 
   std::vector<Sequence> sequences_;  // the terminal's own first, then the common ones
   bool utf8_;
 };
+
+// What the decoder gives beside the program's keys: for the console alone, never handed on.
+inline const std::string kRepaintKey = "\x0c";  // Ctrl-L
+inline const std::string kPasteStart("\0\xff[", 3);
+inline const std::string kPasteEnd("\0\xff]", 3);
+
+// A mouse report (SGR or the older X10 form), as the decoder gives it: a key text that starts
+// with kMouseKey, read back with mouseReport.
+inline const std::string kMouseKey("\0\xffM", 3);
+struct MouseReport {
+  int button = 0;  // 0 to 2 the buttons, 64 and 65 the wheel; with 4, 8, 16 for Shift, Alt, Ctrl
+  int column = 0;  // 1-based, on the terminal
+  int row = 0;
+  bool press = true;  // false for a release
+  bool operator==(const MouseReport&) const = default;
+};
+std::string mouseKey(const MouseReport& report);
+// The report a key text holds; false when it holds none.
+bool mouseReport(std::string_view key, MouseReport& report);
 
 // Many terminals keep F1 and F10 for themselves. In the key loops an Esc is therefore a
 // prefix: the key typed after it decides. A digit gives a function key (Esc 1 is F1,

@@ -26,6 +26,11 @@ class Renderer {
   bool tooSmall() const { return size_.rows < kRows - 1 || size_.cols < kColumns; }
   // A new size; what the terminal shows is then unknown.
   void resize(WindowSize size);
+  // Where the picture stands in the window: the rows and columns above it and left of it.
+  int pictureTop() const { return top(); }
+  int pictureLeft() const { return left(); }
+  // The last screen asked for, or null before the first.
+  const Screen* latest() const { return haveLatest_ ? &latest_ : nullptr; }
 
   // Adds the bytes that make the terminal show `screen` (and its cursor) to the output.
   void draw(const Screen& screen);

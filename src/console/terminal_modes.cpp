@@ -54,8 +54,22 @@ void setModes(const termios& modes) {
 std::string enterSequence(const TerminalStrings& strings) {
   std::string out;
   appendCapability(strings, strings.smcup, out);
+  appendCapability(strings, strings.pasteOn, out);
+  appendCapability(strings, strings.mouseOn, out);
+  appendCapability(strings, strings.cursorShape, out);
   return out;
 }
+
+namespace {
+
+// What every leaving switches off, in the reverse order of entering.
+void appendModesOff(const TerminalStrings& strings, std::string& out) {
+  appendCapability(strings, strings.cursorReset, out);
+  appendCapability(strings, strings.mouseOff, out);
+  appendCapability(strings, strings.pasteOff, out);
+}
+
+}  // namespace
 
 std::string leaveSequence(const TerminalStrings& strings, WindowSize size) {
   std::string out;
@@ -64,6 +78,7 @@ std::string leaveSequence(const TerminalStrings& strings, WindowSize size) {
   if (strings.expand && !strings.cup.empty())
     appendCapability(strings, strings.expand(strings.cup, size.rows - 1, 0), out);
   appendCapability(strings, strings.el, out);
+  appendModesOff(strings, out);
   appendCapability(strings, strings.cnorm, out);
   appendCapability(strings, strings.rmkx, out);
   appendCapability(strings, strings.rmcup, out);
@@ -74,6 +89,7 @@ std::string faultLeaveSequence(const TerminalStrings& strings) {
   std::string out;
   appendCapability(strings, strings.sgr0, out);
   if (strings.colours > 0) appendCapability(strings, strings.op, out);
+  appendModesOff(strings, out);
   appendCapability(strings, strings.cnorm, out);
   appendCapability(strings, strings.rmkx, out);
   appendCapability(strings, strings.rmcup, out);

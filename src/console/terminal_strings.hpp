@@ -12,6 +12,10 @@ struct TerminalStrings {
   std::string cup, hpa, vpa, ech, setaf, setab;
   std::string cub1, cr, el, clear, sgr0, bold, blink, op;
   std::string smcup, rmcup, rmkx, cnorm, bel, flash, rmam, smam;
+  // Switched on while the program runs and off at every ending and suspension: pastes marked
+  // as such, mouse clicks reported, the cursor a blinking underline. Empty where the terminal
+  // has none of them (or the mouse is not wanted).
+  std::string pasteOn, pasteOff, mouseOn, mouseOff, cursorShape, cursorReset;
   bool autoMargins = false;  // writing the last column moves the cursor on
   bool eatsNewline = false;  // ... but only with the next character
   // Erased cells take the current background (bce); without it they take the terminal's own.

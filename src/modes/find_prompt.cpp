@@ -54,6 +54,7 @@ struct TypedLine {
 // ignored.
 std::string readTypedLine(Program& p, int boxRow) {
   TypedLine line;
+  const TypingLine typing(p.console);
   p.screen.locate(boxRow, kLayout.boxTextColumn);
   for (;;) {
     p.console.waitForKey(p.screen);

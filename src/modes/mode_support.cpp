@@ -59,9 +59,9 @@ void applyKeyAliases(Program& p, AliasScope scope) {
     bool inMainLoop;
   };
   static const std::vector<Alias> kAliases = {
-      {keys::kHome, 2, false}, {keys::kDown, 3, false}, {keys::kUp, 4, false},
-      {keys::kEnd, 5, false},  {keys::kPgDn, 7, false}, {keys::kPgUp, 8, false},
-      {"q", 10, true},
+      {keys::kHome, 2, false}, {keys::kDown, 3, false},      {keys::kUp, 4, false},
+      {keys::kEnd, 5, false},  {keys::kPgDn, 7, false},      {keys::kPgUp, 8, false},
+      {"q", 10, true},         {keys::kWheelDown, 3, false}, {keys::kWheelUp, 4, false},
   };
   std::string& key = p.state.lastKey;
   for (const Alias& alias : kAliases) {

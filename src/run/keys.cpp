@@ -38,8 +38,10 @@ void readKey(Program& p) {
   p.state.lastKey = key;
 }
 
+// The wheel is no key to press: turned at "Press any key", it leaves the page as it is.
 void readOneKey(Program& p) {
-  p.state.lastKey = readLedKey(p);
+  do p.state.lastKey = readLedKey(p);
+  while (p.state.lastKey == keys::kWheelUp || p.state.lastKey == keys::kWheelDown);
   p.state.lastKey.clear();
 }
 

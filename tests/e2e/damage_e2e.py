@@ -292,6 +292,17 @@ class Error:
         return "error %d at location %d after %s: \"%s\"" % (self.number, self.location, self.at, self.words)
 
 
+class NoDatabase:
+    """A folder with none of the four files: kvmr says so in words, naming the folder and -C DIR,
+    and ends with status 1 before any notice or screen."""
+
+    checks = ()
+    at = "start-up"
+
+    def describe(self):
+        return "refused before any screen: no database in the folder"
+
+
 class Case:
     def __init__(self, name, what, damage, expect, check, nobody=False):
         self.name, self.what, self.damage, self.expect = name, what, damage, expect
@@ -489,8 +500,7 @@ CASES = [
     # The folder
     Case("all-empty", "all four files empty", every_file(lambda name: truncate(name, 0)),
          Error(63, 30, "starts at byte position 0"), "no item"),
-    Case("folder-empty", "no file at all", in_empty_folder, Error(53, 10, "KVMR.CDB not found"),
-         "KVMR.CDB is missing"),
+    Case("folder-empty", "no file at all", in_empty_folder, NoDatabase(), "KVMR.CDB is missing"),
     Case("folder-unreadable", "the folder unreadable (mode 000, not root)", folder_no_permission,
          Error(70, 10, "permission denied opening database file"), "KVMR.CDB cannot be reached: Permission denied",
          nobody=True),
@@ -746,6 +756,12 @@ def judge_run(run, case, failures, tag):
     if isinstance(e, Ok):
         if status != 0:
             failures.append("%s: status %d, expected 0; stderr: %s" % (tag, status, err.strip()[:300]))
+    elif isinstance(e, NoDatabase):
+        if status != 1 or "no database in '" not in err or "-C DIR" not in err:
+            failures.append("%s: status %d, stderr %r, expected 1 and words naming the folder and -C DIR"
+                            % (tag, status, err[:300]))
+        if "".join(run.screen()).strip():
+            failures.append("%s: the terminal shows something: %r" % (tag, run.screen()[:3]))
     else:
         if status != 1:
             failures.append("%s: status %d, expected 1; stderr: %s" % (tag, status, err.strip()[:300]))
