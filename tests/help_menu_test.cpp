@@ -93,6 +93,10 @@ TEST(HelpMenu, TypedAheadKeys) {
       {"the page takes F10 itself; only the menu's F10 returns",
        {{keys::F(4)}, {keys::F(10)}, {keys::F(10)}},
        "MPM"},
+      {"q returns as F10 does", {{"x"}, {"q"}}, "MM"},
+      {"q at a page is the page's any key; the menu's q returns",
+       {{keys::F(5)}, {"q"}, {"q"}},
+       "MPM"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

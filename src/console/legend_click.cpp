@@ -36,8 +36,8 @@ bool runAround(const Screen& s, int row, int column, int& first, int& last) {
     int l = column, r = column;
     while (l >= 1 && at(l) == ' ' && column - l < kGap) --l;
     while (r <= kColumns && at(r) == ' ' && r - column < kGap) ++r;
-    if (l < 1 || r > kColumns || at(l) == ' ' || at(r) == ' ' || isFrame(at(l)) ||
-        isFrame(at(r)) || r - l - 1 >= kGap)
+    if (l < 1 || r > kColumns || at(l) == ' ' || at(r) == ' ' || isFrame(at(l)) || isFrame(at(r)) ||
+        r - l - 1 >= kGap)
       return false;
     left = l;
     right = r;

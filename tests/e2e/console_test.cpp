@@ -7,8 +7,10 @@
 // give with the scripted console: so a byte that moved the cursor, scrolled, cleared or
 // changed a colour would show as a difference anywhere on the screen, not only where it
 // was written.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <vterm.h>
 
 #include <cctype>
 #include <csignal>
@@ -27,6 +29,7 @@
 namespace kvmr {
 namespace {
 
+using e2e::shows;
 using test::PtyOptions;
 using test::PtyTerminal;
 
@@ -463,6 +466,179 @@ TEST(Bursts, EveryArrowOfOneWriteMovesAndFunctionKeysTogetherStayIgnored) {
   EXPECT_NE(t.screenText(), before);
 }
 
+// --- Today's terminals: redraw, paste, mouse, the cursor -----------------------------------
+
+// Bytes written to the browser's terminal by someone else (a background job, wall).
+void writeOverTheScreen(PtyTerminal& t, const std::string& junk) {
+  const std::string path = "/proc/" + std::to_string(t.pid()) + "/fd/1";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(::write(fd, junk.data(), junk.size()), static_cast<ssize_t>(junk.size()));
+  ::close(fd);
+}
+
+const Key kCtrlL{"\x0c", {}};  // no key for the program: the console's own
+
+// Ctrl-L paints the whole screen again from what the browser holds, whatever was written over
+// it, in every wait: a mode, a prompt, a page that waits for any key (which it does not leave).
+TEST(Redraw, CtrlLPaintsOverWhatElseWasWrittenAndIsNoKey) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
+  Session session(test::sampleEditionDir());
+  PtyTerminal& t = session.terminal();
+  ASSERT_SAME(session.settled());
+  const std::vector<Key> steps[] = {
+      {functionKey(2), functionKey(3)},                 // a mode
+      {functionKey(6)},                                 // ITEM mode's find key is F6: a prompt
+      {kEsc, kEnter, functionKey(10), functionKey(9)},  // the profile, waiting for any key
+  };
+  const std::string junk = "\x1b[5;5HJUNK JUNK\x1b[1;1H\x1b[0;7mMORE\x1b[20;40H";
+  for (const auto& keysBefore : steps) {
+    for (const Key& k : keysBefore) ASSERT_SAME(session.press(k));
+    writeOverTheScreen(t, junk);
+    ASSERT_TRUE(t.waitUntil([&] { return shows(t, 5, "JUNK JUNK"); }, 5)) << t.screenText();
+    EXPECT_SAME(session.press(kCtrlL));
+    EXPECT_FALSE(shows(t, 0, "JUNK")) << t.screenText();
+  }
+  EXPECT_SAME(session.press(typed({'x'})));  // the profile's own key, the next after Ctrl-L
+  EXPECT_EQ(t.events().bells, 0);
+}
+
+Key pasted(const std::string& text, std::vector<std::string> keysTyped) {
+  return {"\x1b[200~" + text + "\x1b[201~", std::move(keysTyped)};
+}
+
+// A paste types at a prompt, up to its first line end, and is nothing anywhere else: not the
+// q on a line of its own at the main menu, not the keys inside it.
+TEST(Paste, TypesAtAPromptUpToItsFirstLineEndAndIsNothingElsewhere) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
+  Session session(test::sampleEditionDir());
+  PtyTerminal& t = session.terminal();
+  ASSERT_SAME(session.settled());
+  EXPECT_SAME(session.sendIgnored("\x1b[200~x\rq\r\x1b[201~"));  // the main menu
+  EXPECT_SAME(session.sendIgnored("\x1b[200~\x1b[21~q\x1b[201~"));
+  ASSERT_SAME(session.press(functionKey(2)));
+  EXPECT_SAME(session.sendIgnored("\x1b[200~\x1b[B\x1b[Bq\x1b[201~"));  // a mode
+  ASSERT_SAME(session.press(typed({'/'})));
+  ASSERT_SAME(session.press(pasted("dragon\rq\r", {"d", "r", "a", "g", "o", "n"})));
+  EXPECT_TRUE(shows(t, 3, "dragon")) << t.screenText();
+  ASSERT_SAME(session.press(kEnter));
+  EXPECT_TRUE(shows(t, 0, "DRAGON")) << t.screenText();
+  EXPECT_TRUE(t.running());
+  EXPECT_SAME(session.press(functionKey(3)));  // still in ITEM mode
+}
+
+// SGR mouse reports: a press and its release.
+Key click(int row, int column, std::vector<std::string> keysGiven, int button = 0) {
+  const std::string at = std::to_string(column) + ";" + std::to_string(row);
+  const std::string b = std::to_string(button);
+  return {"\x1b[<" + b + ";" + at + "M\x1b[<" + b + ";" + at + "m", std::move(keysGiven)};
+}
+Key wheel(bool down, int times, int row = 10, int column = 50) {
+  Key all;
+  for (int i = 0; i < times; ++i) {
+    all.bytes += "\x1b[<" + std::string(down ? "65" : "64") + ";" + std::to_string(column) + ";" +
+                 std::to_string(row) + "M";
+    all.keys.push_back(down ? keys::kWheelDown : keys::kWheelUp);
+  }
+  return all;
+}
+
+struct MouseCase {
+  const char* name;
+  int rows, columns;
+};
+
+class Mouse : public ::testing::TestWithParam<MouseCase> {};
+
+// A click on a legend line acts as that line's key (on its text, or on the second line of F10);
+// a click beside it, on the boxes or the frame is nothing; the wheel moves as Up and Down in a
+// mode and is nothing at the main menu. Clicks are reported and nothing else (no motion).
+TEST_P(Mouse, ClicksOnLegendLinesAndTheWheel) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
+  const MouseCase& c = GetParam();
+  PtyOptions options;
+  options.rows = c.rows;
+  options.columns = c.columns;
+  Session session(test::sampleEditionDir(), options);
+  PtyTerminal& t = session.terminal();
+  ASSERT_SAME(session.settled());
+  EXPECT_EQ(t.events().mouse, VTERM_PROP_MOUSE_CLICK);
+  const int top = session.view().top, left = session.view().left;
+  const auto at = [&](int row, int column, std::vector<std::string> k) {
+    return click(row + top, column + left, std::move(k));
+  };
+  // Beside the legend, on a box, on the frame, on the blank after "F6": nothing.
+  for (const auto& [row, column] : {std::pair{3, 29}, {5, 40}, {1, 10}, {13, 12}, {4, 5}})
+    EXPECT_SAME(session.sendIgnored(at(row, column, {}).bytes)) << row << "," << column;
+  EXPECT_SAME(session.press(wheel(true, 3)));          // the main menu: nothing
+  ASSERT_SAME(session.press(at(5, 8, {keys::F(2)})));  // "F2  Item": ITEM mode
+  EXPECT_TRUE(shows(t, 5 + top, "F2  First Item")) << t.screenText();
+  // Each of ITEM mode's legend lines that moves, on its key, its words and between them.
+  for (const auto& [row, column, n] :
+       {std::tuple{7, 3, 3}, {7, 12, 3}, {9, 6, 4}, {11, 4, 5}, {5, 9, 2}, {15, 3, 7}, {17, 15, 8}})
+    ASSERT_SAME(session.press(at(row, column, {keys::F(n)}))) << "F" << n;
+  ASSERT_SAME(session.press(wheel(true, 5)));  // one notch in alternate scroll: five Downs
+  ASSERT_SAME(session.press(wheel(false, 2)));
+  ASSERT_SAME(session.press(at(22, 10, {keys::F(10)})));  // "previous screen", F10's second line
+  EXPECT_TRUE(shows(t, 5 + top, "F2  Item")) << t.screenText();
+  ASSERT_SAME(session.press(at(3, 4, {keys::F(1)})));  // the help menu, from its own lines
+  ASSERT_SAME(session.press(at(6, 20, {keys::F(3)})));
+  ASSERT_SAME(session.press(typed({'x'})));
+  ASSERT_SAME(session.press(at(20, 30, {keys::F(10)})));
+  EXPECT_TRUE(shows(t, 22 + top, "program")) << t.screenText();
+  t.send(at(22, 9, {}).bytes);  // "program", the second line of F10: the end
+  EXPECT_EQ(t.waitExit(), 0);
+  EXPECT_EQ(e2e::modesLeftOn(t.output()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Mouse,
+                         ::testing::Values(MouseCase{"80x25", 25, 80},
+                                           MouseCase{"LargerCentred", 31, 100}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// --no-mouse and KVMR_MOUSE=0 leave the mouse to the terminal: no reports asked for.
+TEST(Mouse, LeftToTheTerminalWhenNotWanted) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
+  struct Case {
+    const char* what;
+    std::vector<std::string> args, env;
+  } cases[] = {{"--no-mouse", {"--no-mouse"}, {}}, {"KVMR_MOUSE=0", {}, {"KVMR_MOUSE=0"}}};
+  for (const Case& c : cases) {
+    PtyOptions options;
+    options.args = c.args;
+    options.env = c.env;
+    Session session(test::sampleEditionDir(), options);
+    PtyTerminal& t = session.terminal();
+    ASSERT_SAME(session.settled()) << c.what;
+    EXPECT_EQ(t.events().mouse, 0) << c.what;
+    EXPECT_EQ(t.output().find("\x1b[?1000h"), std::string::npos) << c.what;
+    EXPECT_NE(t.output().find("\x1b[?2004h"), std::string::npos) << c.what;
+  }
+}
+
+// The cursor is a blinking underline while the browser runs, where the entry can set its shape,
+// and the terminal's own again at every end; an entry without the strings gets neither.
+TEST(Cursor, ABlinkingUnderlineWhileRunningAndTheTerminalsOwnAfter) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
+  for (const char* term : {"xterm-256color", "tmux-256color", "linux"}) {
+    PtyOptions options;
+    options.env = {std::string("TERM=") + term};
+    View view;
+    view.colours = std::string(term).find("256color") != std::string::npos;
+    Session session(test::sampleEditionDir(), options, view);
+    PtyTerminal& t = session.terminal();
+    ASSERT_SAME(session.settled()) << term;
+    const bool can = std::string(term) != "linux";
+    EXPECT_EQ(t.events().cursorShape, can ? VTERM_PROP_CURSORSHAPE_UNDERLINE : 1) << term;
+    EXPECT_TRUE(t.events().cursorBlink) << term;
+    EXPECT_EQ(t.output().find("\x1b[3 q") != std::string::npos, can) << term;
+    t.send(functionKey(10).bytes);
+    EXPECT_EQ(t.waitExit(), 0) << term;
+    EXPECT_EQ(t.events().cursorShape, 1) << term;
+    EXPECT_EQ(e2e::modesLeftOn(t.output()), "") << term;
+  }
+}
+
 // --- Signals and surroundings ---------------------------------------------------------------
 
 // The end of the full-screen mode is seen on the terminal: the screen the shell had is back
@@ -474,6 +650,7 @@ std::string terminalGivenBack(const PtyTerminal& t) {
   if (t.screenText().find("\u2554") != std::string::npos) out += "the browser's screen is shown\n";
   if (t.settings() != t.initialSettings())
     out += "settings " + t.settings() + ", before " + t.initialSettings() + "\n";
+  if (const std::string on = e2e::modesLeftOn(t.output()); !on.empty()) out += on + "\n";
   return out;
 }
 
@@ -965,6 +1142,7 @@ TEST(OneWrite, EachKeysUpdateIsOneWrite) {
       {"back", functionKey(10)},
       {"profile", functionKey(9)},
       {"back", typed({'x'})},
+      {"Ctrl-L", Key{"\x0c", {}}},
   };
   for (const Step& step : steps) {
     const Writes before = writesOnceSettled(log);
@@ -1021,6 +1199,36 @@ TEST(Refusals, AHostileArgumentIsShownEscaped) {
   EXPECT_NE(err.find("kvmr: unknown argument '\\x1b]0;PWNED\\x07\\x1b[2J'\n"), std::string::npos)
       << err;
   EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+}
+
+// A folder with none of the four database files (kvmr started in the wrong folder, -C naming
+// one that is not there): words on stderr that name the folder and -C DIR, status 1, no age
+// notice, nothing on the terminal.
+TEST(Refusals, AFolderWithoutADatabaseIsToldBeforeAnyScreen) {
+  test::TempDir empty;
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string directory, named;
+  } cases[] = {
+      {"the current folder", {}, empty.str(), empty.str()},
+      {"a folder given with -C", {"-C", empty.str()}, "", empty.str()},
+      {"no such folder", {"-C", empty.str() + "/nowhere"}, "", empty.str() + "/nowhere"},
+  };
+  for (const Case& c : cases) {
+    PtyOptions options;
+    options.args = c.args;
+    options.directory = c.directory;
+    options.stderrPipe = true;
+    options.date = "1996-01-01 10:00:00";  // all three notices due: none is shown
+    PtyTerminal t(test::browserPath(), options);
+    EXPECT_EQ(t.waitExit(), 1) << c.what;
+    const std::string err = t.stderrText();
+    EXPECT_NE(err.find("no database in '" + c.named + "'"), std::string::npos) << err;
+    EXPECT_NE(err.find("-C DIR"), std::string::npos) << err;
+    EXPECT_EQ(t.output(), "") << c.what;
+    EXPECT_EQ(t.settings(), t.initialSettings()) << c.what;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

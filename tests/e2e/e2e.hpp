@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/fixtures.hpp"
 #include "support/pty_terminal.hpp"
@@ -45,6 +47,35 @@ inline bool shows(const test::PtyTerminal& t, int row, const std::string& text) 
 
 inline bool waitRow(test::PtyTerminal& t, int row, const std::string& text, double seconds = 10) {
   return t.waitUntil([&] { return shows(t, row, text); }, seconds);
+}
+
+// The modes the browser switches on while it runs (pastes marked, mouse reports, the cursor's
+// shape) that the terminal's output leaves on: each named where its last switching on is not
+// followed by its switching off. Empty when all are off again.
+inline std::string modesLeftOn(const std::string& output) {
+  struct Mode {
+    const char* name;
+    std::vector<std::string> on, off;
+  };
+  const Mode modes[] = {
+      {"bracketed paste", {"\x1b[?2004h"}, {"\x1b[?2004l"}},
+      {"mouse reports", {"\x1b[?1000h"}, {"\x1b[?1000l"}},
+      {"SGR mouse reports", {"\x1b[?1006h"}, {"\x1b[?1006l"}},
+      {"the cursor's shape", {"\x1b[3 q"}, {"\x1b[0 q", "\x1b[2 q", "\x1b[ q"}},
+  };
+  std::string left;
+  for (const Mode& m : modes) {
+    size_t lastOn = std::string::npos, lastOff = std::string::npos;
+    for (const auto& on : m.on)
+      if (const size_t at = output.rfind(on); at != std::string::npos)
+        lastOn = lastOn == std::string::npos ? at : std::max(lastOn, at);
+    for (const auto& off : m.off)
+      if (const size_t at = output.rfind(off); at != std::string::npos)
+        lastOff = lastOff == std::string::npos ? at : std::max(lastOff, at);
+    if (lastOn != std::string::npos && (lastOff == std::string::npos || lastOff < lastOn))
+      left += std::string(left.empty() ? "" : ", ") + m.name;
+  }
+  return left.empty() ? "" : "left on: " + left;
 }
 
 }  // namespace kvmr::e2e

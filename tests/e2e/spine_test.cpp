@@ -70,6 +70,7 @@ class SmallEdition : public ::testing::Test {
   static void finished(PtyTerminal& t, int want) {
     EXPECT_EQ(t.waitExit(10), want) << "stderr: " << t.stderrText();
     EXPECT_EQ(t.settings(), t.initialSettings()) << "the terminal's settings changed";
+    EXPECT_EQ(e2e::modesLeftOn(t.output()), "");
   }
 
   static test::TempDir* dir_;
@@ -261,6 +262,7 @@ TEST_F(Spine, CtrlZInAShellStopsAndFgPaintsAgain) {
   t.sendKeys({"C-z"});
   EXPECT_TRUE(t.waitUntil([&] { return processState(kvmr) == 'T'; }, 5)) << "kvmr did not stop";
   EXPECT_TRUE(t.waitUntil([&] { return !shows(t, 0, kLegendF5); }, 5)) << t.screenText();
+  EXPECT_EQ(e2e::modesLeftOn(t.output()), "") << "while stopped";
   t.send("fg; echo $? >" + quoted(s + ".status.tmp") + "; stty -g >" + quoted(s + ".after") +
          "; mv " + quoted(s + ".status.tmp") + " " + quoted(s + ".status") + "\r");
   ASSERT_TRUE(waitRow(t, 0, kLegendF5)) << t.screenText();

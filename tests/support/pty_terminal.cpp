@@ -86,6 +86,9 @@ int onTermProp(VTermProp prop, VTermValue* value, void* user) {
   if (prop == VTERM_PROP_TITLE || prop == VTERM_PROP_ICONNAME) ++events->titleChanges;
   if (prop == VTERM_PROP_ALTSCREEN) events->altScreen = value->boolean;
   if (prop == VTERM_PROP_CURSORVISIBLE) events->cursorVisible = value->boolean;
+  if (prop == VTERM_PROP_CURSORSHAPE) events->cursorShape = value->number;
+  if (prop == VTERM_PROP_CURSORBLINK) events->cursorBlink = value->boolean;
+  if (prop == VTERM_PROP_MOUSE) events->mouse = value->number;
   return 1;
 }
 

@@ -46,6 +46,9 @@ struct TerminalEvents {
   std::vector<std::string> unknown;  // a few of them, for the failure message
   bool altScreen = false;            // the full-screen mode is on
   bool cursorVisible = true;
+  int cursorShape = 1;      // libvterm's: 1 block, 2 underline, 3 bar
+  bool cursorBlink = true;  // as libvterm starts
+  int mouse = 0;            // libvterm's mouse mode: 0 none, 1 clicks, 2 drags, 3 all motion
 };
 
 class PtyTerminal {
