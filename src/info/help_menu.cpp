@@ -27,7 +27,7 @@ void runHelpMenu(Program& p) {
     drawHelpMenu(p);
     readKey(p);
     // q stands for F10, as it does in the modes.
-    if (p.state.lastKey == "q") p.state.lastKey = p.state.functionKeyCodes[9];
+    if (p.state.lastKey == "q") p.state.lastKey = keys::F(10);
     // Separate tests, as in the main loop: a page leaves lastKey empty, so the later ones
     // fail. Any other key, F1 included, only draws the menu again.
     if (isFunctionKey(p, 2)) showItemHelp(p);

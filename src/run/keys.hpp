@@ -6,7 +6,7 @@ namespace kvmr {
 
 struct Program;
 
-// Wait for a key, read it, then read once more without waiting and join the two.
+// Wait for a key and read it; a function key is joined by a key typed ahead after it.
 void readKey(Program& p);
 // Wait for a key and read exactly one into lastKey (then empty it).
 void readOneKey(Program& p);
