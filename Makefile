@@ -18,7 +18,8 @@ DESTDIR ?=
 # bench's peer).
 DEB_PACKAGES = build-essential cmake ninja-build pkg-config libncurses-dev libgtest-dev \
   nlohmann-json3-dev faketime ncurses-term clang libclang-rt-14-dev libvterm-dev \
-  valgrind libbenchmark-dev locales python3 strace libcsv-dev abook clang-format
+  valgrind libbenchmark-dev locales python3 strace libcsv-dev abook clang-format \
+  libicu-dev
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps build run test install sanitize bench fuzz format format-check clean

@@ -128,6 +128,12 @@ TEST(ItemFind, CaseFoldsOnBothSidesAndATabIsText) {
   EXPECT_EQ(b.state().requestedItem, 2);
   EXPECT_EQ(b.state().lastFindText, "E\tT");
   EXPECT_EQ(findItemHolding(b.p(), 1, "ONE TWO"), 0);
+  // A letter with marks is spelled as the items spell it: ü (129 in the code page) as UE.
+  b.state().requestedItem = 1;
+  b.console().press({"/", "m", "\x81", "l", "l", "e", "r", keys::kEnter, F10});
+  runItemMode(b.p());
+  EXPECT_EQ(b.state().requestedItem, 2);
+  EXPECT_EQ(b.state().lastFindText, "MUELLER");
 }
 
 TEST(ItemFind, ASearchReadsTheDataFileARunAtATime) {

@@ -13,6 +13,7 @@
 #include "store/reader.hpp"
 #include "store/store.hpp"
 #include "text/fold.hpp"
+#include "text/plain_letters.hpp"
 
 namespace kvmr {
 
@@ -27,7 +28,8 @@ void showItemHolding(Program& p, const std::string& text) {
 }
 
 void findInItemsFromPrompt(Program& p) {
-  const std::string text = readFindTextInItemBox(p);
+  // Items spell letters with marks plainly (MUELLER): what is typed is spelled alike.
+  const std::string text = plainFindText(readFindTextInItemBox(p));
   if (text.empty()) {  // given up: the item comes back, and n keeps the text it had
     showItemNumber(p, p.state.requestedItem);
     return;

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "text/cp437.hpp"
+#include "text/plain_letters.hpp"
+#include "text/transliteration.hpp"
 
 namespace kvmr::tool {
 
@@ -46,47 +48,15 @@ std::string upperName(std::string_view charset) {
   return out;
 }
 
-// Latin-1's letters from U+00C0, spelled plainly in capitals.
-const char* const kLatin1Letters[64] = {
-    "A", "A", "A", "A", "AE", "AA", "AE", "C", "E",  "E", "E", "E", "I",  "I", "I",  "I",
-    "D", "N", "O", "O", "O",  "O",  "OE", "X", "OE", "U", "U", "U", "UE", "Y", "TH", "SS",
-    "A", "A", "A", "A", "AE", "AA", "AE", "C", "E",  "E", "E", "E", "I",  "I", "I",  "I",
-    "D", "N", "O", "O", "O",  "O",  "OE", "/", "OE", "U", "U", "U", "UE", "Y", "TH", "Y"};
-// Latin-1's signs from U+00A0.
-const char* const kLatin1Signs[32] = {
-    " ", "!",  "C", "L", "",  "Y", "/", "S", "", "(C)", "A", ">", "-",   "",    "(R)", "-",
-    "",  "+-", "2", "3", "'", "U", "P", ".", "", "1",   "O", "<", "1/4", "1/2", "3/4", "?"};
-
-// Latin Extended-A (U+0100..U+017F): the base letter of each code point, in ranges.
-struct Range {
-  char32_t from, to;
-  const char* plain;
-};
-const Range kExtendedA[] = {
-    {0x100, 0x105, "A"},     {0x106, 0x10D, "C"},    {0x10E, 0x111, "D"},   {0x112, 0x11B, "E"},
-    {0x11C, 0x123, "G"},     {0x124, 0x127, "H"},    {0x128, 0x131, "I"},   {0x132, 0x133, "IJ"},
-    {0x134, 0x135, "J"},     {0x136, 0x138, "K"},    {0x139, 0x142, "L"},   {0x143, 0x14B, "N"},
-    {0x14C, 0x151, "O"},     {0x152, 0x153, "OE"},   {0x154, 0x159, "R"},   {0x15A, 0x161, "S"},
-    {0x162, 0x167, "T"},     {0x168, 0x173, "U"},    {0x174, 0x175, "W"},   {0x176, 0x178, "Y"},
-    {0x179, 0x17E, "Z"},     {0x17F, 0x17F, "S"},    {0x192, 0x192, "F"},   {0x218, 0x219, "S"},
-    {0x21A, 0x21B, "T"},     {0x2000, 0x200A, " "},  {0x200B, 0x200D, ""},  {0x2010, 0x2015, "-"},
-    {0x2018, 0x201B, "'"},   {0x201C, 0x201F, "'"},  {0x2022, 0x2022, "-"}, {0x2026, 0x2026, "..."},
-    {0x2032, 0x2032, "'"},   {0x2039, 0x2039, "<"},  {0x203A, 0x203A, ">"}, {0x202F, 0x202F, " "},
-    {0x20AC, 0x20AC, "EUR"}, {0x2122, 0x2122, "TM"}, {0x3000, 0x3000, " "}, {0xFEFF, 0xFEFF, ""},
-};
-
-// What a stored text holds for one code point; "?" where nothing plain fits.
-std::string plainFor(char32_t u, const std::string& before) {
-  if (u >= 0xC0 && u <= 0xFF) return kLatin1Letters[u - 0xC0];
-  if (u >= 0xA0 && u < 0xC0) return kLatin1Signs[u - 0xA0];
+// What a stored text holds for one code point, or nullptr where the plain tables know
+// none (another script: ICU spells it then).
+const char* plainFor(char32_t u, const std::string& before) {
   // A combining diaeresis after A, O or U is the umlaut written apart (as macOS writes it).
   if (u == 0x308 && !before.empty() &&
       (before.back() == 'A' || before.back() == 'O' || before.back() == 'U'))
     return "E";
   if (u >= 0x300 && u <= 0x36F) return "";  // other combining marks: the letter stays plain
-  for (const auto& r : kExtendedA)
-    if (u >= r.from && u <= r.to) return r.plain;
-  return "?";
+  return plainCapitals(u);
 }
 
 // ASCII characters an item cannot store, and what stands in for them.
@@ -133,6 +103,21 @@ std::string joinedWords(const std::vector<std::string>& words) {
 std::string storableText(std::string_view utf8, bool& changed) {
   changed = false;
   std::string out;
+  // Characters no plain table knows, spelled by ICU a run at a time (a word of Cyrillic, a
+  // name in kana), so the transliteration sees them in their context.
+  std::string run;
+  auto spellRun = [&] {
+    if (run.empty()) return;
+    const std::string spelled = latinAscii(run);
+    for (size_t i = 0; i < spelled.size();) {
+      const Utf8Character c = decodeUtf8(std::string_view(spelled).substr(i));
+      i += c.length;
+      // What ICU could not spell is no letter an item can hold.
+      const bool ascii = c.status == Utf8Character::kWhole && c.code < 128;
+      out += ascii ? storableAscii(static_cast<char>(std::toupper(static_cast<int>(c.code)))) : '?';
+    }
+    run.clear();
+  };
   for (size_t at = 0; at < utf8.size();) {
     const Utf8Character ch = decodeUtf8(utf8.substr(at));
     if (ch.status != Utf8Character::kWhole) {  // not UTF-8 after all: one byte at a time
@@ -141,18 +126,27 @@ std::string storableText(std::string_view utf8, bool& changed) {
       changed = true;
       continue;
     }
-    at += ch.length;
     const char32_t cp = ch.code;
+    const char* plain = cp < 128 ? nullptr : plainFor(cp, out);
+    if (cp >= 128 && !plain) {
+      run += utf8.substr(at, ch.length);
+      at += ch.length;
+      changed = true;
+      continue;
+    }
+    at += ch.length;
+    spellRun();
     if (cp < 128) {
       const char c = static_cast<char>(std::toupper(static_cast<int>(cp)));
       const char s = storableAscii(c);
       changed = changed || s != c;
       out += s;
     } else {
-      out += plainFor(cp, out);
+      out += plain;
       changed = true;
     }
   }
+  spellRun();
   // No blanks at either end: a name may not begin with one, and a source drops them at the
   // end. Blanks inside stay: addresses line up postal codes with them.
   const size_t from = out.find_first_not_of(' ');
