@@ -45,7 +45,10 @@ struct Under {
   }
   static Under slowRenames(int microseconds) {
     if (strace().empty()) return {};
-    return {{strace(), "-f", "-qq", "-o", "/dev/null", "-e", "trace=renameat", "-e",
+    // A leak check cannot run in a traced process (it stops the tool with a fatal error in a
+    // sanitizer build), so the traced tool runs without it.
+    return {{strace(), "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+             "trace=renameat", "-e",
              "inject=renameat:delay_enter=" + std::to_string(microseconds)}};
   }
 };
