@@ -11,6 +11,7 @@
 #include "store/reader.hpp"
 #include "text/cp437.hpp"
 #include "text/printable.hpp"
+#include "tool/edition/edition_items.hpp"
 #include "tool/edition/opened_edition.hpp"
 #include "tool/edition/source_writer.hpp"
 #include "tool/exchange/csv.hpp"
@@ -21,30 +22,21 @@ namespace kvmr::tool {
 
 namespace {
 
-struct DumpedItem {
-  int number = 0;
-  std::string name;
-  std::vector<std::string> lines;
-  std::string state, scf, country;  // all UTF-8 from here on
-  std::vector<std::string> keywords;
-  std::string text;  // the item text as stored, code page 437
-};
-
-LocationKind locationKind(const DumpedItem& it) {
+LocationKind locationKind(const EditionItem& it) {
   if (!it.country.empty()) return LocationKind::kCountry;
   if (!it.state.empty()) return LocationKind::kUs;
   return LocationKind::kNone;
 }
 
 // The items taken apart into the fields of their source.
-std::vector<SourceItem> sourceItems(const std::vector<DumpedItem>& items) {
+std::vector<SourceItem> sourceItems(const std::vector<EditionItem>& items) {
   std::vector<SourceItem> out;
   for (const auto& it : items) out.push_back(itemFromText(it.text, locationKind(it)));
   return out;
 }
 
 // A source that builds this edition again; what a source cannot hold is a problem.
-void writeItems(const std::vector<DumpedItem>& items, const std::string& dir,
+void writeItems(const std::vector<EditionItem>& items, const std::string& dir,
                 std::string_view madeOn, std::ostream& out, std::vector<std::string>& problems) {
   const std::vector<SourceItem> fields = sourceItems(items);
   const std::string source = writeSource(fields);
@@ -60,21 +52,19 @@ void writeItems(const std::vector<DumpedItem>& items, const std::string& dir,
       << source;
 }
 
-std::string utf8(const std::string& cp437) { return cp437ToUtf8(cp437); }
-
 std::string joined(const std::vector<std::string>& parts, const std::string& separator) {
   std::string out;
   for (size_t i = 0; i < parts.size(); ++i) out += (i ? separator : "") + parts[i];
   return out;
 }
 
-std::string location(const DumpedItem& it) {
+std::string location(const EditionItem& it) {
   if (!it.country.empty()) return it.country;
   if (!it.state.empty()) return it.scf.empty() ? it.state : it.state + " " + it.scf;
   return "";
 }
 
-void writeText(const std::vector<DumpedItem>& items, std::ostream& out) {
+void writeText(const std::vector<EditionItem>& items, std::ostream& out) {
   for (const auto& it : items) {
     out << "item " << it.number << ": " << it.name << "\n";
     const std::string where = location(it);
@@ -85,7 +75,7 @@ void writeText(const std::vector<DumpedItem>& items, std::ostream& out) {
   }
 }
 
-void writeJson(const std::vector<DumpedItem>& items, std::ostream& out) {
+void writeJson(const std::vector<EditionItem>& items, std::ostream& out) {
   nlohmann::json all = nlohmann::json::array();
   for (const auto& it : items) {
     nlohmann::json where = nullptr;
@@ -115,59 +105,10 @@ std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEditio
   // Without the pair table no text can be read: nothing is worth writing.
   if (!e.pairsLoaded) throw Failure(dir + ": " + tableProblems.front());
   std::vector<std::string> problems = tableProblems;
-  const int n = e.store.itemCount;
   const std::vector<int> selected = selectItems(e, selection, problems);
 
-  // Keywords of each item, inverted from the keyword lists.
-  std::vector<std::vector<std::string>> keywordsOf(static_cast<size_t>(n) + 1);
-  if (e.tablesLoaded) {
-    for (int row = 1; row <= e.store.tables.keywordCount(); ++row) {
-      std::string problem;
-      const std::string& k = e.store.tables.keyword(row).keyword;
-      for (int item : keywordItems(e, row, problem))
-        if (item >= 1 && item <= n) keywordsOf[static_cast<size_t>(item)].push_back(utf8(k));
-      if (!problem.empty()) problems.push_back("keyword " + utf8(k) + ": " + problem);
-    }
-  }
-
-  std::vector<DumpedItem> items;
-  items.reserve(static_cast<size_t>(n));
-  const Tables& t = e.store.tables;
-  int row = 0;
-  std::string state;
-  for (int i = 1; i <= n; ++i) {
-    DumpedItem it;
-    it.number = i;
-    std::string text;
-    try {
-      text = readItemText(e.store, i);
-    } catch (const RuntimeError& error) {
-      problems.push_back("item " + std::to_string(i) + ": " + error.what());
-    }
-    it.name = utf8(extractName(text));
-    for (const auto& line : allDisplayLines(text)) it.lines.push_back(utf8(line));
-    it.keywords = keywordsOf[static_cast<size_t>(i)];
-    it.text = text;
-    // The geo row it is filed under: the last one that begins at or before it.
-    while (row < t.geoEntryCount() && t.geoRow(row + 1).firstItem <= i) {
-      ++row;
-      if (isStateCode(t.geoRow(row).code)) state = t.geoRow(row).code;
-    }
-    const bool hasAddress = t.firstNonAddressItem == 0 || i < t.firstNonAddressItem;
-    if (row > 0 && hasAddress) {
-      const std::string& code = t.geoRow(row).code;
-      if (isCountryCode(code)) {
-        it.country = utf8(code);
-      } else if (isScfCode(code)) {
-        it.state = utf8(state);
-        it.scf = utf8(code);
-      } else if (isStateCode(code)) {
-        it.state = utf8(state);
-      }
-    }
-    items.push_back(std::move(it));
-  }
-  std::vector<DumpedItem> chosen;
+  std::vector<EditionItem> items = readEditionItems(e, problems);
+  std::vector<EditionItem> chosen;
   chosen.reserve(selected.size());
   for (int item : selected) chosen.push_back(std::move(items[static_cast<size_t>(item) - 1]));
   items = std::move(chosen);
