@@ -9,6 +9,7 @@
 #include "tool/commands/check_command.hpp"
 #include "tool/commands/dump_command.hpp"
 #include "tool/commands/import_command.hpp"
+#include "tool/commands/print_command.hpp"
 #include "tool/support/arguments.hpp"
 #include "tool/support/output.hpp"
 #include "tool/support/words.hpp"
@@ -26,6 +27,8 @@ const char* const kUsageText =
     "       kvmr-edition dump DIR [--format text|csv|json|vcard|vcard3|items]\n"
     "                         [--tables DIR] [SELECTION] [--order stored|name]\n"
     "       kvmr-edition import FILE|DIR|- [--out SOURCE [--force]] [--keyword WORD]\n"
+    "       kvmr-edition print DIR --labels letter-30|a4-21|a4-24 [--start N] --out FILE.pdf\n"
+    "                          [SELECTION] [--order stored|name] [--tables DIR]\n"
     "\n"
     "  build  read an edition's source (items.txt) and write its database files\n"
     "         (KVMR.CDB, .RP, .KP, .NP), carried tables (tables.txt, pairs.bin,\n"
@@ -41,6 +44,8 @@ const char* const kUsageText =
     "         under WORD (CONTACT if not given); an existing SOURCE is replaced only\n"
     "         with --force. DIR: every .vcf file in it, read as one address book;\n"
     "         -: the standard input\n"
+    "  print  write the items as mailing labels into a PDF file: one label each (name,\n"
+    "         address, location), beginning on label N of the first sheet\n"
     "\n"
     "  SELECTION: --keyword WORD  the items filed under WORD, as KEYWORD mode lists them\n"
     "             --geo CODE     the items of a state (MA), an SCF (010) or a country\n"
@@ -59,10 +64,8 @@ struct CommandWord {
 };
 
 constexpr CommandWord kCommands[] = {
-    {"build", buildCommand},
-    {"check", checkCommand},
-    {"dump", dumpCommand},
-    {"import", importCommand},
+    {"build", buildCommand},   {"check", checkCommand}, {"dump", dumpCommand},
+    {"import", importCommand}, {"print", printCommand},
 };
 
 int usage(std::ostream& err, const std::string& why) {

@@ -1,0 +1,126 @@
+#include "tool/commands/print_command.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <iostream>
+
+#include "store/carried_folder.hpp"
+#include "store/database.hpp"
+#include "tool/edition/edition_items.hpp"
+#include "tool/edition/opened_edition.hpp"
+#include "tool/edition/selection.hpp"
+#include "tool/print/labels.hpp"
+#include "tool/print/progress.hpp"
+#include "tool/support/arguments.hpp"
+#include "tool/support/failure.hpp"
+#include "tool/support/input.hpp"
+#include "tool/support/output.hpp"
+#include "tool/support/words.hpp"
+
+namespace kvmr::tool {
+
+namespace {
+
+// The files an edition is read from, which a PDF must never take the place of.
+std::vector<std::string> editionInputs(const std::string& dir, const std::string* tables) {
+  std::vector<std::string> inputs;
+  for (const char* ext : {".CDB", ".RP", ".KP", ".NP"})
+    inputs.push_back(dir + "/" + kDatabaseName + ext);
+  for (const std::string& folder : {dir, tables ? *tables : dir}) {
+    for (const char* name : kCarriedFiles) inputs.push_back(folder + "/" + name);
+    inputs.push_back(folder + "/date.txt");
+  }
+  return inputs;
+}
+
+struct OutPath {
+  std::string folder, name;
+};
+
+// --out FILE as a folder and a plain name in it. Only a file: never a terminal or another
+// device, which would be replaced by the rename.
+OutPath outPath(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  OutPath o{slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash),
+            slash == std::string::npos ? path : path.substr(slash + 1)};
+  if (o.name.empty() || o.name == "." || o.name == "..")
+    throw UsageError("--out needs a file name, not " + path);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+    throw Failure(path + ": not a regular file; print writes only to a file of its own");
+  return o;
+}
+
+int startLabel(const std::string* start, const LabelSheet& sheet) {
+  if (!start) return 1;
+  const std::string range = "1 to " + std::to_string(sheet.perSheet());
+  int n = 0;
+  try {
+    size_t used = 0;
+    n = std::stoi(*start, &used);
+    if (used != start->size()) n = 0;
+  } catch (const std::exception&) {
+    n = 0;
+  }
+  if (n < 1 || n > sheet.perSheet())
+    throw UsageError("--start takes a label of the first sheet, " + range + ", not " + *start);
+  return n;
+}
+
+}  // namespace
+
+int printCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
+  std::vector<std::string> allowed = {"--labels", "--out", "--start", "--tables"};
+  allowed.insert(allowed.end(), kSelectionOptions.begin(), kSelectionOptions.end());
+  const Arguments a = parseArguments(args, 1, allowed, {}, kRepeatedSelectionOptions);
+  if (a.positional.size() != 1) throw UsageError("print takes one DIR");
+  const std::string* labels = a.option("--labels");
+  const bool directory = false;
+  if (!labels == !directory) throw UsageError("print takes one of --labels SHEET and --directory");
+  const LabelSheet* sheet = nullptr;
+  if (labels) {
+    sheet = findLabelSheet(*labels);
+    if (!sheet) throw UsageError("unknown sheet " + *labels + " (" + labelSheetNames() + ")");
+  } else if (a.option("--start")) {
+    throw UsageError("--start is for --labels: the label of the first sheet to begin on");
+  }
+  const int start = sheet ? startLabel(a.option("--start"), *sheet) : 1;
+  const Selection selection = selectionFrom(a);
+  if (directory && a.option("--order") && selection.order != ItemOrder::kName)
+    throw UsageError("a directory is in name order; --order is for --labels");
+  const std::string* outOption = a.option("--out");
+  if (!outOption) throw UsageError("print needs --out FILE.pdf");
+  const std::string& dir = a.positional[0];
+  requireFolder(dir);
+  const OutPath out = outPath(*outOption);
+  const std::string* tablesFrom = a.option("--tables");
+  refuseInputsAmongOutputs(out.folder, {out.name}, editionInputs(dir, tablesFrom));
+
+  CarriedFolder folder;
+  const CarriedEdition& carried = carriedTables(dir, tablesFrom, folder);
+  OpenedEdition e;
+  std::vector<std::string> problems;
+  openEdition(dir, carried, e, problems);
+  if (!e.pairsLoaded) throw Failure(dir + ": " + problems.front());
+  Selection asked = selection;
+  if (directory) asked.order = ItemOrder::kName;
+  const std::vector<int> selected = selectItems(e, asked, problems);
+  const std::vector<EditionItem> items = readEditionItems(e, problems);
+  if (selected.empty()) throw Failure("the selection holds no item; nothing written");
+  std::vector<const EditionItem*> chosen;
+  for (int item : selected) chosen.push_back(&items[static_cast<size_t>(item) - 1]);
+
+  const bool terminal = &err == &std::cerr && ::isatty(2);
+  Progress progress(err, "printing " + *outOption, terminal);
+  std::vector<std::string> cuts;
+  const std::string made(carried.madeOn);
+  std::string pdf;
+  pdf = printLabels(chosen, *sheet, start, made, cuts, progress);
+  writeOutputFolder(out.folder, {{out.name, pdf}}, editionInputs(dir, tablesFrom));
+  for (const auto& c : cuts) say(err, "kvmr-edition: " + c);
+  for (const auto& p : problems) say(err, "kvmr-edition: " + dir + ": " + p);
+  return problems.empty() ? 0 : 1;
+}
+
+}  // namespace kvmr::tool

@@ -1,0 +1,64 @@
+#pragma once
+// A PDF made page by page in memory: text in UTF-8 set by pango in the DejaVu fonts (embedded
+// by cairo, only the glyphs used), lengths in points (1/72 inch), y growing downwards.
+
+#include <memory>
+#include <string>
+
+namespace kvmr::tool {
+
+inline constexpr double kPointsPerInch = 72.0;
+inline constexpr double kPointsPerMm = 72.0 / 25.4;
+
+struct Font {
+  double size = 10;  // points
+  bool bold = false;
+  bool italic = false;
+};
+
+// How a text meets a width: one line as long as it is, cut with "…" at the width, or wrapped
+// into lines at word ends (later lines indented).
+enum class Fit { kOneLine, kCut, kWrap };
+
+struct TextBox {
+  double width = 0;   // of the widest line
+  double height = 0;  // of all lines, from the top of the first to the bottom of the last
+  bool cut = false;   // the width cut it
+};
+
+class Pdf {
+ public:
+  // The document's pages are `width` x `height`; `title` and `made` (YYYY-MM-DD, or empty)
+  // go into its information.
+  Pdf(double width, double height, const std::string& title, const std::string& made);
+  ~Pdf();
+  Pdf(const Pdf&) = delete;
+  Pdf& operator=(const Pdf&) = delete;
+
+  double width() const { return width_; }
+  double height() const { return height_; }
+
+  // What `text` takes when set in `font`; `width` matters for kCut and kWrap.
+  TextBox measure(const std::string& text, const Font& font, Fit fit = Fit::kOneLine,
+                  double width = 0, double indent = 0);
+  // Sets `text` with the top of its first line at y; with kCut and kWrap within `width`, a
+  // right-aligned text ending at x + width.
+  TextBox draw(double x, double y, const std::string& text, const Font& font,
+               Fit fit = Fit::kOneLine, double width = 0, double indent = 0,
+               bool alignRight = false);
+  void rule(double x1, double y1, double x2, double y2, double lineWidth = 0.5);
+
+  // Ends the page being drawn; the next drawing starts a new one.
+  void endPage();
+  int pagesEnded() const { return pages_; }
+  // Ends the document and gives its bytes. Throws Failure when cairo could not make it.
+  std::string finish();
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+  double width_, height_;
+  int pages_ = 0;
+};
+
+}  // namespace kvmr::tool

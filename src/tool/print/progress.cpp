@@ -1,0 +1,39 @@
+#include "tool/print/progress.hpp"
+
+#include <ostream>
+
+#include "text/printable.hpp"
+#include "tool/support/words.hpp"
+
+namespace kvmr::tool {
+
+Progress::Progress(std::ostream& err, std::string what, bool inPlace, Clock::duration quiet)
+    : err_(err), what_(std::move(what)), inPlace_(inPlace), start_(Clock::now()), quiet_(quiet) {}
+
+void Progress::tell(int pages) {
+  const std::string line = "kvmr-edition: " + what_ + ": " + plural(pages, "page");
+  if (inPlace_) {
+    // Back to the line's start and the rest of it cleared: the next count takes its place.
+    err_ << '\r' << printable(line) << "\x1b[K" << std::flush;
+  } else {
+    say(err_, line);
+  }
+  told_ = true;
+}
+
+void Progress::pages(int pages) {
+  const Clock::time_point now = Clock::now();
+  if (now - start_ < quiet_) return;
+  const auto gap = inPlace_ ? std::chrono::milliseconds(200) : std::chrono::milliseconds(1000);
+  if (told_ && now - lastTold_ < gap) return;
+  lastTold_ = now;
+  tell(pages);
+}
+
+void Progress::done(int pages) {
+  if (!told_) return;
+  tell(pages);
+  if (inPlace_) err_ << "\n" << std::flush;
+}
+
+}  // namespace kvmr::tool

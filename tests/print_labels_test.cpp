@@ -1,0 +1,295 @@
+// Mailing labels read back from the PDF with poppler-utils: pages, every name in its order,
+// every word inside its label, the fonts embedded, the cuts told, the refusals.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "support/fixtures.hpp"
+#include "support/pdf_text.hpp"
+#include "support/tool_fixtures.hpp"
+#include "tool/print/progress.hpp"
+#include "tool/tool.hpp"
+
+namespace kvmr::tool {
+namespace {
+
+using test::PdfWord;
+
+// The sheets as the label makers give them, in points from the page's top left.
+struct Sheet {
+  const char* name;
+  int columns, rows;
+  double left, top, across, down, width, height;
+};
+constexpr double in = 72, mm = 72 / 25.4;
+const Sheet kLetter30{"letter-30", 3,      10,         3.0 / 16 * in, 0.5 * in,
+                      2.75 * in,   1 * in, 2.625 * in, 1 * in};
+// The A4 rows fill the page's height but for a fraction of a millimetre, shared above and
+// below.
+const Sheet kA4x21{"a4-21", 3,         7,       0,        (297 - 7 * 42.3) / 2 * mm,
+                   70 * mm, 42.3 * mm, 70 * mm, 42.3 * mm};
+const Sheet kA4x24{"a4-24", 3, 8, 0, (297 - 8 * 37.0) / 2 * mm, 70 * mm, 37 * mm, 70 * mm, 37 * mm};
+
+struct ToolRun {
+  int status = 0;
+  std::string out, err;
+};
+
+ToolRun tool(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  ToolRun r;
+  r.status = runTool(args, out, err);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+// The names of the items a dump with the same selection writes, in its order.
+std::vector<std::string> dumpedNames(const std::string& dir, std::vector<std::string> words) {
+  std::vector<std::string> args = {"dump", dir, "--format", "json"};
+  args.insert(args.end(), words.begin(), words.end());
+  std::vector<std::string> names;
+  for (const auto& item : nlohmann::json::parse(tool(args).out)) names.push_back(item["name"]);
+  return names;
+}
+
+// The label a word stands on: page and slot, or slot -1 when it is in no label.
+struct Place {
+  int page, slot;
+};
+Place placeOf(const PdfWord& w, const Sheet& s) {
+  const double cx = (w.xMin + w.xMax) / 2, cy = (w.yMin + w.yMax) / 2;
+  const int column = static_cast<int>((cx - s.left) / s.across);
+  const int row = static_cast<int>((cy - s.top) / s.down);
+  const double x = s.left + column * s.across, y = s.top + row * s.down;
+  const double slack = 0.01;
+  const bool inside = column >= 0 && column < s.columns && row >= 0 && row < s.rows &&
+                      w.xMin >= x - slack && w.xMax <= x + s.width + slack && w.yMin >= y - slack &&
+                      w.yMax <= y + s.height + slack;
+  return {w.page, inside ? row * s.columns + column : -1};
+}
+
+// The text of each label in the order of the sheets, its words joined by blanks line by
+// line, top to bottom; every word must stand inside a label.
+std::vector<std::string> labelTexts(const std::string& pdf, const Sheet& s, int& outside) {
+  std::map<std::pair<int, int>, std::vector<PdfWord>> labels;  // by page and slot
+  outside = 0;
+  for (const PdfWord& w : test::pdfWords(pdf)) {
+    const Place p = placeOf(w, s);
+    if (p.slot >= 0) {
+      labels[{p.page, p.slot}].push_back(w);
+      continue;
+    }
+    ++outside;
+    ADD_FAILURE() << "\"" << w.text << "\" on page " << w.page << " crosses its label at " << w.xMin
+                  << "," << w.yMin << " - " << w.xMax << "," << w.yMax;
+  }
+  std::vector<std::string> texts;
+  for (auto& [where, words] : labels) {
+    std::sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) {
+      return std::pair(a.yMin, a.xMin) < std::pair(b.yMin, b.xMin);
+    });
+    std::string text;
+    for (const auto& w : words) text += (text.empty() ? "" : " ") + w.text;
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// Whether a label begins with the name (a name cut at the label's edge still reads whole:
+// the "…" stands for the rest).
+bool beginsWithName(const std::string& label, const std::string& name) {
+  return label.rfind(name, 0) == 0;
+}
+
+class Labels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::havePoppler()) GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext) not installed";
+  }
+  std::string pdf(const std::string& name) { return (dir.path() / name).string(); }
+  test::TempDir dir;
+  const std::string sample = test::sampleEditionDir();
+};
+
+TEST_F(Labels, EverySelectedNameOnItsOwnLabelInOrderOnEachSheet) {
+  struct Case {
+    const Sheet& sheet;
+    std::vector<std::string> words;
+    int pages;
+    int firstSlot;
+  } cases[] = {
+      {kLetter30, {}, 18, 0},  // 539 items, 30 a sheet
+      {kA4x21, {}, 26, 0},
+      {kA4x24, {}, 23, 0},
+      {kLetter30, {"--start", "30"}, 19, 29},  // a sheet with one label left
+      {kA4x24, {"--keyword", "GAMES", "--order", "name"}, 1, 0},
+      {kA4x21, {"--geo", "MA", "--start", "5"}, 2, 4},  // 19 items from label 5 of 21
+  };
+  for (const auto& c : cases) {
+    std::string shown = c.sheet.name;
+    for (const auto& w : c.words) shown += " " + w;
+    SCOPED_TRACE(shown);
+    const std::string out = pdf("labels.pdf");
+    std::vector<std::string> args = {"print", sample, "--labels", c.sheet.name, "--out", out};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    const ToolRun r = tool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "") << "print writes nothing but its file";
+    EXPECT_EQ(test::pdfPageCount(out), c.pages);
+
+    std::vector<std::string> selection;
+    for (size_t i = 0; i < c.words.size(); i += 2)
+      if (c.words[i] != "--start") selection.insert(selection.end(), {c.words[i], c.words[i + 1]});
+    const std::vector<std::string> names = dumpedNames(sample, selection);
+    int outside = 0;
+    const std::vector<std::string> labels = labelTexts(out, c.sheet, outside);
+    EXPECT_EQ(outside, 0);
+    ASSERT_EQ(labels.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+      EXPECT_TRUE(beginsWithName(labels[i], names[i])) << labels[i] << " / " << names[i];
+
+    const std::vector<PdfWord> words = test::pdfWords(out);
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(placeOf(words.front(), c.sheet).slot, c.firstSlot);
+    for (const auto& f : test::pdfFonts(out)) EXPECT_TRUE(f.embedded) << f.name;
+    EXPECT_FALSE(test::pdfFonts(out).empty());
+  }
+}
+
+TEST_F(Labels, ALabelHoldsTheAddressButNoPhonesOrKeywords) {
+  const ToolRun r =
+      tool({"print", sample, "--labels", "letter-30", "--out", pdf("g.pdf"), "--keyword", "GAMES"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  int outside = 0;
+  EXPECT_EQ(
+      labelTexts(pdf("g.pdf"), kLetter30, outside),
+      (std::vector<std::string>{"TWIN MOONS GAMES 8855 VALLEY BOULEVARD LAWRENCE, KS 66044",
+                                "WIZARDWARE SOFTWARE 5333 CENTRAL DRIVE COSTA MESA, CA 92626"}));
+}
+
+TEST_F(Labels, WhatDoesNotFitIsSetSmallerThenCutAndTold) {
+  const std::string longLine(44, 'W');
+  test::BuiltFolder b(
+      "item\nname: SHORT\nline: 1 MAIN ST\ncity: AMHERST\nstate: MA\nzip: 01002\nkeywords: DB\n"
+      "end\n"
+      "item\nname: " +
+      longLine + "\nline: " + longLine +
+      "\ncity: BOSTON\nstate: MA\n"
+      "zip: 02101\nkeywords: DB\nend\n"
+      "item\nname: MANY LINES\nline: LINE ONE\nline: LINE TWO\nline: LINE THREE\n"
+      "line: LINE FOUR\nline: LINE FIVE\nline: LINE SIX\nline: LINE SEVEN\ncity: NEWPORT\n"
+      "state: RI\nzip: 02840\nkeywords: DB\nend\n");
+  ASSERT_EQ(b.problems, "");
+  const ToolRun r = tool({"print", b.dir.str(), "--labels", "letter-30", "--out", pdf("cut.pdf")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("item 1 "), std::string::npos) << "the short label is whole";
+  EXPECT_NE(r.err.find("item 2 (" + longLine + "): the line \"" + longLine +
+                       "\" cut at the label's edge"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("item 3 (MANY LINES): the line \"LINE SEVEN\" left out"), std::string::npos)
+      << r.err;
+  int outside = 0;
+  // The cut line's words stay inside their label (the text under them is still the whole
+  // line, as the PDF maps the "…" to what it stands for).
+  const std::vector<std::string> labels = labelTexts(pdf("cut.pdf"), kLetter30, outside);
+  EXPECT_EQ(outside, 0);
+  ASSERT_EQ(labels.size(), 3U);
+  EXPECT_EQ(labels[0], "SHORT 1 MAIN ST AMHERST, MA 01002");
+  // The name and the location line stay; the address lines above the location give way.
+  EXPECT_EQ(labels[2].rfind("MANY LINES LINE ONE", 0), 0U) << labels[2];
+  EXPECT_NE(labels[2].find("NEWPORT, RI 02840"), std::string::npos) << labels[2];
+}
+
+TEST_F(Labels, RefusalsWriteNothing) {
+  const std::string out = pdf("never.pdf");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {{"print", sample, "--labels", "letter-31", "--out", out},
+       2,
+       "unknown sheet letter-31 (letter-30, a4-21 or a4-24)"},
+      {{"print", sample, "--labels", "letter-30"}, 2, "print needs --out FILE.pdf"},
+      {{"print", sample, "--out", out}, 2, "print takes one of --labels SHEET and --directory"},
+      {{"print", sample, "--labels", "letter-30", "--start", "31", "--out", out},
+       2,
+       "--start takes a label of the first sheet, 1 to 30, not 31"},
+      {{"print", sample, "--labels", "a4-21", "--start", "2x", "--out", out}, 2, "not 2x"},
+      {{"print", sample, "--labels", "letter-30", "--out", "/dev/null"},
+       1,
+       "/dev/null: not a regular file"},
+      {{"print", sample, "--labels", "letter-30", "--out", sample + "/KVMR.CDB"},
+       1,
+       "would be overwritten"},
+      {{"print", sample, "--labels", "letter-30", "--out", out, "--find", "NO SUCH TEXT"},
+       1,
+       "the selection holds no item; nothing written"},
+      {{"print", sample, "--labels", "letter-30", "--out", out, "--keyword", "GAMEZ"},
+       1,
+       "the nearest: GAMES"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    const ToolRun r = tool(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+}
+
+TEST_F(Labels, TheFileIsReplacedWholeAndALinkInItsPlaceIsNotFollowed) {
+  const std::string target = pdf("elsewhere.txt");
+  test::writeFile(target, "keep me");
+  ASSERT_EQ(::symlink(target.c_str(), pdf("link.pdf").c_str()), 0);
+  const ToolRun r =
+      tool({"print", sample, "--labels", "letter-30", "--out", pdf("link.pdf"), "--geo", "RI"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(test::readFile(target), "keep me");
+  struct stat st {};
+  ASSERT_EQ(::lstat(pdf("link.pdf").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(test::pdfPageCount(pdf("link.pdf")), 1);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().filename().string().rfind(".", 0), std::string::npos)
+        << "no temporary file is left: " << entry.path();
+}
+
+}  // namespace
+}  // namespace kvmr::tool
+
+namespace kvmr::tool {
+namespace {
+
+TEST(PrintProgress, QuietForItsFirstSecondThenCountsPagesInPlaceOnATerminal) {
+  struct Case {
+    bool inPlace;
+    std::chrono::seconds quiet;
+    const char* told;
+  } cases[] = {
+      {false, std::chrono::seconds(3600), ""},  // a short job says nothing
+      {false, std::chrono::seconds(0),
+       "kvmr-edition: printing x.pdf: 1 page\nkvmr-edition: printing x.pdf: 3 pages\n"},
+      {true, std::chrono::seconds(0),
+       "\rkvmr-edition: printing x.pdf: 1 page\x1b[K\rkvmr-edition: printing x.pdf: 3 pages"
+       "\x1b[K\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream err;
+    Progress p(err, "printing x.pdf", c.inPlace, c.quiet);
+    p.pages(1);
+    p.pages(2);  // within the gap between two counts: not told
+    p.done(3);
+    EXPECT_EQ(err.str(), c.told);
+  }
+}
+
+}  // namespace
+}  // namespace kvmr::tool
