@@ -51,8 +51,10 @@ TEST(Selection, KindsCombineAsAndRepeatsAsOr) {
       {{"--geo", "canada"}, {7, 8}},  // the last row stops before the items without address
       {{"--geo", "RI", "--geo", "AUSTRALIA"}, {4, 6}},
       {{"--find", "smith"}, {3, 4}},
-      {{"--find", "  smith  "}, {3, 4}},  // trimmed as the find prompt trims
-      {{"--find", "zines"}, {1, 9}},      // the keyword block is text too
+      {{"--find", "  smith  "}, {3, 4}},     // trimmed as the find prompt trims
+      {{"--find", "zines"}, {1, 9}},         // the keyword block is text too
+      {{"--find", "sm\xc3\xaeth"}, {3, 4}},  // î spelled plainly, as ITEM mode's find does
+      {{"--find", "\xc5\x82pha"}, {2, 8}},   // ł is no letter of the code page, but L
       {{"--find", "555-01", "--keyword", "ZINES"}, {1, 9}},
       {{"--find", "alpha", "--find", "beta"}, {2, 8, 10}},
       {{"--find", "nowhere at all"}, {}},
@@ -89,7 +91,8 @@ TEST(Selection, WrongWordsAndUnknownNamesAreRefusedWithTheNearestOnes) {
       {{"--geo", "CANAD"}, 1, "the nearest: CANADA"},
       {{"--order", "size"}, 2, "unknown order size (stored or name)"},
       {{"--find", "   "}, 2, "--find needs a text that is not blank"},
-      {{"--find", "\xe2\x82\xac"}, 2, "holds a character no item can hold"},
+      {{"--find", "\xe2\x98\x83"}, 2, "holds a character no item can hold"},
+      {{"--keyword", "b\xc5\x82"}, 2, "holds a character no item can hold"},
       {{"--order", "name", "--order", "name"}, 2, "--order given twice"},
   };
   for (const auto& c : cases) {

@@ -8,24 +8,40 @@
 #include "store/reader.hpp"
 #include "text/cp437.hpp"
 #include "text/fold.hpp"
+#include "text/plain_letters.hpp"
 #include "tool/support/failure.hpp"
 
 namespace kvmr::tool {
 
 namespace {
 
+// How a typed text is spelled before it is compared.
+enum class Spelling {
+  kAsTyped,  // KEYWORD and GEO mode compare the capitals typed
+  kPlain,    // ITEM mode's find spells letters with marks plainly, as items hold them
+};
+
 // A text typed on the command line as the modes compare it: in the code page, folded to
 // capitals as the find prompt folds what is typed, without blanks at its ends.
-std::string typedText(const std::string& option, const std::string& utf8) {
+std::string typedText(const std::string& option, const std::string& utf8,
+                      Spelling spelling = Spelling::kAsTyped) {
   std::string bytes;
   for (std::string_view rest = utf8; !rest.empty();) {
     const Utf8Character c = decodeUtf8(rest);
     const int byte = c.status == Utf8Character::kWhole ? unicodeToCp437(c.code) : -1;
-    if (byte < 0) throw UsageError(option + " " + utf8 + ": holds a character no item can hold");
-    bytes += static_cast<char>(byte);
+    const char* plain = c.status == Utf8Character::kWhole && spelling == Spelling::kPlain
+                            ? plainCapitals(c.code)
+                            : nullptr;
+    if (byte >= 0)
+      bytes += static_cast<char>(byte);
+    else if (plain)
+      bytes += plain;  // a letter the code page lacks, as the items spell it
+    else
+      throw UsageError(option + " " + utf8 + ": holds a character no item can hold");
     rest.remove_prefix(c.length);
   }
   std::string folded = trimSpaces(foldFindCase(bytes));
+  if (spelling == Spelling::kPlain) folded = plainFindText(folded);
   if (folded.empty()) throw UsageError(option + " needs a text that is not blank");
   return folded;
 }
@@ -105,7 +121,7 @@ Selection selectionFrom(const Arguments& a) {
   s.finds = a.values("--find");
   for (const auto& k : s.keywords) typedText("--keyword", k);
   for (const auto& g : s.geoCodes) typedText("--geo", g);
-  for (const auto& f : s.finds) typedText("--find", f);
+  for (const auto& f : s.finds) typedText("--find", f, Spelling::kPlain);
   if (const std::string* order = a.option("--order")) {
     if (*order == "stored")
       s.order = ItemOrder::kStored;
@@ -189,7 +205,7 @@ std::vector<int> selectItems(OpenedEdition& e, const Selection& s,
 
   if (!s.finds.empty()) {
     std::vector<std::string> texts;
-    for (const auto& typed : s.finds) texts.push_back(typedText("--find", typed));
+    for (const auto& typed : s.finds) texts.push_back(typedText("--find", typed, Spelling::kPlain));
     for (int item = 1; item <= n; ++item) {
       auto& in = chosen[static_cast<size_t>(item)];
       if (!in) continue;
