@@ -83,11 +83,44 @@ TEST(NothingDropped, EachPropertyIsKeptOrTold) {
     if (problems.empty()) buildEdition(s.items, problems);
     for (const auto& p : problems) ADD_FAILURE() << p.message;
   }
-  // A label-only address comes apart into its parts.
+  // A label-only address comes apart into its parts; a country no rule knows still ends it.
+  const Imported ru = fitContacts(
+      readContacts(card("LABEL:ul. Tverskaya 1\\n125009 Moskva\\nRussia\r\n")).contacts, "");
+  EXPECT_EQ(ru.items[0].country, "RUSSIA");
+  EXPECT_EQ(ru.items[0].lines, (std::vector<std::string>{"UL. TVERSKAYA 1", "125009 MOSKVA"}));
   const Imported us = fitContacts(
       readContacts(card("ADR;LABEL=\"1 Elm St\\nAustin, TX 78701\\nUSA\":;;;;;;\r\n")).contacts,
       "");
   EXPECT_EQ(us.items[0].city + "|" + us.items[0].state + "|" + us.items[0].zip, "AUSTIN|TX|78701");
+}
+
+TEST(NothingDropped, EachCsvColumnIsKeptOrTold) {
+  const std::string google =
+      "First Name,Last Name,Nickname,Organization Name,Organization Title,Organization "
+      "Department,Birthday,Notes,Labels,E-mail 1 - Label,E-mail 1 - Value,Phone 1 - Label,"
+      "Phone 1 - Value,Address 1 - Label,Address 1 - Formatted,Website 1 - Label,Website 1 - "
+      "Value,Gender\n"
+      "Marie,Dupont,Mimi,ACME SA,Directrice,Ventes,1980-01-01,Lyon,* myContacts ::: Clients,"
+      "* Work,marie@acme.fr,Mobile,+33 6 12,Work,\"8 rue de la Paix\n75002 Paris\nFrance\","
+      "Profile,https://acme.fr/marie,\n";
+  const Imported im = fitContacts(readContacts(google).contacts, "");
+  ASSERT_EQ(im.items.size(), 1U);
+  EXPECT_EQ(itemText(im.items[0]),
+            "MARIE DUPONT*ACME SA, VENTES (ORG)*8 RUE DE LA PAIX*75002 PARIS*FRANCE:DIRECTRICE "
+            "(TITLE)*MIMI (NICKNAME)*+33 6 12 (CELL)*marie@acme.fr (WORK)*acme.fr/marie (PROFILE "
+            "WEB)*LYON (NOTE):CLIENTS");
+  // The address's kind labels it only; an empty column is nothing to tell.
+  EXPECT_EQ(notKeptSummary(im), "1 Birthday");
+  // Outlook's e-mail kind and display name say nothing more; its empty birthday is 0/0/00.
+  const std::string outlook =
+      "First Name,Last Name,Job Title,Department,Company,E-mail Address,E-mail Type,E-mail "
+      "Display Name,Birthday,Web Page\nHans,Gruber,CFO,Finance,Nakatomi,h@n.at,SMTP,Hans "
+      "(h@n.at),0/0/00,http://n.at\n";
+  const Imported o = fitContacts(readContacts(outlook).contacts, "");
+  ASSERT_EQ(o.items.size(), 1U);
+  EXPECT_EQ(itemText(o.items[0]),
+            "HANS GRUBER*NAKATOMI, FINANCE (ORG):CFO (TITLE)*h@n.at*n.at (WEB):CONTACT");
+  EXPECT_EQ(notKeptSummary(o), "");
 }
 
 TEST(NothingDropped, TheImportSumsUpWhatWasNotKeptByKind) {

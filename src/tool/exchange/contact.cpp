@@ -28,7 +28,11 @@ Contact::Address addressFromLabel(std::string_view label) {
   bool changed = false;
   std::vector<std::string> plain;
   for (const auto& l : a.lines) plain.push_back(storableText(l, changed));
-  if (plain.size() >= 2 && namesCountry(plain.back())) {
+  // The last line names the country when it is one this program knows, or when below a
+  // street and a locality it holds no digit (a postal code has some).
+  const std::string& last = plain.empty() ? std::string() : plain.back();
+  const bool digits = last.find_first_of("0123456789") != std::string::npos;
+  if (plain.size() >= 2 && (namesCountry(last) || (plain.size() >= 3 && !digits))) {
     a.country = a.lines.back();
     a.lines.pop_back();
     plain.pop_back();

@@ -76,7 +76,9 @@ enum class Role {
   kTitle,
   kNickname,
   kNote,
-  kFormatted,  // an address written out whole ("Address 1 - Formatted")
+  kFormatted,   // an address written out whole ("Address 1 - Formatted")
+  kDepartment,  // a unit of the organisation, kept beside it
+  kSkip,        // a column that only repeats or labels what others hold
 };
 
 struct Column {
@@ -166,11 +168,23 @@ Column online(const std::string& header, Role value, Role type) {
 
 Column classify(const std::string& header) {
   Column c;
-  if (contains(header, "display name") && contains(header, "mail")) return c;
+  // What only labels or repeats another column: an address's kind (an item holds one
+  // address), Outlook's e-mail display name, our own item number.
+  if ((contains(header, "display name") && contains(header, "mail")) || header == "number" ||
+      (header.starts_with("address") &&
+       (header.ends_with(" - label") || header.ends_with(" - type")))) {
+    c.role = Role::kSkip;
+    return c;
+  }
+  if (header == "department" || header.ends_with("organization department") ||
+      header.ends_with(" - department")) {
+    c.role = Role::kDepartment;
+    return c;
+  }
   if (contains(header, "mail")) return online(header, Role::kEmail, Role::kEmailType);
   if (contains(header, "web") || header == "url" || contains(header, "homepage"))
     return online(header, Role::kWeb, Role::kWebType);
-  if (header == "job title" || header.ends_with(" - title")) {
+  if (header == "job title" || header == "organization title" || header.ends_with(" - title")) {
     c.role = Role::kTitle;
     return c;
   }
@@ -463,7 +477,7 @@ ContactFile readCsvContacts(std::string_view bytes) {
       continue;
     Contact c;
     c.line = r.lines[n];
-    std::string given, middle, family, prefix, suffix;
+    std::string given, middle, family, prefix, suffix, department;
     std::map<std::string, Contact::Address> addresses;
     std::map<std::string, std::string> phoneTypes, emailTypes, webTypes, formatted;
     for (size_t i = 0; i < columns.size(); ++i) {
@@ -557,10 +571,14 @@ ContactFile readCsvContacts(std::string_view bytes) {
         case Role::kFormatted:
           formatted[col.group] = v;
           break;
-        case Role::kIgnore:
-          // Our own number column says where the item stood, which the order keeps.
-          if (normalHeader(headers[i]) != "number") c.notKept.push_back(trimmed(headers[i]));
+        case Role::kDepartment:
+          department = v;
           break;
+        case Role::kIgnore:
+          // Outlook writes 0/0/00 for a birthday it has not got.
+          if (v != "0/0/00") c.notKept.push_back(trimmed(headers[i]));
+          break;
+        case Role::kSkip:
         case Role::kPhoneType:
         case Role::kEmailType:
         case Role::kWebType:
@@ -568,6 +586,8 @@ ContactFile readCsvContacts(std::string_view bytes) {
       }
     }
     c.structuredName = joinedWords({prefix, given, middle, family, suffix});
+    if (!department.empty())
+      c.organization = c.organization.empty() ? department : c.organization + ", " + department;
     for (const auto& [g, label] : formatted)
       if (auto a = addresses.find(g); a == addresses.end() || a->second.empty()) {
         addresses[g] = addressFromLabel(label);
