@@ -21,6 +21,7 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -313,6 +314,7 @@ class CursesConsole : public Console, private KeyInput::Owner {
 };
 
 CursesConsole* g_console = nullptr;
+std::string g_standInNote;  // said on stderr once the terminal is given back
 
 CursesConsole::~CursesConsole() {
   if (g_console == this) g_console = nullptr;
@@ -323,7 +325,19 @@ CursesConsole::~CursesConsole() {
 bool terminalUsable(const char* term, std::string& why) {
   const std::string shown = printable(term);
   int status = 0;
-  if (::setupterm(const_cast<char*>(term), STDOUT_FILENO, &status) != OK) {
+  int result = ::setupterm(const_cast<char*>(term), STDOUT_FILENO, &status);
+  if (result != OK && status == 0) {
+    // No entry of its own (a new terminal's name, not yet in this terminfo): the nearest of its
+    // family, told at the end.
+    for (const std::string& other : standInTerminals(term)) {
+      if (::setupterm(const_cast<char*>(other.c_str()), STDOUT_FILENO, &status) != OK) continue;
+      result = OK;
+      g_standInNote = "kvmr: terminal type '" + shown + "' has no terminfo entry here; '" + other +
+                      "' was used in its place";
+      break;
+    }
+  }
+  if (result != OK) {
     if (status == 0)
       why = "kvmr: unknown terminal type '" + shown + "' (set TERM to your terminal)";
     else if (status == 1)
@@ -380,6 +394,8 @@ void closeCursesConsole() {
   g_console = nullptr;
   signals::remove();
   ::del_curterm(cur_term);
+  if (!g_standInNote.empty()) std::fprintf(stderr, "%s\n", g_standInNote.c_str());
+  g_standInNote.clear();
 }
 
 }  // namespace kvmr

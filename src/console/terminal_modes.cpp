@@ -116,6 +116,23 @@ WindowSize terminalSize(int entryRows, int entryCols) {
   return s;
 }
 
+std::vector<std::string> standInTerminals(std::string_view term) {
+  const auto startsWith = [&](std::string_view start) {
+    return term.substr(0, start.size()) == start;
+  };
+  const bool manyColours = term.find("256color") != std::string_view::npos ||
+                           term.find("direct") != std::string_view::npos;
+  if (startsWith("tmux"))
+    return manyColours
+               ? std::vector<std::string>{"tmux-256color", "screen-256color", "tmux", "screen"}
+               : std::vector<std::string>{"tmux", "screen"};
+  if (startsWith("screen"))
+    return manyColours ? std::vector<std::string>{"screen-256color", "screen"}
+                       : std::vector<std::string>{"screen"};
+  if (startsWith("xterm-") || term.ends_with("-256color")) return {"xterm-256color", "xterm"};
+  return {};
+}
+
 bool localeIsUtf8() {
   const char* codeset = ::nl_langinfo(CODESET);
   return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);

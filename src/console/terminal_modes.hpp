@@ -7,6 +7,8 @@
 #include <termios.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/terminal_strings.hpp"
 
@@ -30,6 +32,10 @@ std::string faultLeaveSequence(const TerminalStrings& strings);
 // The window's size as the terminal gives it; where it gives none (a serial line, say), LINES
 // and COLUMNS, then the entry's own (`entryRows`, `entryCols`, 0 when it has none).
 WindowSize terminalSize(int entryRows, int entryCols);
+
+// The entries to try, best first, for a terminal type without an entry of its own, by the
+// family its name belongs to (xterm-*, *-256color, screen*, tmux*); empty when none fits.
+std::vector<std::string> standInTerminals(std::string_view term);
 
 bool localeIsUtf8();
 // ESCDELAY in milliseconds, as curses honours it, for slow links where 25 ms splits a key.

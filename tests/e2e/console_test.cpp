@@ -1012,6 +1012,27 @@ TEST_P(Entries, EveryTerminalEntryGivesTheSamePicture) {
   ASSERT_SAME(session.press(kEnter));
 }
 
+// A terminal type without an entry here whose family has one (xterm-kitty and the like): the
+// family's entry draws the same picture, and at the end one line says which it was.
+TEST(Entries, AnUnknownTypeOfAKnownFamilyBorrowsItsEntryAndSaysSo) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
+  PtyOptions options;
+  options.env = {"TERM=xterm-kitty"};
+  options.stderrPipe = true;
+  Session session(test::sampleEditionDir(), options);
+  PtyTerminal& t = session.terminal();
+  ASSERT_SAME(session.settled());
+  ASSERT_SAME(session.press(functionKey(2)));
+  ASSERT_SAME(session.press(functionKey(3)));
+  EXPECT_EQ(t.stderrText(), "") << "said before the end";
+  ASSERT_SAME(session.press(functionKey(10)));
+  t.send(functionKey(10).bytes);
+  EXPECT_EQ(t.waitExit(), 0);
+  EXPECT_EQ(t.stderrText(),
+            "kvmr: terminal type 'xterm-kitty' has no terminfo entry here; 'xterm-256color' was "
+            "used in its place\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, Entries,
                          ::testing::Values("vt100", "vt220", "linux", "screen", "rxvt",
                                            "tmux-256color", "xterm-256color"),
