@@ -37,7 +37,8 @@ void usage(std::FILE* out) {
       "Where the terminal keeps a function key for itself, press Esc and then a digit\n"
       "(Esc 1 is F1, Esc 0 is F10) within a second.\n"
       "In the four modes Home, Down, Up, End, PgDn and PgUp stand for F2, F3, F4, F5, F7\n"
-      "and F8, and q for F10; in ITEM mode / finds a text in any item, n finds it again.\n"
+      "and F8, and q for F10; in ITEM mode / finds a text in any item, n finds it again;\n"
+      "y copies the item shown. Ctrl-L paints the screen again.\n"
       "NO_COLOR set (and not empty): no colours, only bold and blinking marks.\n",
       out);
 }

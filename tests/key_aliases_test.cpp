@@ -10,7 +10,9 @@
 #include "run/program.hpp"
 #include "run/reader.hpp"
 #include "shell/shell.hpp"
+#include "store/store.hpp"
 #include "support/fixtures.hpp"
+#include "text/cp437.hpp"
 
 namespace kvmr {
 namespace {
@@ -19,8 +21,16 @@ struct Alias {
   std::string key;
   int functionKey;
 };
-const Alias kAliases[] = {{keys::kHome, 2}, {keys::kDown, 3}, {keys::kUp, 4}, {keys::kEnd, 5},
-                          {keys::kPgDn, 7}, {keys::kPgUp, 8}, {"q", 10}};
+const Alias kAliases[] = {{keys::kHome, 2},
+                          {keys::kDown, 3},
+                          {keys::kUp, 4},
+                          {keys::kEnd, 5},
+                          {keys::kPgDn, 7},
+                          {keys::kPgUp, 8},
+                          {"q", 10},
+                          // the mouse wheel, which has no key of its own
+                          {keys::kWheelDown, 3},
+                          {keys::kWheelUp, 4}};
 
 struct Mode {
   const char* name;
@@ -90,6 +100,30 @@ TEST_F(Aliases, EachActsAsItsFunctionKeyInEveryMode) {
   }
 }
 
+// y in a mode puts the item the ITEM box shows on the clipboard: every line, as the screen
+// shows its characters, one line end after each; the screen and the cursors stay.
+TEST_F(Aliases, YCopiesTheShownItemInEveryModeAndChangesNothingElse) {
+  for (const Mode& mode : kModes) {
+    SCOPED_TRACE(mode.name);
+    test::Harness h(test::sampleEditionDir());
+    Program& p = h.p();
+    openDatabase(p);
+    p.state.*mode.cursor = mode.start;
+    drawMainScreen(p);
+    h.console.keepScreens = true;
+    h.console.press({keys::F(3), "y", keys::F(10)});
+    mode.run(p);
+    ASSERT_EQ(h.console.copies.size(), 1u);
+    std::string want;
+    for (const auto& line : allDisplayLines(p.state.itemText)) want += cp437ToUtf8(line) + "\n";
+    EXPECT_EQ(h.console.copies[0], want);
+    EXPECT_NE(want.find('\n'), want.size() - 1) << "more than one line: " << want;
+    const auto& screens = h.console.screens;
+    ASSERT_GE(screens.size(), 3u);
+    EXPECT_EQ(screens[screens.size() - 1], screens[screens.size() - 2]);
+  }
+}
+
 TEST_F(Aliases, AtTheFindPromptTheyAreWhatTheyWere) {
   test::Harness h(test::sampleEditionDir());
   Program& p = h.p();
@@ -111,14 +145,16 @@ TEST_F(Aliases, QEndsTheProgramInTheMainLoopAndTheArrowsDoNothingThere) {
   openDatabase(p);
   drawMainScreen(p);
   h.console.keepScreens = true;
-  h.console.press({keys::kHome, keys::kDown, keys::kUp, keys::kEnd, keys::kPgDn, keys::kPgUp});
+  h.console.press({keys::kHome, keys::kDown, keys::kUp, keys::kEnd, keys::kPgDn, keys::kPgUp,
+                   keys::kWheelDown, keys::kWheelUp, "y"});
   h.console.press("q");
   mainLoop(p);
   EXPECT_EQ(h.console.keysLeft(), 0u);
   EXPECT_EQ(h.console.beeps, 1);  // the shutdown's
   EXPECT_FALSE(p.store.files.isOpen());
-  ASSERT_EQ(h.console.screens.size(), 8u);  // at each of the seven waits, and at the beep
-  for (size_t i = 1; i < 7; ++i) EXPECT_EQ(h.console.screens[i], h.console.screens[0]);
+  ASSERT_EQ(h.console.screens.size(), 11u);  // at each of the ten waits, and at the beep
+  for (size_t i = 1; i < 10; ++i) EXPECT_EQ(h.console.screens[i], h.console.screens[0]);
+  EXPECT_TRUE(h.console.copies.empty());
 }
 
 }  // namespace

@@ -72,5 +72,20 @@ TEST(TerminalModes, EveryModeOnAtTheStartIsOffAtEveryLeaving) {
   EXPECT_EQ(faultLeaveSequence(none), "<sgr0><cnorm><rmkx><rmcup>");
 }
 
+// The clipboard's text goes in base64 between the terminal's marks, or not at all.
+TEST(TerminalModes, TheClipboardTextInBase64) {
+  TerminalStrings s;
+  EXPECT_EQ(clipboardSequence(s, "text"), "");
+  s.copyStart = "<";
+  s.copyEnd = ">";
+  const struct {
+    std::string text, sent;
+  } cases[] = {
+      {"", "<>"},        {"f", "<Zg==>"},        {"fo", "<Zm8=>"},
+      {"foo", "<Zm9v>"}, {"foob", "<Zm9vYg==>"}, {"\xc3\x9c\n\x1b[2J\xff", "<w5wKG1sySv8=>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(clipboardSequence(s, c.text), c.sent) << c.text;
+}
+
 }  // namespace
 }  // namespace kvmr

@@ -36,6 +36,8 @@ class Console {
   // Whether a line of text is being typed (a find prompt): a paste then types its text up to
   // its first line end; anywhere else a paste is no key at all.
   virtual void setTyping(bool typing) { static_cast<void>(typing); }
+  // Puts a text (UTF-8) on the clipboard of the user's terminal, where it takes one.
+  virtual void copyText(const std::string& utf8) { static_cast<void>(utf8); }
 };
 
 // Marks the typing of a line for as long as it lives.

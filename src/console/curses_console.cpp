@@ -115,9 +115,10 @@ TerminalStrings readStrings(const ConsoleOptions& options) {
     s.colours = colours >= 16 ? 16 : 8;
   s.expand = expandCapability;
   s.padded = appendPadded;
-  // An entry that reports the mouse (kmous) follows xterm in its private modes; the entry's own
-  // strings for pastes come first where it has them.
-  const bool xtermLike = !terminfoString("kmous").empty();
+  // An entry with a mouse (kmous) and an alternate screen (smcup) follows xterm in its private
+  // modes (the Linux console has the one but not the other); the entry's own strings for pastes
+  // come first where it has them.
+  const bool xtermLike = !terminfoString("kmous").empty() && !s.smcup.empty();
   s.pasteOn = terminfoString("BE");
   s.pasteOff = terminfoString("BD");
   if (xtermLike && (s.pasteOn.empty() || s.pasteOff.empty())) {
@@ -127,6 +128,15 @@ TerminalStrings readStrings(const ConsoleOptions& options) {
   if (xtermLike && options.mouse) {
     s.mouseOn = kMouseOn;
     s.mouseOff = kMouseOff;
+  }
+  // The clipboard where the entry says the terminal takes it (Ms) or it follows xterm; GNU
+  // screen passes it on to the terminal it runs in only wrapped in its own pass-through.
+  if (!terminfoString("Ms").empty() || xtermLike) {
+    const char* term = std::getenv("TERM");
+    const bool screen =
+        term && std::string_view(term).substr(0, 6) == "screen" && !std::getenv("TMUX");
+    s.copyStart = screen ? "\x1bP\x1b]52;c;" : "\x1b]52;c;";
+    s.copyEnd = screen ? "\x07\x1b\\" : "\x1b\\";
   }
   const std::string shape = terminfoString("Ss");
   const std::string reset = terminfoString("Se");
@@ -218,6 +228,12 @@ class CursesConsole : public Console, private KeyInput::Owner {
   }
 
   void setTyping(bool typing) override { typing_ = typing; }
+
+  // In a write of its own: the screen is as it was.
+  void copyText(const std::string& utf8) override {
+    const std::string bytes = clipboardSequence(g_strings, utf8);
+    if (!bytes.empty() && !writeAll(STDOUT_FILENO, bytes)) terminate(SIGHUP);
+  }
 
   LocalTime now() override {
     const std::time_t t = std::time(nullptr);

@@ -41,6 +41,7 @@ class ScriptedConsole : public Console {
   void beep(const Screen& screen) override;
   void pause(const Screen& screen, double seconds) override;
   LocalTime now() override { return clock; }
+  void copyText(const std::string& utf8) override { copies.push_back(utf8); }
 
   LocalTime clock{};
   long long elapsedMs = 0;  // the time the program spent waiting for keys
@@ -49,6 +50,7 @@ class ScriptedConsole : public Console {
   bool keepScreens = false;
   std::vector<std::string> screens;  // toText() of each presentation when keepScreens
   Screen lastPresented;
+  std::vector<std::string> copies;  // what was put on the clipboard, in order
   std::vector<std::string> events;  // "beep", "pause", "wait" in the order they happened
 
   size_t keysLeft() const;

@@ -151,6 +151,24 @@ bool noColourWanted() {
   return value != nullptr && *value != '\0';
 }
 
+std::string clipboardSequence(const TerminalStrings& strings, std::string_view text) {
+  if (strings.copyStart.empty()) return "";
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out = strings.copyStart;
+  for (size_t i = 0; i < text.size(); i += 3) {
+    const auto byte = [&](size_t k) {
+      return k < text.size() ? static_cast<unsigned>(static_cast<unsigned char>(text[k])) : 0u;
+    };
+    const unsigned group = (byte(i) << 16) | (byte(i + 1) << 8) | byte(i + 2);
+    out += kDigits[(group >> 18) & 63];
+    out += kDigits[(group >> 12) & 63];
+    out += i + 1 < text.size() ? kDigits[(group >> 6) & 63] : '=';
+    out += i + 2 < text.size() ? kDigits[group & 63] : '=';
+  }
+  return out + strings.copyEnd;
+}
+
 bool writeAll(int fd, const std::string& bytes) {
   const char* data = bytes.data();
   size_t left = bytes.size();

@@ -43,6 +43,10 @@ int escDelayMs();
 // NO_COLOR set and not empty (no-color.org): no colour at all.
 bool noColourWanted();
 
+// The bytes that put `text` on the terminal's clipboard: copyStart, the text in base64,
+// copyEnd; empty where the terminal takes none.
+std::string clipboardSequence(const TerminalStrings& strings, std::string_view text);
+
 // Writes all of `bytes` to `fd`, waiting where the terminal is slow; false when it is gone.
 bool writeAll(int fd, const std::string& bytes);
 

@@ -16,6 +16,8 @@ struct TerminalStrings {
   // as such, mouse clicks reported, the cursor a blinking underline. Empty where the terminal
   // has none of them (or the mouse is not wanted).
   std::string pasteOn, pasteOff, mouseOn, mouseOff, cursorShape, cursorReset;
+  // Around a text for the clipboard, in base64 (OSC 52); empty where the terminal takes none.
+  std::string copyStart, copyEnd;
   bool autoMargins = false;  // writing the last column moves the cursor on
   bool eatsNewline = false;  // ... but only with the next character
   // Erased cells take the current background (bce); without it they take the terminal's own.

@@ -9,6 +9,8 @@
 #include "run/program.hpp"
 #include "run/reader.hpp"
 #include "screen/primitives.hpp"
+#include "store/store.hpp"
+#include "text/cp437.hpp"
 
 namespace kvmr {
 
@@ -71,6 +73,19 @@ void applyKeyAliases(Program& p, AliasScope scope) {
   }
 }
 
+namespace {
+
+// y: the item the ITEM box shows, all its lines with the characters the screen shows, on the
+// clipboard; the screen stays as it is.
+void copyShownItem(Program& p) {
+  std::string text;
+  for (const std::string& line : allDisplayLines(p.state.itemText))
+    text += cp437ToUtf8(line) + "\n";
+  p.console.copyText(text);
+}
+
+}  // namespace
+
 void runModeKeys(Program& p, const ModeKeys& mode) {
   BrowseState& s = p.state;
   for (;;) {
@@ -93,6 +108,7 @@ void runModeKeys(Program& p, const ModeKeys& mode) {
     }
     for (const KeyAction& action : mode.actions)
       if (keyIs(p, action)) action.act(p);
+    if (s.lastKey == "y") copyShownItem(p);
     if (isFunctionKey(p, 10)) {
       s.lastKey.clear();
       return;

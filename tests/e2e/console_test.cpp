@@ -20,6 +20,7 @@
 #include <sstream>
 
 #include "console/scripted_console.hpp"
+#include "console/terminal_modes.hpp"
 #include "e2e/e2e.hpp"
 #include "shell/shell.hpp"
 #include "support/fixtures.hpp"
@@ -613,6 +614,58 @@ TEST(Mouse, LeftToTheTerminalWhenNotWanted) {
     EXPECT_EQ(t.events().mouse, 0) << c.what;
     EXPECT_EQ(t.output().find("\x1b[?1000h"), std::string::npos) << c.what;
     EXPECT_NE(t.output().find("\x1b[?2004h"), std::string::npos) << c.what;
+  }
+}
+
+// What the browser puts on the clipboard after `keys`, run with the scripted console.
+std::vector<std::string> modelCopies(const std::string& dir, const std::vector<std::string>& keys) {
+  test::Harness h(dir);
+  h.console.clock = LocalTime{1993, 1, 1, 10, 0, 0};
+  for (const auto& k : keys) h.console.press(k);
+  try {
+    runProgram(h.p());
+  } catch (const ScriptExhausted&) {
+  }
+  return h.console.copies;
+}
+
+// y in a mode sends the shown item's text with OSC 52 (inside GNU screen's pass-through under
+// screen), in a write that changes nothing on the screen; a terminal that takes no clipboard
+// text gets none.
+TEST(Copy, YSendsTheShownItemToTheClipboard) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
+  const struct {
+    const char* term;
+    const char *start, *end;  // none: no clipboard
+  } cases[] = {
+      {"xterm-256color", "\x1b]52;c;", "\x1b\\"},
+      {"screen", "\x1bP\x1b]52;c;", "\x07\x1b\\"},
+      {"linux", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    PtyOptions options;
+    options.env = {std::string("TERM=") + c.term};
+    View view;
+    view.colours = std::string(c.term).find("256color") != std::string::npos;
+    Session session(test::sampleEditionDir(), options, view);
+    PtyTerminal& t = session.terminal();
+    ASSERT_SAME(session.settled()) << c.term;
+    ASSERT_SAME(session.press(functionKey(3)));
+    ASSERT_SAME(session.press(functionKey(3)));
+    const size_t before = t.output().size();
+    ASSERT_SAME(session.press(typed({'y'}))) << c.term;
+    t.settle(0.1);
+    const std::string sent = t.output().substr(before);
+    const auto copies = modelCopies(test::sampleEditionDir(), {keys::F(3), keys::F(3), "y"});
+    ASSERT_EQ(copies.size(), 1u);
+    if (!c.start) {
+      EXPECT_EQ(sent.find("52;"), std::string::npos) << c.term;
+      continue;
+    }
+    TerminalStrings strings;
+    strings.copyStart = c.start;
+    strings.copyEnd = c.end;
+    EXPECT_EQ(sent, clipboardSequence(strings, copies[0])) << c.term;
   }
 }
 
