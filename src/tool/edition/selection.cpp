@@ -9,42 +9,12 @@
 #include "text/cp437.hpp"
 #include "text/fold.hpp"
 #include "text/plain_letters.hpp"
+#include "text/transliteration.hpp"
 #include "tool/support/failure.hpp"
 
 namespace kvmr::tool {
 
 namespace {
-
-// How a typed text is spelled before it is compared.
-enum class Spelling {
-  kAsTyped,  // KEYWORD and GEO mode compare the capitals typed
-  kPlain,    // ITEM mode's find spells letters with marks plainly, as items hold them
-};
-
-// A text typed on the command line as the modes compare it: in the code page, folded to
-// capitals as the find prompt folds what is typed, without blanks at its ends.
-std::string typedText(const std::string& option, const std::string& utf8,
-                      Spelling spelling = Spelling::kAsTyped) {
-  std::string bytes;
-  for (std::string_view rest = utf8; !rest.empty();) {
-    const Utf8Character c = decodeUtf8(rest);
-    const int byte = c.status == Utf8Character::kWhole ? unicodeToCp437(c.code) : -1;
-    const char* plain = c.status == Utf8Character::kWhole && spelling == Spelling::kPlain
-                            ? plainCapitals(c.code)
-                            : nullptr;
-    if (byte >= 0)
-      bytes += static_cast<char>(byte);
-    else if (plain)
-      bytes += plain;  // a letter the code page lacks, as the items spell it
-    else
-      throw UsageError(option + " " + utf8 + ": holds a character no item can hold");
-    rest.remove_prefix(c.length);
-  }
-  std::string folded = trimSpaces(foldFindCase(bytes));
-  if (spelling == Spelling::kPlain) folded = plainFindText(folded);
-  if (folded.empty()) throw UsageError(option + " needs a text that is not blank");
-  return folded;
-}
 
 std::string shown(const std::string& cp437) { return cp437ToUtf8(cp437); }
 
@@ -113,6 +83,49 @@ void keep(Chosen& chosen, const Chosen& in) {
 }
 
 }  // namespace
+
+std::string typedText(const std::string& option, const std::string& utf8, Spelling spelling) {
+  const auto noItemHolds = [&] {
+    return UsageError(option + " " + utf8 + ": holds a character no item can hold");
+  };
+  std::string bytes;
+  // Letters neither the code page nor the plain tables know (Cyrillic, Greek, kana) are spelled
+  // in Latin letters a run at a time, as the import spelled them into the items.
+  std::string run;
+  const auto spellRun = [&] {
+    const std::string spelled = latinAscii(run);
+    run.clear();
+    for (std::string_view rest = spelled; !rest.empty();) {
+      const Utf8Character c = decodeUtf8(rest);
+      if (c.status != Utf8Character::kWhole || c.code >= 128) throw noItemHolds();
+      bytes += static_cast<char>(c.code);
+      rest.remove_prefix(c.length);
+    }
+  };
+  for (std::string_view rest = utf8; !rest.empty();) {
+    const Utf8Character c = decodeUtf8(rest);
+    if (c.status != Utf8Character::kWhole) throw noItemHolds();
+    const int byte = unicodeToCp437(c.code);
+    const char* plain = spelling == Spelling::kPlain ? plainCapitals(c.code) : nullptr;
+    if (byte < 0 && !plain && spelling == Spelling::kPlain) {
+      run += rest.substr(0, c.length);
+    } else {
+      if (!run.empty()) spellRun();
+      if (byte >= 0)
+        bytes += static_cast<char>(byte);
+      else if (plain)
+        bytes += plain;  // a letter the code page lacks, as the items spell it
+      else
+        throw noItemHolds();
+    }
+    rest.remove_prefix(c.length);
+  }
+  if (!run.empty()) spellRun();
+  std::string folded = trimSpaces(foldFindCase(bytes));
+  if (spelling == Spelling::kPlain) folded = plainFindText(folded);
+  if (folded.empty()) throw UsageError(option + " needs a text that is not blank");
+  return folded;
+}
 
 Selection selectionFrom(const Arguments& a) {
   Selection s;
@@ -203,9 +216,11 @@ std::vector<int> selectItems(OpenedEdition& e, const Selection& s,
     throw Failure(all);
   }
 
-  if (!s.finds.empty()) {
+  if (!s.finds.empty() || !s.holding.empty()) {
     std::vector<std::string> texts;
     for (const auto& typed : s.finds) texts.push_back(typedText("--find", typed, Spelling::kPlain));
+    const std::string holding =
+        s.holding.empty() ? "" : typedText("TEXT", s.holding, Spelling::kPlain);
     for (int item = 1; item <= n; ++item) {
       auto& in = chosen[static_cast<size_t>(item)];
       if (!in) continue;
@@ -215,9 +230,11 @@ std::vector<int> selectItems(OpenedEdition& e, const Selection& s,
       } catch (const RuntimeError& error) {
         problems.push_back("item " + std::to_string(item) + ": " + error.what());
       }
-      in = std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
-        return folded.find(text) != std::string::npos;
-      });
+      in = (texts.empty() || std::any_of(texts.begin(), texts.end(),
+                                         [&](const std::string& text) {
+                                           return folded.find(text) != std::string::npos;
+                                         })) &&
+           (holding.empty() || folded.find(holding) != std::string::npos);
     }
   }
 

@@ -17,6 +17,7 @@ struct Selection {
   std::vector<std::string> keywords;  // as given on the command line (UTF-8)
   std::vector<std::string> geoCodes;  // states, SCFs and countries
   std::vector<std::string> finds;     // texts looked for anywhere in an item
+  std::string holding;                // a text every selected item holds besides (the query's)
   ItemOrder order = ItemOrder::kStored;
 };
 
@@ -24,6 +25,19 @@ struct Selection {
 inline const std::vector<std::string> kSelectionOptions = {"--keyword", "--geo", "--find",
                                                            "--order"};
 inline const std::vector<std::string> kRepeatedSelectionOptions = {"--keyword", "--geo", "--find"};
+
+// How a typed text is spelled before it is compared.
+enum class Spelling {
+  kAsTyped,  // KEYWORD and GEO mode compare the capitals typed
+  kPlain,    // ITEM mode's find spells letters with marks plainly, as items hold them
+};
+
+// A text typed on the command line as the modes compare it: in the code page, folded to
+// capitals as the find prompt folds what is typed, without blanks at its ends; spelled
+// plainly, also letters of other scripts in Latin letters as the import spells them. Throws
+// UsageError, naming `what`, for a blank text or one with a character no item can hold.
+std::string typedText(const std::string& what, const std::string& utf8,
+                      Spelling spelling = Spelling::kAsTyped);
 
 // The selection the options ask for. Throws UsageError for an --order other than stored or
 // name, or a text that is empty or holds a character no item can hold.
