@@ -10,6 +10,7 @@
 #include "tool/commands/dump_command.hpp"
 #include "tool/commands/import_command.hpp"
 #include "tool/commands/print_command.hpp"
+#include "tool/commands/query_command.hpp"
 #include "tool/support/arguments.hpp"
 #include "tool/support/output.hpp"
 #include "tool/support/words.hpp"
@@ -29,6 +30,8 @@ const char* const kUsageText =
     "       kvmr-edition import FILE|DIR|- [--out SOURCE [--force]] [--keyword WORD]\n"
     "       kvmr-edition print DIR --labels letter-30|a4-21|a4-24 [--start N] --out FILE.pdf\n"
     "                          [SELECTION] [--order stored|name] [--tables DIR]\n"
+    "       kvmr-edition query DIR TEXT [--format mutt|addresses|text|csv|json|vcard|vcard3]\n"
+    "                         [--tables DIR] [SELECTION] [--order stored|name]\n"
     "\n"
     "  build  read an edition's source (items.txt) and write its database files\n"
     "         (KVMR.CDB, .RP, .KP, .NP), carried tables (tables.txt, pairs.bin,\n"
@@ -46,6 +49,11 @@ const char* const kUsageText =
     "         -: the standard input\n"
     "  print  write the items as mailing labels into a PDF file: one label each (name,\n"
     "         address, location), beginning on label N of the first sheet\n"
+    "  query  for a mail reader: a line saying how many matched, then for each e-mail\n"
+    "         address of each item holding TEXT (as ITEM mode's / finds it) the address,\n"
+    "         the name and the location line, separated by tabs (addresses: those lines\n"
+    "         alone; text...vcard3: the items whole, as dump writes them); status 1 when\n"
+    "         nothing matched\n"
     "\n"
     "  SELECTION: --keyword WORD  the items filed under WORD, as KEYWORD mode lists them\n"
     "             --geo CODE     the items of a state (MA), an SCF (010) or a country\n"
@@ -65,7 +73,7 @@ struct CommandWord {
 
 constexpr CommandWord kCommands[] = {
     {"build", buildCommand},   {"check", checkCommand}, {"dump", dumpCommand},
-    {"import", importCommand}, {"print", printCommand},
+    {"import", importCommand}, {"print", printCommand}, {"query", queryCommand},
 };
 
 int usage(std::ostream& err, const std::string& why) {
