@@ -6,18 +6,13 @@ fuzz/<target>.cpp). Crashes found by fuzzing are committed next to them as crash
 and are not touched here. Run from anywhere: python3 fuzz/make_seeds.py
 """
 import os
-import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-
-
-def le16(*values):
-    return b"".join(struct.pack("<h", v) if v < 0x8000 else struct.pack("<H", v) for v in values)
-
-
-def le32(*values):
-    return b"".join(struct.pack("<i", v) for v in values)
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from edition_format import le16, le32, stored_files  # noqa: E402
 
 
 def write(target, name, data):
@@ -36,21 +31,12 @@ def edition(rp=b"", kp=b"", np=b"", cdb=b"", flags=0):
     return bytes([flags]) + le16(len(rp), len(kp), len(np)) + rp + kp + np + cdb
 
 
-def stored(*texts):
-    """Record pointers and data file of items stored one after the other."""
-    rp, cdb = [], b""
-    for t in texts:
-        rp.append(len(cdb) + 1)
-        cdb += t
-    return le32(*rp), cdb
-
-
 def editions():
     # Three items; pair codes (123..254) in the text, names in the order 2, 3, 1; the first
     # keyword's .KP group is items 2 and 3.
-    rp, cdb = stored(b"ZEBRA WORKS*1 MAIN ST:PUBLISHER",
-                     b"ACME CO*12 MAIN\x7b\x80ST*BOSTON MA 01234:PR",
-                     b"BEE\xfe PRESS**X:Y*Z")
+    rp, cdb = stored_files(b"ZEBRA WORKS*1 MAIN ST:PUBLISHER",
+                           b"ACME CO*12 MAIN\x7b\x80ST*BOSTON MA 01234:PR",
+                           b"BEE\xfe PRESS**X:Y*Z")
     sound = dict(rp=rp, kp=le16(2, -3), np=le16(2, 3, 1), cdb=cdb)
     write("fuzz_edition", "sound-3-items", edition(**sound))
     write("fuzz_edition", "sound-3-items-embedded-tables", edition(flags=EMBEDDED, **sound))
@@ -84,7 +70,7 @@ def editions():
           edition(rp, b"", le16(0, -5, 4, 40000, 3, 1), cdb))
     write("fuzz_edition", "np-short", edition(rp, b"", le16(3), cdb))
     every_byte = bytes(range(256))
-    rp2, cdb2 = stored(b"BYTES*" + every_byte, every_byte[::-1])
+    rp2, cdb2 = stored_files(b"BYTES*" + every_byte, every_byte[::-1])
     write("fuzz_edition", "data-every-byte", edition(rp2, b"", le16(2, 1), cdb2))
     write("fuzz_edition", "data-every-byte-embedded-tables",
           edition(rp2, b"", le16(2, 1), cdb2, flags=EMBEDDED))

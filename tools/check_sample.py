@@ -18,13 +18,12 @@ from collections import Counter
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from edition_format import (  # noqa: E402
+    BOX_LINES, BOX_WIDTH, display_lines, extract_name, item_text, parse_source, wrap_keywords)
 from sample_figures import (  # noqa: E402
-    BOX_LINES, BOX_WIDTH, GEO_CODES, GEO_COUNTS, GEO_FIRST_ITEMS, ITEM_COUNT, KEYWORD_ROWS,
+    GEO_CODES, GEO_COUNTS, GEO_FIRST_ITEMS, ITEM_COUNT, KEYWORD_ROWS,
     KEYWORD_SHAPE, MAX_COMPRESSED_RATIO, NAME_KEYS, NAME_POSITIONS, PAIR_COUNT, PAIR_HIGH,
     PAIR_LOW, PROFILE, WIDEST_NAME_BRACKET)
-
-FIELDS = ('name', 'line', 'city', 'state', 'zip', 'country', 'phone', 'keywords')
-
 
 class Report:
     def __init__(self):
@@ -56,80 +55,8 @@ def b(text):
 # Reading the source.
 
 def parse(path, report):
-    items, item, errors = [], None, []
     with open(path, 'rb') as f:
-        raw = f.read()
-    for number, line in enumerate(raw.decode('latin-1').split('\n'), 1):
-        line = line.rstrip('\r')
-        if item is None:
-            if line.strip() == '' or line.startswith('#'):
-                continue
-            if line == 'item':
-                item = {'at': number, 'fields': []}
-            else:
-                errors.append('line %d: expected "item", got %r' % (number, line))
-            continue
-        if line.strip() == '' or line.startswith('#'):
-            continue
-        if line == 'end':
-            items.append(item)
-            item = None
-            continue
-        key, sep, value = line.partition(': ')
-        if not sep and line.endswith(':'):
-            key, value = line[:-1], ''
-        elif not sep:
-            errors.append('line %d: not a "key: value" field: %r' % (number, line))
-            continue
-        if key not in FIELDS:
-            errors.append('line %d: unknown field %r' % (number, key))
-            continue
-        item['fields'].append((key, value.rstrip(' '), number))
-    if item is not None:
-        errors.append('line %d: item without "end"' % item['at'])
-
-    records = []
-    for item in items:
-        rec = {'at': item['at'], 'lines': [], 'phones': []}
-        seen = Counter(k for k, _, _ in item['fields'])
-        for key, value, number in item['fields']:
-            bad = [c for c in value if not 32 <= ord(c) <= 122 or c in ':*']
-            if bad:
-                errors.append('line %d: %s holds %r, which the format cannot store'
-                              % (number, key, ''.join(bad)))
-            if key == 'line':
-                rec['lines'].append(value)
-            elif key == 'phone':
-                rec['phones'].append(value)
-            else:
-                rec[key] = value
-        where = 'item at line %d' % item['at']
-        if seen['name'] != 1 or seen['keywords'] != 1:
-            errors.append('%s: needs exactly one name and one keywords field' % where)
-        us = [seen[k] for k in ('city', 'state', 'zip')]
-        if us not in ([0, 0, 0], [1, 1, 1]):
-            errors.append('%s: city, state and zip come all three or not at all' % where)
-        if seen['country'] > 1 or (seen['country'] and seen['state']):
-            errors.append('%s: at most one country, never with a state' % where)
-        if 'state' in rec and not re.fullmatch('[A-Z]{2}', rec['state']):
-            errors.append('%s: state %r is not 2 capital letters' % (where, rec['state']))
-        if 'zip' in rec and not re.fullmatch('[0-9]{5}', rec['zip']):
-            errors.append('%s: zip %r is not 5 digits' % (where, rec['zip']))
-        if 'country' in rec and len(rec['country']) <= 3:
-            errors.append('%s: country %r is not longer than 3 characters'
-                          % (where, rec['country']))
-        name = rec.get('name', '')
-        if name == '' or name[0] in '" ':
-            errors.append('%s: a name must not be empty or begin with a blank or "' % where)
-        rec['keywords'] = rec.get('keywords', '').split()
-        for kw in rec['keywords']:
-            if not 1 <= len(kw) <= 24 or '"' in kw:
-                errors.append('%s: keyword %r is not 1 to 24 characters without "'
-                              % (where, kw))
-        if len(set(rec['keywords'])) != len(rec['keywords']):
-            errors.append('%s: a keyword is named twice' % where)
-        records.append(rec)
-
+        records, errors = parse_source(f.read().decode('latin-1'))
     report.section('Source')
     report.figure('items read', len(records))
     for e in errors:
@@ -141,45 +68,6 @@ def parse(path, report):
 
 # ---------------------------------------------------------------------------------------
 # The item's text.
-
-def wrap_keywords(words, width=BOX_WIDTH):
-    """Keywords joined by blanks, broken before a keyword that would pass the width."""
-    lines, line = [], None
-    for w in words:
-        if line is None:
-            line = w
-        elif len(line) + 1 + len(w) <= width:
-            line += ' ' + w
-        else:
-            lines.append(line)
-            line = w
-    return lines + ([line] if line is not None else [])
-
-
-def location_line(rec):
-    if 'state' in rec:
-        return '%s, %s %s' % (rec['city'], rec['state'], rec['zip'])
-    return rec.get('country')
-
-
-def item_text(rec):
-    head = [rec['name']] + rec['lines']
-    if location_line(rec):
-        head.append(location_line(rec))
-    text = '*'.join(head) + ':'
-    if rec['phones']:
-        text += '*'.join(rec['phones']) + ':'
-    return text + '*'.join(wrap_keywords(rec['keywords']))
-
-
-def extract_name(text):
-    return text.split(':')[0].split('**')[0].split('*')[0]
-
-
-def display_lines(text):
-    """The lines the ITEM box splits the text into (before it cuts to 11 x 44)."""
-    return text.replace(':', '**').split('*')
-
 
 def check_texts(records, report):
     report.section('Item texts')

@@ -10,8 +10,13 @@ the largest edition the format can hold. Deterministic: the same file every run.
 keep only their name, address, telephones and keywords, about the length of the sample's, which
 lets the benchmarks tell what the number of items costs from what the length of an item costs.
 """
+import os
 import random
 import sys
+
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from edition_format import item_source_lines  # noqa: E402
 
 ITEMS = 32767
 TARGET_TEXT_BYTES = 800  # expanded bytes per item; the pairs bring it near 16 MB stored
@@ -75,7 +80,7 @@ def main():
     item = 0
     keyword_uses = {}
 
-    def record(location_lines):
+    def record(location):
         nonlocal item
         name = names[item]
         item += 1
@@ -98,25 +103,19 @@ def main():
             note = " ".join(rng.choice(WORDS) for _ in range(6))
             notes.append(note)
             size += len(note) + 1
-        out.write("item\nname: %s\n" % name)
-        for line in lines + notes:
-            out.write("line: %s\n" % line)
-        for loc in location_lines:
-            out.write(loc + "\n")
-        for p in phones:
-            out.write("phone: %s\n" % p)
-        out.write("keywords: %s\nend\n" % " ".join(sorted(kws)))
+        rec = dict(location, name=name, lines=lines + notes, phones=phones, keywords=sorted(kws))
+        out.write("\n".join(item_source_lines(rec)) + "\n")
 
     for index, (state, scf) in enumerate(scfs):
         count = per_scf + (1 if index < us_items - per_scf * len(scfs) else 0)
         for j in range(count):
             zip_code = "%03d%02d" % (scf, min(99, j * 100 // max(count, 1)))
-            record(["city: TOWN %d" % scf, "state: %s" % state, "zip: %s" % zip_code])
+            record({"city": "TOWN %d" % scf, "state": state, "zip": zip_code})
     per_country = (ITEMS - item) // len(COUNTRIES)
     for index, country in enumerate(COUNTRIES):
         count = per_country if index < len(COUNTRIES) - 1 else ITEMS - item
         for _ in range(count):
-            record(["country: %s" % country])
+            record({"country": country})
     assert item == ITEMS
     out.close()
 

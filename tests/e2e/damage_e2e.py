@@ -28,19 +28,20 @@ import os
 import re
 import shutil
 import stat
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import edition_format as fmt  # noqa: E402
 import terminal  # noqa: E402
+from edition_format import CDB, KP, NP, RP  # noqa: E402
 
-CDB, RP, KP, NP = "KVMR.CDB", "KVMR.RP", "KVMR.KP", "KVMR.NP"
-FILES = (CDB, RP, KP, NP)
+FILES = fmt.DATABASE_FILES
 # The tables the edition carries beside its files: read once at start-up, for reading only.
-CARRIED = ("tables.txt", "pairs.bin", "counts.txt", "date.txt")
+CARRIED = fmt.CARRIED_FILES
 MAIN_LEGEND = "F5  Geo (State/SCF/Country)"
 PROMPT = "then PRESS the Enter"
 
@@ -52,17 +53,14 @@ class Edition:
     def __init__(self, folder, pairs_file):
         self.folder = folder
         with open(pairs_file, "rb") as f:
-            triples = f.read()
-        self.pairs = {triples[i]: triples[i + 1:i + 3] for i in range(0, len(triples), 3)}
+            self.pairs = fmt.pair_table(f.read())
 
     def data(self, name):
         with open(os.path.join(self.folder, name), "rb") as f:
             return f.read()
 
     def record(self, name, n):
-        width, form = (4, "<i") if name == RP else (2, "<h")
-        raw = self.data(name)[width * (n - 1):width * n]
-        return struct.unpack(form, raw.ljust(width, b"\0"))[0]
+        return fmt.read_record(self.data(name), name, n)
 
     def item_count(self):
         return len(self.data(RP)) // 4
@@ -73,20 +71,11 @@ class Edition:
         end = len(data) + 1 if item == count else self.record(RP, item + 1)
         return data[start - 1:end - 1]
 
-    def expand(self, stored):
-        out = bytearray()
-        for b in stored:
-            if b <= 122:
-                out.append(b)
-            elif b <= 254:
-                out += self.pairs[b]
-        return out.decode("cp437")
-
     def text(self, item):
-        return self.expand(self.stored(item))
+        return fmt.expand(self.stored(item), self.pairs).decode("cp437")
 
     def name(self, item):
-        return re.split("[:*]", self.text(item))[0]
+        return fmt.extract_name(self.text(item))
 
     def item_at_name(self, position):
         k = self.record(NP, position)
@@ -94,9 +83,7 @@ class Edition:
 
     def box_lines(self, item):
         """The 11 lines of the ITEM box, each 44 cells wide."""
-        text = self.text(item).replace(":", "**")
-        lines = text.split("*") if text else []
-        return [line[:44].ljust(44) for line in (lines + [""] * 11)[:11]]
+        return fmt.box_lines(self.text(item))
 
 
 def cells(rows, row, first, last):
@@ -208,13 +195,13 @@ def no_permission(name):
 
 
 def set_record(name, n, value):
-    width, form = (4, "<i") if name == RP else (2, "<h")
+    width, _ = fmt.record_form(name)
 
     def damage(folder, ed):
         v = value(ed) if callable(value) else value
         with open(path(folder, name), "r+b") as f:
             f.seek(width * (n - 1))
-            f.write(struct.pack(form, v))
+            f.write(fmt.pack_records(name, [v]))
     return damage
 
 
@@ -228,14 +215,10 @@ def rewrite(name, change):
     return damage
 
 
-def records(form, values):
-    return b"".join(struct.pack(form, v) for v in values)
-
-
 def kp_run(length):
     """A first keyword group of `length` records: item 5 again and again, the end mark last."""
     def change(old, ed):
-        return records("<h", [5] * (length - 1) + [-5]) + old[2 * length:]
+        return fmt.pack_records(KP, [5] * (length - 1) + [-5]) + old[2 * length:]
     return change
 
 
@@ -319,11 +302,11 @@ def reverse_records(old, ed):
 
 
 def without_end_marks(old, ed):
-    return records("<h", [abs(v) for v in struct.unpack("<%dh" % (len(old) // 2), old)])
+    return fmt.pack_records(KP, [abs(v) for v in fmt.unpack_records(old, KP)])
 
 
 def empty_items_up_to(count):
-    return lambda old, ed: old + records("<i", [one_past_data(ed)] * (count - len(old) // 4))
+    return lambda old, ed: old + fmt.pack_records(RP, [one_past_data(ed)] * (count - len(old) // 4))
 
 
 NEGATIVE = "has a negative length"
@@ -439,7 +422,7 @@ CASES = [
     Case("rp-too-many", "RP of 32,768 records", rewrite(RP, empty_items_up_to(32768)),
          Error(5, 10, "more than 32,767 items"), "KVMR.RP holds 32768 records"),
     Case("rp-all-ones", "every RP record 1: every item empty but the last",
-         rewrite(RP, lambda old, ed: records("<i", [1] * 539)),
+         rewrite(RP, lambda old, ed: fmt.pack_records(RP, [1] * 539)),
          Ok(item_box_empty("main"), item_box("item-last", 539)), "item 539"),
 
     # KVMR.NP, the items in name order
@@ -466,7 +449,7 @@ CASES = [
          "holds item 32767"),
     Case("np-reversed", "NP records in reverse order", rewrite(NP, reverse_records),
          Ok(name_box("main", 41), name_box("name-last", 397)), "sorts before"),
-    Case("np-all-same", "every NP record 539", rewrite(NP, lambda old, ed: records("<h", [539] * 539)),
+    Case("np-all-same", "every NP record 539", rewrite(NP, lambda old, ed: fmt.pack_records(NP, [539] * 539)),
          Ok(name_box("main", 539), name_box("name-smith", 539)), "stands at name positions"),
 
     # KVMR.KP, the keywords' groups
