@@ -1,0 +1,1 @@
+"""The sections of the sample edition's generator, tools/make_sample.py."""
