@@ -262,7 +262,11 @@ TEST_F(Spine, CtrlZInAShellStopsAndFgPaintsAgain) {
   t.sendKeys({"C-z"});
   EXPECT_TRUE(t.waitUntil([&] { return processState(kvmr) == 'T'; }, 5)) << "kvmr did not stop";
   EXPECT_TRUE(t.waitUntil([&] { return !shows(t, 0, kLegendF5); }, 5)) << t.screenText();
-  EXPECT_EQ(e2e::modesLeftOn(t.output()), "") << "while stopped";
+  // What kvmr wrote before the shell's word that it stopped (the shell turns its own
+  // bracketed paste on again for its prompt).
+  ASSERT_TRUE(t.waitUntil([&] { return t.output().find("Stopped") != std::string::npos; }, 5));
+  EXPECT_EQ(e2e::modesLeftOn(t.output().substr(0, t.output().find("Stopped"))), "")
+      << "while stopped";
   t.send("fg; echo $? >" + quoted(s + ".status.tmp") + "; stty -g >" + quoted(s + ".after") +
          "; mv " + quoted(s + ".status.tmp") + " " + quoted(s + ".status") + "\r");
   ASSERT_TRUE(waitRow(t, 0, kLegendF5)) << t.screenText();
