@@ -36,5 +36,7 @@ int fuzzExpand(const std::uint8_t* data, std::size_t size);
 int fuzzSource(const std::uint8_t* data, std::size_t size);
 int fuzzVcard(const std::uint8_t* data, std::size_t size);
 int fuzzCsv(const std::uint8_t* data, std::size_t size);
+// A source, a zero byte and an address book: the book merged into the source.
+int fuzzMerge(const std::uint8_t* data, std::size_t size);
 
 }  // namespace kvmr::fuzz

@@ -207,6 +207,26 @@ def csvs():
     write("fuzz_csv", "empty", b"")
 
 
+# fuzz_merge: a source, a zero byte, then the address book merged into it.
+def merges():
+    source = (b"# mine\nitem\nname: ANN LEE\nline: 1 MAIN ST\ncity: AMHERST\nstate: MA\n"
+              b"zip: 01002\nphone: 413-555-0101 (CELL)\nphone: (800) 555-0000 (DESK)\n"
+              b"keywords: VIP FRIENDS\nend\n")
+    recorded = b"# uid: one\n# imported: 851fc64c 7ec73e31 b1edc88b\n" + source[7:]
+    ann = (b"BEGIN:VCARD\r\nVERSION:3.0\r\nUID:one\r\nFN:Ann Lee\r\n"
+           b"ADR:;;9 Elm St;Amherst;MA;01002;USA\r\nTEL;TYPE=CELL:413-555-0199\r\n"
+           b"CATEGORIES:Friends,Work\r\nEND:VCARD\r\n")
+    others = (b"BEGIN:VCARD\nFN:Ann Lee\nTEL:413 555 0101\nEND:VCARD\n"
+              b"BEGIN:VCARD\nFN:Cy New\nEND:VCARD\nBEGIN:VCARD\nFN:Cy New\nEND:VCARD\n")
+    write("fuzz_merge", "by-hand-no-record", source + b"\0" + ann)
+    write("fuzz_merge", "recorded-uid", recorded + b"\0" + ann)
+    write("fuzz_merge", "name-and-phone-and-twins", recorded + b"\0" + others)
+    write("fuzz_merge", "crlf-csv", source.replace(b"\n", b"\r\n") + b"\0" +
+          b"Name,Phone 1 - Value,Address 1 - Postal Code\nAnn Lee,413-555-0101,01002\n")
+    write("fuzz_merge", "empty-source", b"\0" + ann)
+    write("fuzz_merge", "empty", b"")
+
+
 if __name__ == "__main__":
     editions()
     carried_tables()
@@ -214,3 +234,4 @@ if __name__ == "__main__":
     sources()
     vcards()
     csvs()
+    merges()

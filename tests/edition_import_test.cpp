@@ -353,9 +353,11 @@ TEST(ImportCommand, WritesASourceThatBuilds) {
   EXPECT_NE(e.str().find("in.vcf:5: no name"), std::string::npos) << e.str();
   EXPECT_NE(e.str().find("imported 1 of 2 contacts"), std::string::npos) << e.str();
   const std::string source = test::readFile(out);
-  EXPECT_NE(source.find("# name \"Caf\xc3\xa9 One\" is stored as \"CAFE ONE\"\nitem\nname: CAFE "
-                        "ONE\nkeywords: CLUB\nend\n"),
+  // The notes, then the record a merge reads (one hash for the keyword), then the item.
+  EXPECT_NE(source.find("# name \"Caf\xc3\xa9 One\" is stored as \"CAFE ONE\"\n# imported: "),
             std::string::npos)
+      << source;
+  EXPECT_NE(source.find("\nitem\nname: CAFE ONE\nkeywords: CLUB\nend\n"), std::string::npos)
       << source;
   std::ostringstream bo, be;
   EXPECT_EQ(runTool({"build", out, "--out", (dir.path() / "ed").string()}, bo, be), 0) << be.str();

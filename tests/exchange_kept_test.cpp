@@ -57,7 +57,8 @@ TEST(NothingDropped, EachPropertyIsKeptOrTold) {
       {"X-ABLabel:loose\r\n", "", "not kept: X-ABLABEL"},
       {"TEL;TYPE=FAX,WORK:555 0102\r\n", "phone: 555 0102 (FAX WORK)", ""},
       {"BDAY:1970-01-01\r\nPHOTO;ENCODING=b:AAAA\r\nKEY:xyz\r\n", "", "not kept: BDAY, PHOTO, KEY"},
-      {"UID:42\r\nX-CUSTOM:1\r\nX-CUSTOM:2\r\n", "", "not kept: UID, 2 X-CUSTOM"},
+      // The UID is kept in the record above the item, for a merge to match by.
+      {"UID:42\r\nX-CUSTOM:1\r\nX-CUSTOM:2\r\n", "", "not kept: 2 X-CUSTOM"},
       {"ADR:;;1 Elm St;Austin;TX;78701;\r\nADR:;;2 Oak;Dover;DE;19901;\r\n", "line: 1 ELM ST",
        "not kept: ADR"},
       // Addresses given as their label alone: the parameter, the property, several lines.

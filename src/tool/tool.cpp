@@ -11,6 +11,7 @@
 #include "tool/commands/import_command.hpp"
 #include "tool/commands/print_command.hpp"
 #include "tool/commands/query_command.hpp"
+#include "tool/commands/merge_command.hpp"
 #include "tool/support/arguments.hpp"
 #include "tool/support/output.hpp"
 #include "tool/support/words.hpp"
@@ -32,6 +33,7 @@ const char* const kUsageText =
     "                          [SELECTION] [--order stored|name] [--tables DIR]\n"
     "       kvmr-edition query DIR TEXT [--format mutt|addresses|text|csv|json|vcard|vcard3]\n"
     "                         [--tables DIR] [SELECTION] [--order stored|name]\n"
+    "       kvmr-edition merge SOURCE FILE... [--keyword WORD] [--no-wait]\n"
     "\n"
     "  build  read an edition's source (items.txt) and write its database files\n"
     "         (KVMR.CDB, .RP, .KP, .NP), carried tables (tables.txt, pairs.bin,\n"
@@ -54,6 +56,10 @@ const char* const kUsageText =
     "         the name and the location line, separated by tabs (addresses: those lines\n"
     "         alone; text...vcard3: the items whole, as dump writes them); status 1 when\n"
     "         nothing matched\n"
+    "  merge  add the contacts of vCard or CSV address books to SOURCE: a contact\n"
+    "         that matches an item (by UID, else by name and a phone or postal code)\n"
+    "         updates it, keeping the lines and keywords added by hand; the others\n"
+    "         are added; SOURCE is replaced whole or not at all\n"
     "\n"
     "  SELECTION: --keyword WORD  the items filed under WORD, as KEYWORD mode lists them\n"
     "             --geo CODE     the items of a state (MA), an SCF (010) or a country\n"
@@ -73,7 +79,8 @@ struct CommandWord {
 
 constexpr CommandWord kCommands[] = {
     {"build", buildCommand},   {"check", checkCommand}, {"dump", dumpCommand},
-    {"import", importCommand}, {"print", printCommand}, {"query", queryCommand},
+    {"import", importCommand}, {"merge", mergeCommand}, {"print", printCommand},
+    {"query", queryCommand},
 };
 
 int usage(std::ostream& err, const std::string& why) {

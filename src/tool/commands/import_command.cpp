@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <ostream>
 
 #include "tool/edition/build.hpp"
 #include "tool/edition/source_writer.hpp"
 #include "tool/exchange/contact_book.hpp"
 #include "tool/exchange/fit_contacts.hpp"
+#include "tool/exchange/merge.hpp"
 #include "tool/exchange/text_fit.hpp"
 #include "tool/support/arguments.hpp"
 #include "tool/support/input.hpp"
@@ -53,6 +55,8 @@ int importBook(const std::string& path, const std::string* outPath, const std::s
     return 1;
   }
 
+  std::map<int, const Contact*> byLine;
+  for (const auto& c : contacts.contacts) byLine.emplace(c.line, &c);
   std::vector<std::vector<std::string>> comments;
   for (const auto& it : imported.items) {
     const auto [file, lineInFile] = book.fileAndLine(it.line);
@@ -62,6 +66,8 @@ int importBook(const std::string& path, const std::string* outPath, const std::s
                               [](const ImportNote& note, int line) { return note.line < line; });
     for (; n != imported.notes.end() && n->line == it.line; ++n)
       if (n->name == it.name) comments.back().push_back(n->message);
+    // What came from the contact, for a later merge to tell from what is added by hand.
+    for (auto& r : contactRecord(it, *byLine.at(it.line))) comments.back().push_back(std::move(r));
   }
   const std::string source = writeSource(imported.items, comments);
 

@@ -13,6 +13,7 @@ struct Contact {
   std::string fullName;        // FN, or a CSV's display name
   std::string structuredName;  // N (or first, middle, last name) joined in reading order
   std::string organization;
+  std::string uid;  // the UID that names the contact in its address book, if it has one
   struct Address {
     std::vector<std::string> lines;  // street, extended part, PO box, one text each
     std::string locality, region, postalCode, country;

@@ -268,7 +268,7 @@ std::string labelWordsOf(const std::string& label) {
 
 bool known(std::string_view name) {
   for (const char* n : {"BEGIN", "END", "VERSION", "PRODID", "FN", "N", "ORG", "ADR", "TEL",
-                        "EMAIL", "URL", "TITLE", "NICKNAME", "NOTE", "CATEGORIES", "LABEL"})
+                        "EMAIL", "URL", "TITLE", "NICKNAME", "NOTE", "CATEGORIES", "LABEL", "UID"})
     if (name == n) return true;
   return false;
 }
@@ -384,6 +384,8 @@ class CardReader {
       once(card_.nickname, joined, l.name);
     } else if (l.name == "NOTE") {
       once(card_.note, unescape(value), l.name);
+    } else if (l.name == "UID") {
+      card_.uid = trimmed(unescape(value));
     } else if (l.name == "CATEGORIES") {
       for (const auto& c : splitEscaped(value, ','))
         if (std::string k = trimmed(unescape(c)); !k.empty()) card_.categories.push_back(k);

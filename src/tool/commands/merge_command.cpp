@@ -1,0 +1,112 @@
+// `merge`: address books merged into a source, which is replaced whole or not at all.
+
+#include "tool/commands/merge_command.hpp"
+
+#include <filesystem>
+#include <ostream>
+
+#include "tool/edition/build.hpp"
+#include "tool/edition/source.hpp"
+#include "tool/exchange/contact.hpp"
+#include "tool/exchange/merge.hpp"
+#include "tool/exchange/text_fit.hpp"
+#include "tool/support/arguments.hpp"
+#include "tool/support/folder_lock.hpp"
+#include "tool/support/input.hpp"
+#include "tool/support/output.hpp"
+#include "tool/support/words.hpp"
+
+namespace kvmr::tool {
+
+namespace {
+
+// Problems of a source told as build tells them, at most this many.
+constexpr size_t kShownProblems = 20;
+
+void tellProblems(const std::string& path, const std::vector<Problem>& problems,
+                  std::ostream& err) {
+  for (size_t i = 0; i < problems.size() && i < kShownProblems; ++i)
+    say(err, path + (problems[i].line > 0 ? ":" + std::to_string(problems[i].line) : "") + ": " +
+                 problems[i].message);
+  if (problems.size() > kShownProblems)
+    say(err, path + ": ... and " +
+                 plural(static_cast<long>(problems.size() - kShownProblems), "more problem"));
+}
+
+}  // namespace
+
+int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
+  const Arguments a = parseArguments(args, 1, {"--keyword"}, {"--no-wait"});
+  if (a.positional.size() < 2) throw UsageError("merge takes a SOURCE and at least one FILE");
+  bool changed = false;
+  const std::string* keyword = a.option("--keyword");
+  if (keyword && storableText(*keyword, changed).empty())
+    throw UsageError("--keyword needs a word");
+  const std::string& sourcePath = a.positional[0];
+  const std::vector<std::string> files(a.positional.begin() + 1, a.positional.end());
+  const std::filesystem::path p(sourcePath);
+  const std::string name = p.filename().string();
+  const std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
+  if (name.empty() || name == "." || name == "..")
+    throw Failure(sourcePath + " names a folder, not the source to merge into");
+  requireFolder(dir);
+  refuseInputsAmongOutputs(dir, {name}, files);
+  const LockWait wait = a.flag("--no-wait") ? LockWait::kNoWait : LockWait::kWait;
+  // Held from the read to the write, so that no other writer's change is lost between.
+  const FolderLock lock(dir, wait, &err);
+
+  const std::string before = readInputFile(sourcePath, kMaxSourceBytes);
+  if (const Source s = parseSource(before); !s.problems.empty()) {
+    tellProblems(sourcePath, s.problems, err);
+    throw Failure(sourcePath +
+                  " does not read as a source; nothing written: mend what is told above first");
+  }
+  std::string text = before;
+  for (const std::string& file : files) {
+    const ContactFile contacts = readContacts(readInputFile(file, kMaxSourceBytes));
+    for (const auto& n : contacts.notes) say(err, file + ": " + n);
+    Merged m = mergeContacts(text, contacts.contacts, keyword ? *keyword : "", file);
+    for (const auto& n : m.notes)
+      say(err, file + ":" + std::to_string(n.line) + ": " + (n.name.empty() ? "" : n.name + ": ") +
+                   n.message);
+    long added = 0, updated = 0, upToDate = 0;
+    for (const auto& c : m.contacts) {
+      const std::string where = file + ":" + std::to_string(c.line) + ": " + c.name + ": ";
+      if (c.kind == MergedContact::kAdded) {
+        ++added;
+        say(err, where + "added");
+      } else if (c.kind == MergedContact::kUpdated) {
+        ++updated;
+        say(err, where + "updated (" + c.what + ")");
+      } else {
+        ++upToDate;
+      }
+    }
+    say(err, "from " + file + ": " + plural(added, "contact") + " added, " +
+                 plural(updated, "item") + " updated, " + grouped(upToDate) +
+                 " already up to date; " + plural(m.itemsLeft, "item") + " untouched");
+    text = std::move(m.source);
+  }
+  if (text == before) {
+    say(err, "nothing to change: " + sourcePath + " left as it was");
+    return 0;
+  }
+
+  // The merged source must build, as an imported one must.
+  const Source merged = parseSource(text);
+  std::vector<Problem> problems = merged.problems;
+  if (problems.empty())
+    for (const auto& n : buildEdition(merged.items, problems).notes)
+      say(err, sourcePath + ": when built: " + n);
+  if (!problems.empty()) {
+    tellProblems(sourcePath, problems, err);
+    say(err, "kvmr-edition: the merged " + sourcePath + " would not build; nothing written");
+    return 1;
+  }
+  writeOutputFolder(dir, {{name, text}}, files, {wait, &err});
+  say(err,
+      "merged into " + sourcePath + ": " + plural(static_cast<long>(merged.items.size()), "item"));
+  return 0;
+}
+
+}  // namespace kvmr::tool

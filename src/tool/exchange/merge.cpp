@@ -1,0 +1,364 @@
+// Merging an address book into a source: matching contacts to items, updating what came from
+// the contact, keeping what was added by hand, and touching no other line of the source.
+
+#include "tool/exchange/merge.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
+
+#include "tool/edition/source_writer.hpp"
+#include "tool/exchange/text_fit.hpp"
+
+namespace kvmr::tool {
+
+namespace {
+
+constexpr std::string_view kUidMark = "# uid: ";
+constexpr std::string_view kImportedMark = "# imported:";
+
+// A short hash of one value of an item: FNV-1a over "kind: value", as 8 hex digits.
+std::string valueHash(std::string_view kind, std::string_view value) {
+  std::uint32_t h = 2166136261u;
+  auto add = [&](std::string_view s) {
+    for (char c : s) {
+      h ^= static_cast<unsigned char>(c);
+      h *= 16777619u;
+    }
+  };
+  add(kind);
+  add(": ");
+  add(value);
+  static const char digits[] = "0123456789abcdef";
+  std::string out(8, '0');
+  for (int i = 7; i >= 0; --i, h >>= 4) out[static_cast<size_t>(i)] = digits[h & 15];
+  return out;
+}
+
+// A UID as a comment holds it: printable ASCII as it is, any other byte as %XX.
+std::string uidText(std::string_view uid) {
+  std::string out;
+  static const char digits[] = "0123456789ABCDEF";
+  for (char ch : uid) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c > 32 && c < 127 && c != '%') {
+      out += ch;
+    } else {
+      out += '%';
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> hashesOf(const SourceItem& item) {
+  std::vector<std::string> hashes;
+  for (const auto& l : item.lines) hashes.push_back(valueHash("line", l));
+  for (const auto& p : item.phones) hashes.push_back(valueHash("phone", p));
+  for (const auto& k : item.keywords) hashes.push_back(valueHash("keyword", k));
+  return hashes;
+}
+
+std::vector<std::string> recordLines(const SourceItem& item, const std::string& uid) {
+  std::vector<std::string> record;
+  if (!uid.empty()) record.push_back("uid: " + uidText(uid));
+  std::string imported = "imported:";
+  for (const auto& h : hashesOf(item)) imported += " " + h;
+  record.push_back(imported);
+  return record;
+}
+
+std::string_view withoutCr(std::string_view line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+  return line;
+}
+
+std::vector<std::string> splitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    lines.emplace_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// One item of the source as it stands: where it is and what its record says.
+struct PlacedItem {
+  SourceItem item;
+  size_t first = 0, last = 0;      // the lines of "item" and "end"
+  std::vector<size_t> recordAt;    // the record's comment lines above it
+  std::string uid;                 // as the comment holds it
+  std::set<std::string> imported;  // hashes of the values that came from a contact
+  bool recorded = false;           // whether it has an "imported" record at all
+  bool taken = false;              // matched by a contact of this merge
+};
+
+std::vector<PlacedItem> placeItems(const std::vector<std::string>& lines, const Source& source) {
+  std::vector<PlacedItem> placed;
+  for (const auto& it : source.items) {
+    PlacedItem p;
+    p.item = it;
+    p.first = static_cast<size_t>(it.line - 1);
+    p.last = p.first;
+    while (p.last + 1 < lines.size() && withoutCr(lines[p.last]) != "end") ++p.last;
+    for (size_t i = p.first; i-- > 0 && !lines[i].empty() && lines[i][0] == '#';) {
+      const std::string_view l = withoutCr(lines[i]);
+      if (l.substr(0, kUidMark.size()) == kUidMark) {
+        p.uid = std::string(l.substr(kUidMark.size()));
+        p.recordAt.push_back(i);
+      } else if (l.substr(0, kImportedMark.size()) == kImportedMark) {
+        p.recorded = true;
+        std::string_view rest = l.substr(kImportedMark.size());
+        while (!rest.empty()) {
+          const size_t start = rest.find_first_not_of(' ');
+          if (start == std::string_view::npos) break;
+          rest.remove_prefix(start);
+          const size_t end = std::min(rest.find(' '), rest.size());
+          p.imported.emplace(rest.substr(0, end));
+          rest.remove_prefix(end);
+        }
+        p.recordAt.push_back(i);
+      }
+    }
+    placed.push_back(std::move(p));
+  }
+  return placed;
+}
+
+std::string digitsOf(const std::string& s) {
+  std::string d;
+  for (char c : s)
+    if (c >= '0' && c <= '9') d += c;
+  return d;
+}
+
+// The same number: the same digits, or one written with a country or area code the other
+// leaves out (at least seven digits in common at the end); a "number" without digits is
+// the same only as itself.
+bool samePhone(const std::string& a, const std::string& b) {
+  const std::string x = digitsOf(a), y = digitsOf(b);
+  if (x.empty() || y.empty()) return x.empty() && y.empty() && a == b;
+  if (x == y) return true;
+  const std::string& shorter = x.size() < y.size() ? x : y;
+  const std::string& longer = x.size() < y.size() ? y : x;
+  return shorter.size() >= 7 && longer.ends_with(shorter);
+}
+
+bool holdsPostalCode(const SourceItem& it, const std::string& postal) {
+  if (postal.empty()) return false;
+  if (it.zip == postal) return true;
+  for (const auto& l : it.lines) {
+    size_t at = 0;
+    while ((at = l.find(postal, at)) != std::string::npos) {
+      const bool before = at == 0 || l[at - 1] == ' ';
+      const bool after = at + postal.size() == l.size() || l[at + postal.size()] == ' ';
+      if (before && after) return true;
+      ++at;
+    }
+  }
+  return false;
+}
+
+// The postal code a contact gave, as an item holds it.
+std::string postalOf(const SourceItem& fresh, const Contact& contact) {
+  if (fresh.isUs()) return fresh.zip;
+  if (contact.addresses.empty()) return "";
+  bool changed = false;
+  return storableText(contact.addresses.front().postalCode, changed);
+}
+
+PlacedItem* matchOf(std::vector<PlacedItem>& placed, const SourceItem& fresh,
+                    const Contact& contact) {
+  const std::string uid = uidText(contact.uid);
+  if (!contact.uid.empty())
+    for (auto& p : placed)
+      if (!p.taken && p.uid == uid) return &p;
+  const std::string postal = postalOf(fresh, contact);
+  for (auto& p : placed) {
+    if (p.taken || p.item.name != fresh.name) continue;
+    if (!p.uid.empty() && !contact.uid.empty()) continue;  // another contact's item
+    bool phone = false;
+    for (const auto& a : p.item.phones)
+      for (const auto& b : fresh.phones) phone = phone || samePhone(a, b);
+    if (phone || holdsPostalCode(p.item, postal)) return &p;
+    // A name is all that a contact without a phone or a postal code can be known by; it
+    // names the item that has neither as well.
+    if (fresh.phones.empty() && postal.empty() && p.item.phones.empty() && p.item.zip.empty() &&
+        p.item.lines.empty())
+      return &p;
+  }
+  return nullptr;
+}
+
+// The old values with those that came from a contact replaced by the fresh ones, where the
+// first of them stood; values added by hand stay where they are.
+std::vector<std::string> mergedValues(std::string_view kind, const std::vector<std::string>& old,
+                                      const std::vector<std::string>& fresh, const PlacedItem& p) {
+  std::vector<std::string> out;
+  auto addFresh = [&] {
+    for (const auto& v : fresh)
+      if (std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
+  };
+  bool added = false;
+  for (const auto& v : old) {
+    if (p.recorded && p.imported.count(valueHash(kind, v))) {
+      if (!added) addFresh();
+      added = true;
+      continue;
+    }
+    if (std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
+  }
+  if (!added) addFresh();
+  return out;
+}
+
+bool sameAddress(const SourceItem& a, const SourceItem& b) {
+  return a.lines == b.lines && a.city == b.city && a.state == b.state && a.zip == b.zip &&
+         a.country == b.country;
+}
+
+// The item updated from the fresh one; `fresh.keywords` are those the contact gave (its
+// categories, or the keyword for contacts without).
+SourceItem updated(const PlacedItem& p, const SourceItem& fresh, bool categories) {
+  const SourceItem& old = p.item;
+  SourceItem u = old;
+  u.name = fresh.name;
+  const bool address = fresh.isUs() || fresh.isForeign() || !fresh.lines.empty();
+  if (address) {
+    u.city = fresh.city;
+    u.state = fresh.state;
+    u.zip = fresh.zip;
+    u.country = fresh.country;
+    u.lines = mergedValues("line", old.lines, fresh.lines, p);
+  }
+  u.phones = mergedValues("phone", old.phones, fresh.phones, p);
+  // Without categories the contact brings only the keyword that files it somewhere, which
+  // an item with keywords of its own does not need.
+  bool hand = false;
+  for (const auto& k : old.keywords)
+    hand = hand || !(p.recorded && p.imported.count(valueHash("keyword", k)));
+  u.keywords = mergedValues("keyword", old.keywords,
+                            categories || !hand ? fresh.keywords : std::vector<std::string>{}, p);
+  if (u.keywords.empty()) u.keywords = fresh.keywords;
+  return u;
+}
+
+std::string changes(const SourceItem& a, const SourceItem& b) {
+  std::string what;
+  auto add = [&](bool differs, const char* field) {
+    if (differs) what += (what.empty() ? "" : ", ") + std::string(field);
+  };
+  add(a.name != b.name, "name");
+  add(!sameAddress(a, b), "address");
+  add(a.phones != b.phones, "phones");
+  add(a.keywords != b.keywords, "keywords");
+  return what;
+}
+
+// The lines of an item as the source writes it, after its record and with the comments
+// that stood inside it.
+std::vector<std::string> itemBlock(const SourceItem& item, const std::vector<std::string>& record,
+                                   const std::vector<std::string>& inner, const std::string& cr) {
+  std::vector<std::string> block;
+  for (const auto& r : record) block.push_back("# " + r + cr);
+  bool first = true;
+  for (auto& l : splitLines(writeSource({item}))) {
+    block.push_back(l + cr);
+    if (first)
+      for (const auto& c : inner) block.push_back(c);
+    first = false;
+  }
+  return block;
+}
+
+}  // namespace
+
+std::vector<std::string> contactRecord(const SourceItem& item, const Contact& contact) {
+  return recordLines(item, contact.uid);
+}
+
+Merged mergeContacts(std::string_view sourceText, const std::vector<Contact>& contacts,
+                     const std::string& keyword, const std::string& file) {
+  Merged result;
+  const Source source = parseSource(sourceText);
+  std::vector<std::string> lines = splitLines(sourceText);
+  const bool endsInNewline = !sourceText.empty() && sourceText.back() == '\n';
+  const std::string cr = !lines.empty() && !lines[0].empty() && lines[0].back() == '\r' ? "\r" : "";
+  std::vector<PlacedItem> placed = placeItems(lines, source);
+
+  const Imported fitted = fitContacts(contacts, keyword);
+  result.notes = fitted.notes;
+  std::map<int, const Contact*> byLine;
+  for (const auto& c : contacts) byLine.emplace(c.line, &c);
+
+  // Replacements by the line of "item": the new lines for the item and its record.
+  std::map<size_t, std::vector<std::string>> replaced;
+  std::set<size_t> dropped;  // old record lines
+  std::vector<std::string> appended;
+  for (const SourceItem& fresh : fitted.items) {
+    const Contact& contact = *byLine.at(fresh.line);
+    PlacedItem* match = matchOf(placed, fresh, contact);
+    if (!match) {
+      appended.push_back(cr);
+      appended.push_back("# from line " + std::to_string(fresh.line) + " of " + file + cr);
+      // The notes are in line order: an item's are found without going through all of them.
+      auto n = std::lower_bound(fitted.notes.begin(), fitted.notes.end(), fresh.line,
+                                [](const ImportNote& note, int line) { return note.line < line; });
+      for (; n != fitted.notes.end() && n->line == fresh.line; ++n)
+        if (n->name == fresh.name) appended.push_back("# " + n->message + cr);
+      for (auto& l : itemBlock(fresh, recordLines(fresh, contact.uid), {}, cr))
+        appended.push_back(std::move(l));
+      result.contacts.push_back({MergedContact::kAdded, fresh.line, fresh.name, ""});
+      continue;
+    }
+    match->taken = true;
+    const SourceItem u = updated(*match, fresh, !contact.categories.empty());
+    const std::string what = changes(match->item, u);
+    if (what.empty()) {
+      result.contacts.push_back({MergedContact::kUpToDate, fresh.line, fresh.name, ""});
+      continue;
+    }
+    // The record now names what came from this contact.
+    SourceItem fromContact = fresh;
+    fromContact.keywords.clear();
+    for (const auto& k : fresh.keywords)
+      if (std::find(u.keywords.begin(), u.keywords.end(), k) != u.keywords.end())
+        fromContact.keywords.push_back(k);
+    std::vector<std::string> inner;
+    for (size_t i = match->first + 1; i < match->last; ++i)
+      if (!lines[i].empty() && lines[i][0] == '#') inner.push_back(lines[i]);
+    replaced[match->first] = itemBlock(u, recordLines(fromContact, contact.uid), inner, cr);
+    for (size_t i : match->recordAt) dropped.insert(i);
+    match->item = u;
+    result.contacts.push_back({MergedContact::kUpdated, fresh.line, u.name, what});
+  }
+  std::map<size_t, size_t> lastOf;
+  for (const auto& p : placed) {
+    result.itemsLeft += p.taken ? 0 : 1;
+    lastOf[p.first] = p.last;
+  }
+
+  std::string out;
+  out.reserve(sourceText.size() + 1024);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (dropped.count(i)) continue;
+    const auto r = replaced.find(i);
+    if (r == replaced.end()) {
+      out += lines[i];
+      if (i + 1 < lines.size() || endsInNewline) out += '\n';
+      continue;
+    }
+    for (const auto& l : r->second) out += l + '\n';
+    i = lastOf.at(i);  // the old item's lines up to its "end" give way
+  }
+  if (!appended.empty() && !out.empty() && out.back() != '\n') out += '\n';
+  for (const auto& l : appended) out += l + '\n';
+  result.source = std::move(out);
+  return result;
+}
+
+}  // namespace kvmr::tool

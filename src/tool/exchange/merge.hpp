@@ -1,0 +1,46 @@
+#pragma once
+// Contacts merged into a source that exists: a contact that matches an item updates it, the
+// others are added, and every other byte of the source stays as it was.
+//
+// Above each item it makes, the import writes a record of what came from the contact: the
+// contact's UID and a short hash of each line, phone and keyword it gave. A merge reads the
+// record to tell what it may replace from what was added by hand, which it keeps.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tool/edition/source.hpp"
+#include "tool/exchange/contact.hpp"
+#include "tool/exchange/fit_contacts.hpp"
+
+namespace kvmr::tool {
+
+// The record comments (without "# ") the import writes above the item made from `contact`.
+std::vector<std::string> contactRecord(const SourceItem& item, const Contact& contact);
+
+// What happened to one contact of a merge.
+struct MergedContact {
+  enum Kind { kAdded, kUpdated, kUpToDate } kind = kAdded;
+  int line = 0;      // the contact's line in its file
+  std::string name;  // the item's name
+  std::string what;  // for an update: the fields that changed, in words
+};
+
+struct Merged {
+  std::string source;  // the whole new source
+  std::vector<MergedContact> contacts;
+  std::vector<ImportNote> notes;  // what fitting the contacts changed, as the import tells it
+  long itemsLeft = 0;             // the source's items no contact matched
+};
+
+// Merges the contacts of `file` (named in the comments of added items) into `sourceText`,
+// which must read without problems. A contact matches the item whose record holds its UID,
+// else an item of the same name that shares a phone number or the postal code. An update
+// takes the name, the address and the phones from the contact, replaces the lines, phones
+// and keywords the record says came from the contact, and keeps all others; new items are
+// added at the end. Contacts without a name are left out, told in the notes.
+Merged mergeContacts(std::string_view sourceText, const std::vector<Contact>& contacts,
+                     const std::string& keyword, const std::string& file);
+
+}  // namespace kvmr::tool

@@ -1,0 +1,195 @@
+// Address books merged into a source that has been edited by hand: what matches is updated,
+// what was added by hand stays, the rest of the source is left byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "support/tool_fixtures.hpp"
+#include "tool/edition/source.hpp"
+#include "tool/exchange/contact.hpp"
+#include "tool/exchange/merge.hpp"
+#include "tool/tool.hpp"
+
+namespace kvmr::tool {
+namespace {
+
+std::string card(const std::string& body) {
+  return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + body + "END:VCARD\r\n";
+}
+
+const std::string kAnn = card(
+    "UID:ann-1\r\nFN:Ann Lee\r\nADR:;;1 Main St;Amherst;MA;01002;USA\r\n"
+    "TEL;TYPE=CELL:413-555-0101\r\nCATEGORIES:Friends\r\n");
+const std::string kBob =
+    card("FN:Bob Stone\r\nADR:;;2 Oak St;Boston;MA;02101;USA\r\nTEL:617-555-0102\r\n");
+
+int run(const std::vector<std::string>& args, std::string& said) {
+  std::ostringstream out, err;
+  const int status = runTool(args, out, err);
+  said = out.str() + err.str();
+  return status;
+}
+
+std::string replaced(std::string s, const std::string& from, const std::string& to) {
+  const size_t at = s.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) s.replace(at, from.size(), to);
+  return s;
+}
+
+struct Book {
+  test::TempDir dir;
+  std::string source = (dir.path() / "mine.txt").string();
+  std::string file(const std::string& name, const std::string& bytes) {
+    test::writeFile(dir.path() / name, bytes);
+    return (dir.path() / name).string();
+  }
+};
+
+TEST(Merge, AnUpdateKeepsWhatWasAddedByHand) {
+  Book b;
+  std::string said;
+  ASSERT_EQ(run({"import", b.file("a.vcf", kAnn + kBob), "--out", b.source}, said), 0) << said;
+  // By hand: a phone and a keyword for Ann, a line for Bob, a comment of one's own.
+  std::string edited = test::readFile(b.source);
+  edited = replaced(edited, "phone: 413-555-0101 (CELL)\n",
+                    "phone: 413-555-0101 (CELL)\nphone: (800) 555-0000 (DESK)\n");
+  edited = replaced(edited, "keywords: FRIENDS\n", "keywords: VIP FRIENDS\n");
+  edited = replaced(edited, "name: BOB STONE\n", "name: BOB STONE\nline: C/O ANN\n");
+  edited = "# my address book\n" + edited;
+  test::writeFile(b.source, edited);
+
+  // Ann moved, has a new cell number and a new category; Bob is as he was; Cy is new.
+  const std::string newer =
+      b.file("b.vcf", card("UID:ann-1\r\nFN:Ann Lee\r\nADR:;;9 Elm St;Amherst;MA;01002;USA\r\n"
+                           "TEL;TYPE=CELL:413-555-0199\r\nCATEGORIES:Friends,Work\r\n") +
+                          kBob + card("FN:Cy New\r\nTEL:555-0103\r\n"));
+  ASSERT_EQ(run({"merge", b.source, newer}, said), 0) << said;
+  EXPECT_NE(said.find("b.vcf:1: ANN LEE: updated (address, phones, keywords)"), std::string::npos)
+      << said;
+  EXPECT_NE(said.find("b.vcf:15: CY NEW: added"), std::string::npos) << said;
+  EXPECT_NE(said.find("from " + newer +
+                      ": 1 contact added, 1 item updated, 1 already up to date; 0 items untouched"),
+            std::string::npos)
+      << said;
+
+  const std::string merged = test::readFile(b.source);
+  const Source s = parseSource(merged);
+  ASSERT_TRUE(s.problems.empty()) << s.problems.front().message;
+  ASSERT_EQ(s.items.size(), 3U);
+  const SourceItem& ann = s.items[0];
+  EXPECT_EQ(ann.lines, std::vector<std::string>{"9 ELM ST"});
+  EXPECT_EQ(ann.phones, (std::vector<std::string>{"413-555-0199 (CELL)", "(800) 555-0000 (DESK)"}));
+  EXPECT_EQ(ann.keywords, (std::vector<std::string>{"VIP", "FRIENDS", "WORK"}));
+  // Bob's part of the source is as it was, byte for byte, and so is the comment.
+  const size_t bob = edited.find("# from line 9");
+  EXPECT_NE(merged.find(edited.substr(bob)), std::string::npos);
+  EXPECT_EQ(merged.rfind("# my address book\n# from line 1 of ", 0), 0U);
+  EXPECT_EQ(s.items[2].name, "CY NEW");
+
+  // The same book again changes nothing at all.
+  ASSERT_EQ(run({"merge", b.source, newer}, said), 0) << said;
+  EXPECT_NE(said.find("nothing to change"), std::string::npos) << said;
+  EXPECT_EQ(test::readFile(b.source), merged);
+}
+
+TEST(Merge, ContactsMatchByUidElseNameAndPhoneOrPostalCode) {
+  // The source: items made by the import, with their records.
+  const std::string base = card("UID:u1\r\nFN:Ann Lee\r\nTEL:413-555-0101\r\n") +
+                           card("FN:Bob Stone\r\nTEL:+1 (617) 555-0102\r\n") +
+                           card("FN:Eva Roth\r\nADR:;;Hauptstr. 1;Muenchen;;80331;Germany\r\n") +
+                           card("FN:Nobody Else\r\n");
+  Book b;
+  std::string said;
+  ASSERT_EQ(run({"import", b.file("base.vcf", base), "--out", b.source}, said), 0) << said;
+  const std::string before = test::readFile(b.source);
+  struct Case {
+    std::string contact;
+    bool added;
+    const char* why;
+  } cases[] = {
+      {card("UID:u1\r\nFN:Ann Lee-Smith\r\nTEL:413-555-0101\r\n"), false, "the UID, renamed"},
+      {card("UID:u2\r\nFN:Ann Lee\r\nTEL:413-555-0101\r\n"), true, "another UID"},
+      {card("FN:Bob Stone\r\nTEL:617.555.0102\r\nNOTE:x\r\n"), false, "a phone written otherwise"},
+      {card("FN:Bob Stone\r\nTEL:617-555-9999\r\n"), true, "another phone"},
+      {card("FN:Eva Roth\r\nADR:;;Ring 2;Muenchen;;80331;Germany\r\n"), false, "the postal code"},
+      {card("FN:Eva Roth\r\nADR:;;Ring 2;Berlin;;10115;Germany\r\n"), true, "another postal code"},
+      {card("FN:Nobody Else\r\n"), false, "a name alone, both without phone or address"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Merged m = mergeContacts(before, readContacts(c.contact).contacts, "", "c.vcf");
+    ASSERT_EQ(m.contacts.size(), 1U);
+    EXPECT_EQ(m.contacts[0].kind == MergedContact::kAdded, c.added);
+    EXPECT_EQ(parseSource(m.source).items.size(), c.added ? 5U : 4U);
+    EXPECT_EQ(m.itemsLeft, c.added ? 4 : 3);
+  }
+}
+
+TEST(Merge, AnItemWithoutARecordOnlyGains) {
+  // Made by hand: nothing in it is known to have come from the contact, so nothing goes.
+  const std::string source =
+      "item\nname: ANN LEE\nline: 1 MAIN ST\ncity: AMHERST\nstate: MA\nzip: 01002\n"
+      "phone: 413-555-0101\nkeywords: CLUB\nend\n";
+  const Merged m = mergeContacts(
+      source,
+      readContacts(card("FN:Ann Lee\r\nADR:;;1 Main St;Amherst;MA;01002;USA\r\n"
+                        "TEL:413-555-0101\r\nTEL;TYPE=HOME:413-555-0200\r\nCATEGORIES:Family\r\n"))
+          .contacts,
+      "", "c.vcf");
+  const Source s = parseSource(m.source);
+  ASSERT_EQ(s.items.size(), 1U);
+  EXPECT_EQ(s.items[0].phones, (std::vector<std::string>{"413-555-0101", "413-555-0200 (HOME)"}));
+  EXPECT_EQ(s.items[0].keywords, (std::vector<std::string>{"CLUB", "FAMILY"}));
+  EXPECT_EQ(s.items[0].lines, std::vector<std::string>{"1 MAIN ST"});
+}
+
+TEST(Merge, TheCommandWritesAWholeSourceOrNothing) {
+  Book b;
+  std::string said;
+  ASSERT_EQ(run({"import", b.file("a.vcf", kAnn), "--out", b.source}, said), 0) << said;
+  const std::string before = test::readFile(b.source);
+  // An RI address among MA's ZIP codes cannot be built beside Ann.
+  const std::string clash =
+      b.file("clash.vcf", card("FN:Ray Ives\r\nADR:;;3 Sea Rd;Newport;RI;01003;USA\r\n") +
+                              card("FN:Al Marsh\r\nADR:;;4 Hill Rd;Amherst;MA;01004;USA\r\n"));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {{"merge", b.source}, 2, "merge takes a SOURCE and at least one FILE"},
+      {{"merge", b.source, clash}, 1, "would not build; nothing written"},
+      {{"merge", b.source, (b.dir.path() / "none.vcf").string()}, 1, "none.vcf"},
+      {{"merge", b.source, b.source}, 1, "would be overwritten"},
+      {{"merge", (b.dir.path() / "none.txt").string(), clash}, 1, "none.txt"},
+      {{"merge", b.source, clash, "--keyword", " "}, 2, "--keyword needs a word"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    EXPECT_EQ(run(c.args, said), c.status);
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_EQ(test::readFile(b.source), before);
+  }
+  // A source with problems is not merged into.
+  test::writeFile(b.source, before + "item\nname: X\nend\n");
+  EXPECT_EQ(run({"merge", b.source, b.file("bob.vcf", kBob)}, said), 1);
+  EXPECT_NE(said.find("has no keywords"), std::string::npos) << said;
+  EXPECT_NE(said.find("does not read as a source; nothing written"), std::string::npos) << said;
+  EXPECT_EQ(test::folderContents(b.dir.path()).size(), 4U) << "a temporary file was left";
+
+  // Lines that end in CR LF go on so.
+  std::string crlf;
+  for (char c : before) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  test::writeFile(b.source, crlf);
+  ASSERT_EQ(run({"merge", b.source, (b.dir.path() / "bob.vcf").string()}, said), 0) << said;
+  const std::string merged = test::readFile(b.source);
+  EXPECT_EQ(merged.rfind(crlf, 0), 0U);
+  for (size_t at = merged.find('\n'); at != std::string::npos; at = merged.find('\n', at + 1))
+    EXPECT_EQ(merged[at - 1], '\r') << at;
+  EXPECT_EQ(parseSource(merged).items.size(), 2U);
+}
+
+}  // namespace
+}  // namespace kvmr::tool
