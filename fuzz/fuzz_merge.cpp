@@ -33,8 +33,10 @@ int fuzzMerge(const std::uint8_t* data, std::size_t size) {
   const std::string_view book = zero == std::string_view::npos ? "" : input.substr(zero + 1);
   const tool::Source source = tool::parseSource(sourceText);
   if (!source.problems.empty()) return 0;
-  const tool::ContactFile contacts = tool::readContacts(book);
-  const tool::Merged m = tool::mergeContacts(sourceText, contacts.contacts, "", "book");
+  tool::ContactBook contacts;
+  contacts.name = "book";
+  contacts.contacts = tool::readContacts(book).contacts;
+  const tool::Merged m = tool::mergeContacts(sourceText, contacts, "");
   const tool::Source after = tool::parseSource(m.source);
   require(after.problems.empty(), [&] {
     return "a merged source reads with a problem: " + after.problems.front().message;
@@ -52,7 +54,7 @@ int fuzzMerge(const std::uint8_t* data, std::size_t size) {
   require(same + static_cast<size_t>(updated) >= source.items.size(),
           "a merge changed an item no contact matched");
 
-  const tool::Merged again = tool::mergeContacts(m.source, contacts.contacts, "", "book");
+  const tool::Merged again = tool::mergeContacts(m.source, contacts, "");
   for (const auto& c : again.contacts)
     require(c.kind != tool::MergedContact::kAdded,
             [&] { return "merging the same contacts again adds " + c.name; });

@@ -24,6 +24,13 @@ const std::string kAnn = card(
 const std::string kBob =
     card("FN:Bob Stone\r\nADR:;;2 Oak St;Boston;MA;02101;USA\r\nTEL:617-555-0102\r\n");
 
+ContactBook bookOf(const std::string& file) {
+  ContactBook book;
+  book.name = "c.vcf";
+  book.contacts = readContacts(file).contacts;
+  return book;
+}
+
 int run(const std::vector<std::string>& args, std::string& said) {
   std::ostringstream out, err;
   const int status = runTool(args, out, err);
@@ -115,11 +122,13 @@ TEST(Merge, ContactsMatchByUidElseNameAndPhoneOrPostalCode) {
       {card("FN:Bob Stone\r\nTEL:617-555-9999\r\n"), true, "another phone"},
       {card("FN:Eva Roth\r\nADR:;;Ring 2;Muenchen;;80331;Germany\r\n"), false, "the postal code"},
       {card("FN:Eva Roth\r\nADR:;;Ring 2;Berlin;;10115;Germany\r\n"), true, "another postal code"},
-      {card("FN:Nobody Else\r\n"), false, "a name alone, both without phone or address"},
+      {card("FN:Nobody Else\r\n"), false, "a name alone, both without phone or ZIP"},
+      {card("FN:Nobody Else\r\nADR:;;1 Long Rd;Nowhere;;;\r\n"), false,
+       "a name and lines, both without phone or ZIP"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    const Merged m = mergeContacts(before, readContacts(c.contact).contacts, "", "c.vcf");
+    const Merged m = mergeContacts(before, bookOf(c.contact), "");
     ASSERT_EQ(m.contacts.size(), 1U);
     EXPECT_EQ(m.contacts[0].kind == MergedContact::kAdded, c.added);
     EXPECT_EQ(parseSource(m.source).items.size(), c.added ? 5U : 4U);
@@ -132,12 +141,12 @@ TEST(Merge, AnItemWithoutARecordOnlyGains) {
   const std::string source =
       "item\nname: ANN LEE\nline: 1 MAIN ST\ncity: AMHERST\nstate: MA\nzip: 01002\n"
       "phone: 413-555-0101\nkeywords: CLUB\nend\n";
-  const Merged m = mergeContacts(
-      source,
-      readContacts(card("FN:Ann Lee\r\nADR:;;1 Main St;Amherst;MA;01002;USA\r\n"
-                        "TEL:413-555-0101\r\nTEL;TYPE=HOME:413-555-0200\r\nCATEGORIES:Family\r\n"))
-          .contacts,
-      "", "c.vcf");
+  const Merged m =
+      mergeContacts(source,
+                    bookOf(card("FN:Ann Lee\r\nADR:;;1 Main St;Amherst;MA;01002;USA\r\n"
+                                "TEL:413-555-0101\r\nTEL;TYPE=HOME:413-555-0200\r\n"
+                                "CATEGORIES:Family\r\n")),
+                    "");
   const Source s = parseSource(m.source);
   ASSERT_EQ(s.items.size(), 1U);
   EXPECT_EQ(s.items[0].phones, (std::vector<std::string>{"413-555-0101", "413-555-0200 (HOME)"}));

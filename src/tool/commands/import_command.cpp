@@ -56,7 +56,7 @@ int importBook(const std::string& path, const std::string* outPath, const std::s
   }
 
   std::map<int, const Contact*> byLine;
-  for (const auto& c : contacts.contacts) byLine.emplace(c.line, &c);
+  for (const auto& c : book.contacts) byLine.emplace(c.line, &c);
   std::vector<std::vector<std::string>> comments;
   for (const auto& it : imported.items) {
     const auto [file, lineInFile] = book.fileAndLine(it.line);

@@ -2,12 +2,14 @@
 
 #include "tool/commands/merge_command.hpp"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <ostream>
 
 #include "tool/edition/build.hpp"
 #include "tool/edition/source.hpp"
-#include "tool/exchange/contact.hpp"
+#include "tool/exchange/contact_book.hpp"
 #include "tool/exchange/merge.hpp"
 #include "tool/exchange/text_fit.hpp"
 #include "tool/support/arguments.hpp"
@@ -50,7 +52,10 @@ int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   if (name.empty() || name == "." || name == "..")
     throw Failure(sourcePath + " names a folder, not the source to merge into");
   requireFolder(dir);
-  refuseInputsAmongOutputs(dir, {name}, files);
+  std::vector<std::string> named;  // the source must not be one of them
+  for (const auto& f : files)
+    if (f != "-") named.push_back(f);
+  refuseInputsAmongOutputs(dir, {name}, named);
   const LockWait wait = a.flag("--no-wait") ? LockWait::kNoWait : LockWait::kWait;
   // Held from the read to the write, so that no other writer's change is lost between.
   const FolderLock lock(dir, wait, &err);
@@ -62,16 +67,17 @@ int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
                   " does not read as a source; nothing written: mend what is told above first");
   }
   std::string text = before;
+  std::vector<std::string> read;  // every file read, which the source must not be
   for (const std::string& file : files) {
-    const ContactFile contacts = readContacts(readInputFile(file, kMaxSourceBytes));
-    for (const auto& n : contacts.notes) say(err, file + ": " + n);
-    Merged m = mergeContacts(text, contacts.contacts, keyword ? *keyword : "", file);
+    const ContactBook book = readContactBook(file, STDIN_FILENO);
+    for (const auto& n : book.notes) say(err, n);
+    if (file != "-") read.insert(read.end(), book.files.begin(), book.files.end());
+    Merged m = mergeContacts(text, book, keyword ? *keyword : "");
     for (const auto& n : m.notes)
-      say(err, file + ":" + std::to_string(n.line) + ": " + (n.name.empty() ? "" : n.name + ": ") +
-                   n.message);
+      say(err, book.place(n.line) + ": " + (n.name.empty() ? "" : n.name + ": ") + n.message);
     long added = 0, updated = 0, upToDate = 0;
     for (const auto& c : m.contacts) {
-      const std::string where = file + ":" + std::to_string(c.line) + ": " + c.name + ": ";
+      const std::string where = book.place(c.line) + ": " + c.name + ": ";
       if (c.kind == MergedContact::kAdded) {
         ++added;
         say(err, where + "added");
@@ -82,7 +88,7 @@ int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
         ++upToDate;
       }
     }
-    say(err, "from " + file + ": " + plural(added, "contact") + " added, " +
+    say(err, "from " + book.name + ": " + plural(added, "contact") + " added, " +
                  plural(updated, "item") + " updated, " + grouped(upToDate) +
                  " already up to date; " + plural(m.itemsLeft, "item") + " untouched");
     text = std::move(m.source);
@@ -103,7 +109,7 @@ int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
     say(err, "kvmr-edition: the merged " + sourcePath + " would not build; nothing written");
     return 1;
   }
-  writeOutputFolder(dir, {{name, text}}, files, {wait, &err});
+  writeOutputFolder(dir, {{name, text}}, read, {wait, &err});
   say(err,
       "merged into " + sourcePath + ": " + plural(static_cast<long>(merged.items.size()), "item"));
   return 0;

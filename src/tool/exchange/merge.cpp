@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "text/printable.hpp"
 #include "tool/edition/source_writer.hpp"
 #include "tool/exchange/text_fit.hpp"
 
@@ -186,9 +187,8 @@ PlacedItem* matchOf(std::vector<PlacedItem>& placed, const SourceItem& fresh,
       for (const auto& b : fresh.phones) phone = phone || samePhone(a, b);
     if (phone || holdsPostalCode(p.item, postal)) return &p;
     // A name is all that a contact without a phone or a postal code can be known by; it
-    // names the item that has neither as well.
-    if (fresh.phones.empty() && postal.empty() && p.item.phones.empty() && p.item.zip.empty() &&
-        p.item.lines.empty())
+    // names the item that has no phone or ZIP either.
+    if (fresh.phones.empty() && postal.empty() && p.item.phones.empty() && p.item.zip.empty())
       return &p;
   }
   return nullptr;
@@ -281,8 +281,9 @@ std::vector<std::string> contactRecord(const SourceItem& item, const Contact& co
   return recordLines(item, contact.uid);
 }
 
-Merged mergeContacts(std::string_view sourceText, const std::vector<Contact>& contacts,
-                     const std::string& keyword, const std::string& file) {
+Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
+                     const std::string& keyword) {
+  const std::vector<Contact>& contacts = book.contacts;
   Merged result;
   const Source source = parseSource(sourceText);
   std::vector<std::string> lines = splitLines(sourceText);
@@ -304,12 +305,14 @@ Merged mergeContacts(std::string_view sourceText, const std::vector<Contact>& co
     PlacedItem* match = matchOf(placed, fresh, contact);
     if (!match) {
       appended.push_back(cr);
-      appended.push_back("# from line " + std::to_string(fresh.line) + " of " + file + cr);
+      const auto [file, lineInFile] = book.fileAndLine(fresh.line);
+      appended.push_back("# from line " + std::to_string(lineInFile) + " of " + printable(file) +
+                         cr);
       // The notes are in line order: an item's are found without going through all of them.
       auto n = std::lower_bound(fitted.notes.begin(), fitted.notes.end(), fresh.line,
                                 [](const ImportNote& note, int line) { return note.line < line; });
       for (; n != fitted.notes.end() && n->line == fresh.line; ++n)
-        if (n->name == fresh.name) appended.push_back("# " + n->message + cr);
+        if (n->name == fresh.name) appended.push_back("# " + printable(n->message) + cr);
       for (auto& l : itemBlock(fresh, recordLines(fresh, contact.uid), {}, cr))
         appended.push_back(std::move(l));
       result.contacts.push_back({MergedContact::kAdded, fresh.line, fresh.name, ""});

@@ -12,6 +12,7 @@
 
 #include "tool/edition/source.hpp"
 #include "tool/exchange/contact.hpp"
+#include "tool/exchange/contact_book.hpp"
 #include "tool/exchange/fit_contacts.hpp"
 
 namespace kvmr::tool {
@@ -22,7 +23,7 @@ std::vector<std::string> contactRecord(const SourceItem& item, const Contact& co
 // What happened to one contact of a merge.
 struct MergedContact {
   enum Kind { kAdded, kUpdated, kUpToDate } kind = kAdded;
-  int line = 0;      // the contact's line in its file
+  int line = 0;      // the contact's line in the book (ContactBook::place names it)
   std::string name;  // the item's name
   std::string what;  // for an update: the fields that changed, in words
 };
@@ -34,13 +35,14 @@ struct Merged {
   long itemsLeft = 0;             // the source's items no contact matched
 };
 
-// Merges the contacts of `file` (named in the comments of added items) into `sourceText`,
+// Merges the contacts of `book` (its files named in the comments of added items) into
+// `sourceText`,
 // which must read without problems. A contact matches the item whose record holds its UID,
 // else an item of the same name that shares a phone number or the postal code. An update
 // takes the name, the address and the phones from the contact, replaces the lines, phones
 // and keywords the record says came from the contact, and keeps all others; new items are
 // added at the end. Contacts without a name are left out, told in the notes.
-Merged mergeContacts(std::string_view sourceText, const std::vector<Contact>& contacts,
-                     const std::string& keyword, const std::string& file);
+Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
+                     const std::string& keyword);
 
 }  // namespace kvmr::tool
