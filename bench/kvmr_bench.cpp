@@ -276,7 +276,7 @@ long weightedReadBytes(const ReadCounts& c) {
 }
 ReadCounts minus(const ReadCounts& a, const ReadCounts& b) {
   return {a.rpRecords - b.rpRecords, a.kpRecords - b.kpRecords, a.npRecords - b.npRecords,
-          a.dataReads - b.dataReads, a.dataBytes - b.dataBytes};
+          a.dataReads - b.dataReads, a.dataBytes - b.dataBytes, a.rpReads - b.rpReads};
 }
 
 // What one key (or the start-up) did: the screen it left and the reads it made.

@@ -198,10 +198,11 @@ void checkRead(Program& p, const Expected& e, int item, Read read, const char* w
           [&] { return where() + "currentItem is " + std::to_string(p.state.currentItem); });
   require(p.state.itemText == expandText(want.bytes, p.store.pairs),
           [&] { return where() + "wrong text"; });
-  // One or two pointer records and one data read per item, and no byte more than it holds.
-  const long rpReads = p.store.files.counts.rpRecords - before.rpRecords;
-  require(rpReads == (item == e.itemCount() ? 1 : 2),
-          [&] { return where() + "pointer records read: " + std::to_string(rpReads); });
+  // At most one read of the pointer records (those of a nearby item are kept), one data
+  // read per item, and no byte more than it holds.
+  const long rpReads = p.store.files.counts.rpReads - before.rpReads;
+  require(rpReads <= 1,
+          [&] { return where() + "reads of the pointer records: " + std::to_string(rpReads); });
   require(p.store.files.counts.dataReads - before.dataReads == 1,
           [&] { return where() + "more than one data read"; });
   require(p.store.files.counts.dataBytes - before.dataBytes == static_cast<long>(want.bytes.size()),

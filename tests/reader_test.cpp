@@ -208,6 +208,13 @@ TEST(OpenDatabase, DamagedFilesEndInRunTimeErrors) {
       // Positions that decrease.
       {"decreasing", EditionFiles{"ABCDEF", test::le32({4, 2, 5}), "", test::le16({1, 2, 3})}, 0},
       {"start 0", EditionFiles{"ABCDEF", test::le32({0, 2}), "", test::le16({1, 2})}, 0},
+      // Fewer than 4 bytes: no whole record, so no item either. Item 1, read in its place, is
+      // not the last of none: its length runs to record 2, past the end and 0, from the
+      // start the partial record gives (1 here, then 0).
+      {".RP of 3 bytes", EditionFiles{"ABC", std::string("\x01\x00\x00", 3), "", test::le16({1})},
+       kIllegalFunctionCall},
+      {".RP of 1 zero byte", EditionFiles{"ABC", std::string(1, '\0'), "", test::le16({1})},
+       kBadRecordNumber},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -257,19 +264,20 @@ TEST(OpenDatabase, RefusesWhatNoEditionCanHold) {
   }
 }
 
-TEST(ReadCounts, NothingIsCachedButTheTables) {
+TEST(ReadCounts, EachReadReadsTheDataFileOnceAndThePointersAtMostOnce) {
   Opened e(test::makeEdition({"A", "B", "C"}, {3, 2, 1}));
-  e.open();
+  e.open();  // reads the last name, item 1: its two records
   ReadCounts& c = e.p().store.files.counts;
   struct Step {
     bool byName;
     int cursor;
-    long rp, np, data;
+    long rpReads, np;
   } steps[] = {
-      {false, 1, 2, 0, 1}, {false, 1, 2, 0, 1},  // the same item again costs the same
-      {false, 3, 1, 0, 1},                       // the last item: no second record
-      {true, 1, 1, 1, 1},                        // name position 1 is item 3
-      {true, 3, 2, 1, 1},                        // name position 3 is item 1
+      {false, 1, 0, 0},  // item 1 again: its records are kept
+      {false, 2, 1, 0},  // the next item: the window of records around it
+      {false, 3, 0, 0},  // the last item: no second record, and its first is kept
+      {true, 1, 0, 1},   // name position 1 is item 3
+      {true, 3, 0, 1},   // name position 3 is item 1
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.cursor);
@@ -281,75 +289,47 @@ TEST(ReadCounts, NothingIsCachedButTheTables) {
       e.s().requestedItem = step.cursor;
       readItem(e.p());
     }
-    EXPECT_EQ(c.rpRecords, step.rp);
+    EXPECT_EQ(c.rpReads, step.rpReads);
     EXPECT_EQ(c.npRecords, step.np);
-    EXPECT_EQ(c.dataReads, step.data);
+    EXPECT_EQ(c.dataReads, 1);
     EXPECT_EQ(c.kpRecords, 0);
   }
-  // Every read goes to the files: a changed file shows at once.
+  // The text is read every time: a changed data file shows at once.
   test::writeFile(e.dir.path() / "KVMR.CDB", "XYZ");
   EXPECT_EQ(e.item(2), "Y");
 }
 
-// A run of items read at once, then expanded, as the find in any text reads them.
-std::vector<std::string> readItemTexts(Store& store, int first, int last) {
-  std::vector<std::string> texts = readStoredTexts(store, first, last);
-  for (std::string& text : texts) text = expandText(text, store.pairs);
-  return texts;
-}
-
-// A run of items read at once must give exactly what reading them one by one gives, with
-// one read of the data file whatever the run's length.
-TEST(ReadItemTexts, ARunIsWhatItsItemsReadOneByOneGive) {
-  // \x7B expands to "AA" with the default pairs; item 3 is empty.
-  Opened e(test::makeEdition({"ONE\x7B", "TWO", "", "FOUR*4", "FIVE"}));
+TEST(ReadCounts, AWalkReadsThePointersOnceEveryFewDozenItemsAJumpOnlyWhatItNeeds) {
+  std::vector<std::string> texts;
+  for (int n = 1; n <= 1000; ++n) texts.push_back("ITEM " + std::to_string(n));
+  Opened e(test::makeEdition(texts));
   e.open();
-  struct Run {
-    int first, last;
-    long rpRecords;  // the run's own, and the next item's unless the run ends the edition
-  } runs[] = {{1, 5, 5}, {1, 1, 2}, {2, 4, 4}, {3, 3, 2}, {4, 5, 2}, {5, 5, 1}};
-  for (const auto& run : runs) {
-    SCOPED_TRACE(std::to_string(run.first) + ".." + std::to_string(run.last));
-    ReadCounts& c = e.p().store.files.counts;
-    c = ReadCounts{};
-    const std::vector<std::string> texts = readItemTexts(e.p().store, run.first, run.last);
-    EXPECT_EQ(c.dataReads, 1);
-    EXPECT_EQ(c.rpRecords, run.rpRecords);
-    ASSERT_EQ(texts.size(), static_cast<size_t>(run.last - run.first + 1));
-    for (int n = run.first; n <= run.last; ++n)
-      EXPECT_EQ(texts[static_cast<size_t>(n - run.first)], e.item(n)) << "item " << n;
-  }
-  EXPECT_EQ(e.item(1), "ONEAA");
-  EXPECT_TRUE(readItemTexts(e.p().store, 3, 2).empty());
-}
-
-TEST(ReadItemTexts, DamageInARunIsTheErrorItsItemGives) {
-  struct Case {
+  ReadCounts& c = e.p().store.files.counts;
+  struct Walk {
     const char* what;
-    EditionFiles files;
-    int error;
-  } cases[] = {
-      {"positions that decrease", EditionFiles{"ABCDEF", test::le32({1, 4, 2}), "", ""},
-       kIllegalFunctionCall},
-      {"a start of 0", EditionFiles{"ABCDEF", test::le32({0, 3, 5}), "", ""}, kBadRecordNumber},
-      {"an item over 32,767 bytes", test::makeEdition({"A", std::string(32768, 'B'), "C"}),
-       kIllegalFunctionCall},
+    int from, to, step;
+    long mostReads;
+  } walks[] = {
+      {"forwards", 1, 1000, 1, 1000 / 40},
+      {"backwards", 1000, 1, -1, 1000 / 15},
+      {"ten at a time", 3, 1000, 10, 100 / 4 + 1},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Opened e(c.files);
-    openStore(e.p().store, e.dir.str());
-    EXPECT_EQ(errorOf([&] { readItemTexts(e.p().store, 1, 3); }), c.error);
-    // The first damaged item read alone fails the same way.
-    int alone = 0;
-    for (int n = 1; n <= 3 && alone == 0; ++n)
-      alone = errorOf([&] { readItemTexts(e.p().store, n, n); });
-    EXPECT_EQ(alone, c.error);
+  for (const auto& w : walks) {
+    SCOPED_TRACE(w.what);
+    c = ReadCounts{};
+    for (int n = w.from; w.step > 0 ? n <= w.to : n >= w.to; n += w.step)
+      ASSERT_EQ(e.item(n), texts[static_cast<size_t>(n - 1)]);
+    EXPECT_LE(c.rpReads, w.mostReads);
+    EXPECT_EQ(c.dataReads, (w.to - w.from) / w.step + 1);
   }
-  // Start positions past the end of the data file read as nothing, as one item's would.
-  Opened e(EditionFiles{"AB", test::le32({1, 3, 9}), "", ""});
-  openStore(e.p().store, e.dir.str());
-  EXPECT_EQ(readItemTexts(e.p().store, 1, 2), (std::vector<std::string>{"AB", ""}));
+  // Far from what was read last: the two records the item needs, and no more.
+  for (int n : {500, 10, 900, 1000, 1}) {
+    SCOPED_TRACE(n);
+    c = ReadCounts{};
+    EXPECT_EQ(e.item(n), texts[static_cast<size_t>(n - 1)]);
+    EXPECT_EQ(c.rpReads, 1);
+    EXPECT_EQ(c.rpRecords, n == 1000 ? 1 : 2);
+  }
 }
 
 TEST(ExpandText, OnePassThroughThePairTable) {

@@ -10,8 +10,7 @@
 #include "run/keys.hpp"
 #include "run/program.hpp"
 #include "screen/layout.hpp"
-#include "store/reader.hpp"
-#include "store/store.hpp"
+#include "store/item_search.hpp"
 #include "text/fold.hpp"
 #include "text/plain_letters.hpp"
 
@@ -64,29 +63,15 @@ const ModeKeys kItemKeys{kLayout.itemBoxRow,
                          kItemActions,
                          6};
 
-// Items at a time the find reads with one read of the data file: a few tens of kilobytes
-// of an ordinary edition.
-constexpr int kItemsPerRead = 256;
-
 }  // namespace
 
 int findItemHolding(Program& p, int from, const std::string& text) {
   const int count = p.state.itemCount;
   if (count < 1 || text.empty()) return 0;
   if (from < 1 || from > count) from = count;  // then the search starts at the first item
-  const std::pair<int, int> legs[] = {{from + 1, count}, {1, from}};
-  for (const auto& [begin, end] : legs) {
-    for (int first = begin; first <= end; first += kItemsPerRead) {
-      const int last = std::min(end, first + kItemsPerRead - 1);
-      // Each item is expanded only when it is looked at: the find stops at the first that
-      // holds the text, and the rest of the run needs none.
-      const std::vector<std::string> stored = readStoredTexts(p.store, first, last);
-      for (size_t i = 0; i < stored.size(); ++i)
-        if (foldFindCase(expandText(stored[i], p.store.pairs)).find(text) != std::string::npos)
-          return first + static_cast<int>(i);
-    }
-  }
-  return 0;
+  const ByteFolding& folding = findCaseFolding();
+  const int found = from < count ? findInItems(p.store, from + 1, count, text, folding) : 0;
+  return found != 0 ? found : findInItems(p.store, 1, from, text, folding);
 }
 
 // Also empties lastKey, so that no key test after the legend is drawn can match.

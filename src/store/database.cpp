@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -96,6 +97,7 @@ void DatabaseFiles::close() {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
   }
+  windowFirst_ = windowSize_ = 0;
 }
 
 long DatabaseFiles::readRecord(int fd, long n, int width, const std::string& name, int location) {
@@ -107,6 +109,7 @@ long DatabaseFiles::readRecord(int fd, long n, int width, const std::string& nam
 
 std::int32_t DatabaseFiles::readRecordPointer(long n) {
   ++counts.rpRecords;
+  ++counts.rpReads;
   return static_cast<std::int32_t>(readRecord(rp_, n, 4, rpName_, kAtReadItem));
 }
 
@@ -114,12 +117,44 @@ std::vector<std::int32_t> DatabaseFiles::readRecordPointers(long first, long cou
   checkRecordNumber(first, rpName_, kAtReadItem);
   if (count <= 0) return {};
   counts.rpRecords += count;
+  ++counts.rpReads;
   std::vector<unsigned char> bytes(static_cast<size_t>(count) * 4, 0);  // past the end: zeros
   readAt(rp_, bytes.data(), count * 4, (first - 1) * 4, rpName_, kAtReadItem);
   std::vector<std::int32_t> records(static_cast<size_t>(count));
   for (size_t i = 0; i < records.size(); ++i)
     records[i] = static_cast<std::int32_t>(decodeRecord(&bytes[i * 4], 4));
   return records;
+}
+
+void DatabaseFiles::fillWindow(long first, long count) {
+  windowSize_ = 0;                               // until the read has succeeded
+  unsigned char bytes[kWindowRecords * 4] = {};  // past the end: zeros
+  readAt(rp_, bytes, count * 4, (first - 1) * 4, rpName_, kAtReadItem);
+  for (long i = 0; i < count; ++i)
+    window_[static_cast<size_t>(i)] = static_cast<std::int32_t>(decodeRecord(&bytes[i * 4], 4));
+  counts.rpRecords += count;
+  ++counts.rpReads;
+  windowFirst_ = first;
+  windowSize_ = count;
+}
+
+std::array<std::int32_t, 2> DatabaseFiles::itemRecordPointers(long n, bool withNext) {
+  checkRecordNumber(n, rpName_, kAtReadItem);
+  const long last = withNext ? n + 1 : n;
+  const long windowEnd = windowFirst_ + windowSize_;
+  if (n < windowFirst_ || last >= windowEnd) {
+    // A step from the items last read (the next, the one before, ten on) takes the window
+    // of records around it, mostly ahead; a jump takes only what the item needs, so a mode
+    // that jumps about reads no more than it uses.
+    const bool step =
+        windowSize_ > 0 && n >= windowFirst_ - kWindowRecords && n < windowEnd + kWindowRecords;
+    if (step)
+      fillWindow(std::max(1L, n - kWindowRecords / 4), kWindowRecords);
+    else
+      fillWindow(n, last - n + 1);
+  }
+  return {window_[static_cast<size_t>(n - windowFirst_)],
+          withNext ? window_[static_cast<size_t>(n + 1 - windowFirst_)] : 0};
 }
 
 std::int16_t DatabaseFiles::readKeywordPointer(long n) {
@@ -133,6 +168,7 @@ std::int16_t DatabaseFiles::readNamePointer(long n) {
 }
 
 void DatabaseFiles::checkItemSpan(long start, long length) const {
+  if (isSoundItemSpan(start, length)) return;
   if (start < 1)
     throw RuntimeError(
         kBadRecordNumber, kAtReadItem,
@@ -141,9 +177,8 @@ void DatabaseFiles::checkItemSpan(long start, long length) const {
     throw RuntimeError(kIllegalFunctionCall, kAtReadItem,
                        "an item of " + dataName_ + " has a negative length (" +
                            std::to_string(length) + " bytes)");
-  if (length > kMaxStoredTextLength)
-    throw RuntimeError(kIllegalFunctionCall, kAtReadItem,
-                       "an item of " + dataName_ + " is longer than 32,767 bytes");
+  throw RuntimeError(kIllegalFunctionCall, kAtReadItem,
+                     "an item of " + dataName_ + " is longer than 32,767 bytes");
 }
 
 std::string DatabaseFiles::readData(long start, long length) {
@@ -151,11 +186,15 @@ std::string DatabaseFiles::readData(long start, long length) {
   return readBytes(start, length);
 }
 
-std::string DatabaseFiles::readDataBlock(long start, long length) {
+long DatabaseFiles::readDataInto(long start, long length, char* buffer) {
   // Its items' checks have bounded the block; an item past the end reads fewer bytes, and a
   // file whose reads fail fails here as one item's read would.
   checkItemSpan(start, length < 0 ? length : 0);
-  return readBytes(start, length);
+  ++counts.dataReads;
+  const long got =
+      length > 0 ? readAt(data_, buffer, length, start - 1, dataName_, kAtReadItem) : 0;
+  counts.dataBytes += got;
+  return got;
 }
 
 std::string DatabaseFiles::readBytes(long start, long length) {

@@ -1,6 +1,7 @@
 #pragma once
 // The four database files of an edition, opened for reading only.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,11 +15,12 @@ inline constexpr long kMaxStoredTextLength = 32767;
 
 // Counters of the reads made, so tests and benchmarks can show what a key costs.
 struct ReadCounts {
-  long rpRecords = 0;
+  long rpRecords = 0;  // records the reads of the .RP file brought
   long kpRecords = 0;
   long npRecords = 0;
   long dataReads = 0;
   long dataBytes = 0;
+  long rpReads = 0;
 };
 
 class DatabaseFiles {
@@ -45,19 +47,35 @@ class DatabaseFiles {
   std::int16_t readNamePointer(long n);
   // Records first..first+count-1 of the .RP file with one read; past the end zeros.
   std::vector<std::int32_t> readRecordPointers(long first, long count);
+  // Records n and, when `withNext`, n + 1 of the .RP file, as readRecordPointer gives them,
+  // kept in a small window of nearby records: a walk through the items in their order
+  // reads the .RP file once every few dozen items, and an item read again not at all.
+  // The files of an open edition never change (the tool replaces them by renaming), so
+  // what the window holds is what the file holds.
+  std::array<std::int32_t, 2> itemRecordPointers(long n, bool withNext);
   // `length` bytes of one item from 1-based byte position `start`; fewer past the end of
   // the file. The span is checked as checkItemSpan does.
   std::string readData(long start, long length);
   // A run-time error unless one item's bytes may start at `start` and be `length` long.
   void checkItemSpan(long start, long length) const;
-  // `length` bytes from `start` with one read, for a run of items whose spans are checked.
-  std::string readDataBlock(long start, long length);
+  static bool isSoundItemSpan(long start, long length) {
+    return start >= 1 && length >= 0 && length <= kMaxStoredTextLength;
+  }
+  // Up to `length` bytes from `start` into `buffer` with one read, for a run of items whose
+  // spans are checked; returns how many there were.
+  long readDataInto(long start, long length, char* buffer);
 
   ReadCounts counts{};
 
  private:
   long readRecord(int fd, long n, int width, const std::string& name, int location);
   std::string readBytes(long start, long length);
+  void fillWindow(long first, long count);
+
+  // Records windowFirst_ .. windowFirst_ + windowSize_ - 1 of the .RP file.
+  static constexpr long kWindowRecords = 64;
+  std::array<std::int32_t, kWindowRecords> window_{};
+  long windowFirst_ = 0, windowSize_ = 0;
 
   int data_ = -1, rp_ = -1, kp_ = -1, np_ = -1;
   long dataLength_ = 0, rpLength_ = 0, kpLength_ = 0, npLength_ = 0;

@@ -30,33 +30,12 @@ void loadIndexTables(Store& store, const CarriedEdition& carried) {
   loadTables(store.tables, carried, store.itemCount);
 }
 
-std::vector<std::string> readStoredTexts(Store& store, int first, int last) {
-  if (first > last) return {};
-  DatabaseFiles& files = store.files;
-  const size_t n = static_cast<size_t>(last - first + 1);
-  // Each item ends where the next one starts; the last one of the edition with the data file.
-  const bool toTheEnd = last >= store.itemCount;
-  const std::vector<std::int32_t> starts =
-      files.readRecordPointers(first, static_cast<long>(n) + (toTheEnd ? 0 : 1));
-  auto endOf = [&](size_t i) -> long {
-    return i + 1 < starts.size() ? starts[i + 1] : store.dataFileLength + 1;
-  };
-  // Every span passes the checks one item's read makes before anything is read, so the
-  // starts rise and each item lies inside the block.
-  for (size_t i = 0; i < n; ++i) files.checkItemSpan(starts[i], endOf(i) - starts[i]);
-  const std::string block = files.readDataBlock(starts[0], endOf(n - 1) - starts[0]);
-  std::vector<std::string> texts;
-  texts.reserve(n);
-  for (size_t i = 0; i < n; ++i) {
-    const size_t from = static_cast<size_t>(starts[i] - starts[0]);
-    const size_t length = static_cast<size_t>(endOf(i) - starts[i]);
-    texts.push_back(from < block.size() ? block.substr(from, length) : std::string());
-  }
-  return texts;
-}
-
 std::string readStoredText(Store& store, int item) {
-  return std::move(readStoredTexts(store, item, item).front());
+  // Each item ends where the next one starts; the last one of the edition with the data file.
+  const bool last = item == store.itemCount;
+  const auto [start, next] = store.files.itemRecordPointers(item, !last);
+  const long end = last ? store.dataFileLength + 1 : next;
+  return store.files.readData(start, end - start);
 }
 
 std::string readItemText(Store& store, int item) {

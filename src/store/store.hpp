@@ -41,15 +41,11 @@ void openStore(Store& store, const std::string& directory,
 void loadPairTable(Store& store, const CarriedEdition& carried);
 void loadIndexTables(Store& store, const CarriedEdition& carried);
 
-// The stored bytes of item n (1..itemCount): one or two .RP records and one read of the
-// data file.
+// The stored bytes of item n (1..itemCount): one read of the data file, and of the .RP file
+// only when the item's records are not among those kept from an earlier read.
 std::string readStoredText(Store& store, int item);
 // The item's text with its pairs expanded.
 std::string readItemText(Store& store, int item);
-// The stored bytes of items first..last (within 1..itemCount): the run's record pointers
-// with one read of the .RP file and its bytes with one read of the data file. Every item is
-// checked as its own read would check it.
-std::vector<std::string> readStoredTexts(Store& store, int first, int last);
 
 enum class KeywordListEnd {
   kMarked,     // the group ended with its end mark (or there was no group)

@@ -1,13 +1,10 @@
 #include "text/fold.hpp"
 
-#include <array>
-
 namespace kvmr {
 
-std::string foldFindCase(std::string text) {
-  // A table of all 256 bytes, since the find in any text folds every item it reads.
-  static const std::array<unsigned char, 256> kFolded = [] {
-    std::array<unsigned char, 256> t{};
+const ByteFolding& findCaseFolding() {
+  static const ByteFolding kFolded = [] {
+    ByteFolding t{};
     for (size_t b = 0; b < t.size(); ++b) t[b] = static_cast<unsigned char>(b);
     for (unsigned char b = 'a'; b <= 'z'; ++b) t[b] = static_cast<unsigned char>(b - 'a' + 'A');
     // ä ö ü é ñ å ç and their capitals, as code page 437 numbers them.
@@ -16,7 +13,12 @@ std::string foldFindCase(std::string text) {
     for (size_t i = 0; i < sizeof lower; ++i) t[lower[i]] = upper[i];
     return t;
   }();
-  for (char& c : text) c = static_cast<char>(kFolded[static_cast<unsigned char>(c)]);
+  return kFolded;
+}
+
+std::string foldFindCase(std::string text) {
+  const ByteFolding& folded = findCaseFolding();
+  for (char& c : text) c = static_cast<char>(folded[static_cast<unsigned char>(c)]);
   return text;
 }
 

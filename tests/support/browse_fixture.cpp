@@ -174,7 +174,7 @@ std::vector<int> rowsChanged(const std::string& before, const std::string& after
 ReadCounts readsSince(const ReadCounts& before, const ReadCounts& now) {
   return {now.rpRecords - before.rpRecords, now.kpRecords - before.kpRecords,
           now.npRecords - before.npRecords, now.dataReads - before.dataReads,
-          now.dataBytes - before.dataBytes};
+          now.dataBytes - before.dataBytes, now.rpReads - before.rpReads};
 }
 
 std::vector<MoveCase> movesOver545() {
