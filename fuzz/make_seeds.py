@@ -59,6 +59,9 @@ def editions():
         "past-data": le32(1, 6, 100),
         "gap-of-32768": le32(1, 32769, 32770),
         "length-not-multiple-of-4": le32(1, 6) + b"\x06\x00",
+        # No whole record: no item, and item 1 read in its place has no end but record 2.
+        "partial-record": b"\x01\x00\x00",
+        "one-zero-byte": b"\x00",
     }
     for name, rp_bytes in bad_rp.items():
         write("fuzz_edition", "rp-" + name, edition(rp_bytes, le16(2, -3), le16(1, 2, 3), cdb))

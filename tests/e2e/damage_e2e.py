@@ -386,6 +386,8 @@ CASES = [
     Case("rp-one-record", "RP cut after record 1: one item, the whole data file", truncate(RP, 4),
          Ok(item_box("main", 1), item_box("item-last", 1), name_box("name-last", 1), records_shown(1)), NO_NP),
     Case("rp-empty", "RP empty: no item", truncate(RP, 0), Error(63, 30, "starts at byte position 0"), "no item"),
+    Case("rp-three-bytes", "RP of 3 bytes: no whole record, no item; item 1 in its place ends at record 2, 0",
+         truncate(RP, 3), Error(5, 30, NEGATIVE + " (-1 bytes)"), "no item"),
     Case("rp-missing", "RP missing", remove(RP), Error(53, 10, "KVMR.RP not found"), "KVMR.RP is missing"),
     Case("rp-folder", "a folder in RP's place", folder_instead(RP), Error(75, 10, "KVMR.RP " + NOT_FILE),
          "KVMR.RP is not a regular file"),
