@@ -15,11 +15,12 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 
 # Debian packages the build, the tests and the bench use (abook: the vCard tests' and the
-# bench's peer; cairo, pango and a font: the edition tool's PDF; poppler: its tests).
+# bench's peer; cairo, pango and a font: the edition tool's PDF; poppler: its tests; mutt: the query's
+# mail reader).
 DEB_PACKAGES = build-essential cmake ninja-build pkg-config libncurses-dev libgtest-dev \
   nlohmann-json3-dev faketime ncurses-term clang libclang-rt-14-dev libvterm-dev \
   valgrind libbenchmark-dev locales python3 strace libcsv-dev abook clang-format \
-  libicu-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core poppler-utils
+  libicu-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core poppler-utils mutt
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps build run test install sanitize bench fuzz format format-check clean
