@@ -93,6 +93,11 @@ class Texts(unittest.TestCase):
         self.assertEqual(box[0], 'L1'.ljust(44))
         self.assertEqual(box[10], 'L11'.ljust(44))
 
+    def test_name_key(self):
+        for name, key in [('', ''), ('A', 'A'), ('AB', 'AB'), ('ABC', 'AB'), ('A B', 'A'),
+                          ('"Q', '"Q')]:
+            self.assertEqual(fmt.name_key(name), key, name)
+
     def test_source_round_trip(self):
         records, errors = fmt.parse_source(SOURCE)
         self.assertEqual(errors, [])

@@ -19,11 +19,12 @@ from collections import Counter
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from edition_format import (  # noqa: E402
-    BOX_LINES, BOX_WIDTH, display_lines, extract_name, item_text, parse_source, wrap_keywords)
+    BOX_LINES, BOX_WIDTH, display_lines, extract_name, item_text, name_key, parse_source,
+    wrap_keywords)
 from sample_figures import (  # noqa: E402
     GEO_CODES, GEO_COUNTS, GEO_FIRST_ITEMS, ITEM_COUNT, KEYWORD_ROWS,
     KEYWORD_SHAPE, MAX_COMPRESSED_RATIO, NAME_KEYS, NAME_POSITIONS, PAIR_COUNT, PAIR_HIGH,
-    PAIR_LOW, PROFILE, WIDEST_NAME_BRACKET)
+    PAIR_LOW, PROFILE, SCF_STATES, WIDEST_NAME_BRACKET)
 
 class Report:
     def __init__(self):
@@ -184,14 +185,8 @@ def check_order_and_geo(records, report):
                    max(c for (k, _), c in zip(rows, counts) if len(k) == 3)))
     # Each SCF belongs to the state whose row stands before it in the carried table, so an
     # item filed under an SCF must be in that state.
-    state_of, state = {}, None
-    for code in GEO_CODES:
-        if len(code) == 2:
-            state = code
-        elif len(code) == 3:
-            state_of[code] = state
     misfiled = [n for n, r in enumerate(records, 1)
-                if 'state' in r and state_of.get(r['zip'][:3]) != r['state']]
+                if 'state' in r and SCF_STATES.get(r['zip'][:3]) != r['state']]
     report.check(not misfiled, 'items whose ZIP prefix is not one of their state\'s: %s'
                  % misfiled[:10])
 
@@ -314,10 +309,6 @@ def check_keywords(records, report, profile):
 # ---------------------------------------------------------------------------------------
 # Name order, the name-prefix table and the NAME search.
 
-def key_of(name):
-    return name[:2].rstrip(' ') if len(name) >= 2 else name
-
-
 class NameSearch:
     """NAME mode's find, over the names in name order: probes and the position shown."""
 
@@ -371,9 +362,9 @@ def check_names(records, report):
     report.figure('first and last name', '%s .. %s' % (sorted_names[0], sorted_names[-1]))
     keys_seen = []
     for name in sorted_names:
-        if not keys_seen or keys_seen[-1] != key_of(name):
-            keys_seen.append(key_of(name))
-    stray = sorted({key_of(n) for n in names} - set(NAME_KEYS))
+        if not keys_seen or keys_seen[-1] != name_key(name):
+            keys_seen.append(name_key(name))
+    stray = sorted({name_key(n) for n in names} - set(NAME_KEYS))
     report.check(not stray, 'names whose key is not in the table: %s' % stray)
     report.check(keys_seen == NAME_KEYS, 'the names\' keys are exactly the 161 of the table, '
                  'each with a name, in order')

@@ -114,6 +114,12 @@ def _record(item, errors):
     return rec
 
 
+def name_key(name):
+    """The name-prefix key a name files under: its first two characters, a trailing blank
+    dropped."""
+    return name[:2].rstrip(' ') if len(name) >= 2 else name
+
+
 def item_source_lines(rec):
     """One record as the source writes it, from "item" to "end"."""
     out = ['item', 'name: ' + rec['name']]

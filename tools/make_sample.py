@@ -26,9 +26,9 @@ import sys
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from edition_format import item_source_lines  # noqa: E402
+from edition_format import item_source_lines, name_key  # noqa: E402
 from sample.assign import (  # noqa: E402
-    assign_keywords, assign_kinds, assign_names, build_locations, key_of, resolve_pins)
+    assign_keywords, assign_kinds, assign_names, build_locations, resolve_pins)
 from sample.geography import COUNTRY_COUNTS, SCF_COUNTS  # noqa: E402
 from sample.items import build_items, source_record  # noqa: E402
 from sample.kinds import KIND_QUOTA, SPECIALS  # noqa: E402
@@ -64,9 +64,9 @@ def self_check():
             assert NAME_POSITIONS[key] == position, (key, position)
         position += KEY_COUNTS[key]
     for key, words in WORDS.items():
-        assert all(key_of(w + ' X') == key for w in words), key
+        assert all(name_key(w + ' X') == key for w in words), key
     for key, names in SURNAMES.items():
-        assert all(key_of(s) == key for s in names), key
+        assert all(name_key(s) == key for s in names), key
     assert sum(SCF_COUNTS.values()) + sum(COUNTRY_COUNTS.values()) == ITEM_COUNT
     assert sum(KIND_QUOTA.values()) + len(SPECIALS) == ITEM_COUNT
 

@@ -118,6 +118,15 @@ GEO_CODES = [
     'UNITED KINGDOM', 'USSR',
 ]
 
+# The state each SCF files under: the state row that stands before it in the geo table.
+SCF_STATES = {}
+for _code in GEO_CODES:
+    if len(_code) == 2:
+        _state = _code
+    elif len(_code) == 3:
+        SCF_STATES[_code] = _state
+del _code, _state
+
 NAME_KEYS = [
     'AB', 'AC', 'AD', 'AF', 'AG', 'AL', 'AM', 'AN', 'AR', 'AS', 'AT', 'AU', 'AV', 'BA', 'BE',
     'BL', 'BO', 'BR', 'BU', 'CA', 'CE', 'CH', 'CI', 'CL', 'CO', 'CR', 'DA', 'DC', 'DE', 'DI',

@@ -1,7 +1,8 @@
 """Where each item stands, of what kind, under which keywords and with which name: the
 choices that make the data meet the carried tables."""
 
-from sample_figures import GEO_CODES, ITEM_COUNT, KEYWORD_ROWS, NAME_KEYS
+from edition_format import name_key
+from sample_figures import GEO_CODES, ITEM_COUNT, KEYWORD_ROWS, NAME_KEYS, SCF_STATES
 from sample.geography import (
     COUNTRY_COUNTS, COUNTRY_PLACES, FOREIGN_PLACES, SCF_COUNTS, SCF_PLACES, STATE_PLACES)
 from sample.kinds import (
@@ -12,12 +13,6 @@ from sample.names import GIVEN, KEY_COUNTS, LONG_PATTERN, PATTERNS, SURNAMES, WO
 # How many items the last .KP group (VIP's) names: the one group whose length the carried
 # table does not fix, since it ends at the end of the file.
 VIP_ITEMS = 25
-
-
-def key_of(name):
-    """The name-prefix key a name files under: its first two characters, a trailing blank
-    dropped."""
-    return name[:2].rstrip(' ') if len(name) >= 2 else name
 
 
 def keyword_sizes():
@@ -42,12 +37,6 @@ FIRST_ITEM = {kw: first for kw, first, _ in KEYWORD_ROWS}
 
 def build_locations(rng):
     """Item number -> its place, in stored order."""
-    state_of, state = {}, None
-    for code in GEO_CODES:
-        if len(code) == 2:
-            state = code
-        elif len(code) == 3:
-            state_of[code] = state
     locs = [None]
     for code in GEO_CODES:
         if len(code) == 3:
@@ -55,7 +44,7 @@ def build_locations(rng):
             order = rng.shuffle(list(places))
             picks = [order[n % len(order)] for n in range(SCF_COUNTS[code])]
             for city, zipcode in sorted(picks, key=lambda p: p[1]):
-                locs.append({'kind': 'US', 'state': state_of[code], 'scf': code,
+                locs.append({'kind': 'US', 'state': SCF_STATES[code], 'scf': code,
                              'city': city, 'zip': zipcode, 'area': area})
         elif len(code) > 3:
             order = rng.shuffle(list(FOREIGN_PLACES[code]))
@@ -161,12 +150,12 @@ class Names:
         self.word_uses = {}
 
     def fits(self, name):
-        return (name not in self.taken and self.left.get(key_of(name), 0) > 0
+        return (name not in self.taken and self.left.get(name_key(name), 0) > 0
                 and not any(t.startswith(name) or name.startswith(t) for t in self.taken))
 
     def take(self, name):
         assert self.fits(name), name
-        self.left[key_of(name)] -= 1
+        self.left[name_key(name)] -= 1
         self.taken.append(name)
         return name
 
