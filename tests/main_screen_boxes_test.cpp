@@ -11,7 +11,6 @@ namespace {
 
 using test::Browse;
 using test::EditionPlan;
-using test::rowsAre;
 
 EditionPlan fullEdition() {
   EditionPlan plan;
@@ -26,35 +25,12 @@ EditionPlan fullEdition() {
 
 TEST(MainScreenBoxes, AfterOpening) {
   Browse b(fullEdition());
-  EXPECT_TRUE(rowsAre(
-      b.screen(), 1,
-      {
-          "╔══════════════════════════════════════════════════════════════════════════════╗",
-          "║                             ╔══════════════════════════════════════════════╗ ║",
-          "║ F1  Help                    ║ ITEM 1                                       ║ ║",
-          "║                             ║ LINE TWO OF 1                                ║ ║",
-          "║ F2  Item                    ║                                              ║ ║",
-          "║                             ║                                              ║ ║",
-          "║ F3  Name                    ║                                              ║ ║",
-          "║                             ║                                              ║ ║",
-          "║ F4  Keyword                 ║                                              ║ ║",
-          "║                             ║                                              ║ ║",
-          "║ F5  Geo (State/SCF/Country) ║                                              ║ ║",
-          "║                             ║                                              ║ ║",
-          "║ F6                          ║                                              ║ ║",
-          "║                             ╚══════════════════════════════════════════════╝ ║",
-          "║ F7                          ╔══════════════════════════════════════════════╗ ║",
-          "║                             ║ ITEM 545                                     ║ ║",
-          "║ F8                          ╚══════════════════════════════════════════════╝ ║",
-          "║                             ╔══════════════════════════════════════════════╗ ║",
-          "║ F9  Database profile        ║ -1                                      3    ║ ║",
-          "║                             ╚══════════════════════════════════════════════╝ ║",
-          "║ F10 Exit from this          ╔══════════════════════════════════════════════╗ ║",
-          "║       program               ║ MA                                      19   ║ ║",
-          "║                             ╚══════════════════════════════════════════════╝ ║",
-          "║                                                                              ║",
-          "╚══════════════════════════════════════════════════════════════════════════════╝",
-      }));
+  EXPECT_TRUE(test::showsGolden(test::withoutBoxContents(b.screen()), "main_screen"));
+  EXPECT_EQ(test::itemBox(b.screen()), (std::vector<std::string>{"ITEM 1", "LINE TWO OF 1", "", "",
+                                                                 "", "", "", "", "", "", ""}));
+  EXPECT_EQ(test::boxText(b.screen(), 16), "ITEM 545");
+  EXPECT_EQ(test::boxText(b.screen(), 19), "-1" + std::string(38, ' ') + "3");
+  EXPECT_EQ(test::boxText(b.screen(), 22), "MA" + std::string(38, ' ') + "19");
   // The last reader to set currentItem is the GEO box's row.
   EXPECT_EQ(b.state().currentItem, 1);
   EXPECT_EQ(b.state().keywordListCount, 3);
