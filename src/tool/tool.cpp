@@ -8,6 +8,7 @@
 #include "tool/commands/build_command.hpp"
 #include "tool/commands/check_command.hpp"
 #include "tool/commands/dump_command.hpp"
+#include "tool/commands/edit_command.hpp"
 #include "tool/commands/import_command.hpp"
 #include "tool/commands/merge_command.hpp"
 #include "tool/commands/print_command.hpp"
@@ -34,6 +35,7 @@ const char* const kUsageText =
     "       kvmr-edition query DIR TEXT [--format mutt|addresses|text|csv|json|vcard|vcard3]\n"
     "                         [--tables DIR] [SELECTION] [--order stored|name]\n"
     "       kvmr-edition merge SOURCE FILE... [--keyword WORD] [--no-wait]\n"
+    "       kvmr-edition edit DIR [--date YYYY-MM-DD] [--no-wait]\n"
     "\n"
     "  build  read an edition's source (items.txt) and write its database files\n"
     "         (KVMR.CDB, .RP, .KP, .NP), carried tables (tables.txt, pairs.bin,\n"
@@ -60,6 +62,11 @@ const char* const kUsageText =
     "         that matches an item (by UID, else by name and a phone or postal code)\n"
     "         updates it, keeping the lines and keywords added by hand; the others\n"
     "         are added; SOURCE is replaced whole or not at all\n"
+    "  edit   open the edition in DIR as a source (as dump --format items writes it) in\n"
+    "         $VISUAL or $EDITOR, and build it when the editor ends; when it does not\n"
+    "         build, the editor opens again with each problem as a comment at its line;\n"
+    "         the edition is replaced only by a source that builds, and keeps its day\n"
+    "         unless --date gives another\n"
     "\n"
     "  SELECTION: --keyword WORD  the items filed under WORD, as KEYWORD mode lists them\n"
     "             --geo CODE     the items of a state (MA), an SCF (010) or a country\n"
@@ -78,9 +85,9 @@ struct CommandWord {
 };
 
 constexpr CommandWord kCommands[] = {
-    {"build", buildCommand},   {"check", checkCommand}, {"dump", dumpCommand},
-    {"import", importCommand}, {"merge", mergeCommand}, {"print", printCommand},
-    {"query", queryCommand},
+    {"build", buildCommand}, {"check", checkCommand},   {"dump", dumpCommand},
+    {"edit", editCommand},   {"import", importCommand}, {"merge", mergeCommand},
+    {"print", printCommand}, {"query", queryCommand},
 };
 
 int usage(std::ostream& err, const std::string& why) {

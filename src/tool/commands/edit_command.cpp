@@ -1,0 +1,184 @@
+// `edit`: the edition's items as a source in $VISUAL or $EDITOR; when the editor ends, the
+// source is built, and the edition replaced only when it builds; otherwise the editor opens
+// again with each problem as a comment above its line, as crontab -e and visudo do.
+
+#include "tool/commands/edit_command.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+#include "store/carried_folder.hpp"
+#include "text/printable.hpp"
+#include "tool/edition/build.hpp"
+#include "tool/edition/opened_edition.hpp"
+#include "tool/edition/source.hpp"
+#include "tool/exchange/dump.hpp"
+#include "tool/support/arguments.hpp"
+#include "tool/support/editor.hpp"
+#include "tool/support/folder_lock.hpp"
+#include "tool/support/input.hpp"
+#include "tool/support/output.hpp"
+#include "tool/support/words.hpp"
+
+namespace kvmr::tool {
+
+namespace {
+
+// The comments the problems are shown in; taken out again before the next build.
+constexpr std::string_view kProblemMark = "# kvmr-edition: ";
+
+// The file the user edits: made only for us (mode 0600, a name no one else has), and taken
+// away at the end unless what it holds is kept for the user.
+class EditFile {
+ public:
+  explicit EditFile(const std::string& text) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/kvmr-edition-XXXXXX.txt";
+    const int fd = mkstemps(name.data(), 4);
+    if (fd < 0)
+      throw Failure("cannot make a file to edit in " + name.substr(0, name.rfind('/')) + ": " +
+                    std::strerror(errno));
+    close(fd);
+    path_ = name;
+    write(text);
+  }
+  ~EditFile() {
+    if (!kept_) unlink(path_.c_str());
+  }
+  EditFile(const EditFile&) = delete;
+  EditFile& operator=(const EditFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  void keep() { kept_ = true; }
+  std::string read() const { return readInputFile(path_, kMaxSourceBytes); }
+  // In place, so that the editor opens the same file again; never through a link.
+  void write(const std::string& text) const {
+    const int fd = open(path_.c_str(), O_WRONLY | O_TRUNC | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool written = fd >= 0;
+    for (size_t at = 0; written && at < text.size();) {
+      const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+      if (n < 0 && errno == EINTR) continue;
+      written = n > 0;
+      at += written ? static_cast<size_t>(n) : 0;
+    }
+    const int error = errno;
+    if (fd >= 0 && close(fd) != 0) written = false;
+    if (!written) throw Failure("cannot write " + path_ + ": " + std::strerror(error));
+  }
+
+ private:
+  std::string path_;
+  bool kept_ = false;
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string withoutProblems(const std::string& text) {
+  std::string out;
+  for (const auto& line : linesOf(text))
+    if (line.rfind(kProblemMark, 0) != 0) out += line + "\n";
+  return out;
+}
+
+// The source with each problem as a comment above its line (the edition's as a whole above
+// the first).
+std::string withProblems(const std::string& text, const std::vector<Problem>& problems) {
+  std::multimap<size_t, std::string> at;
+  for (const auto& p : problems)
+    at.emplace(p.line > 0 ? static_cast<size_t>(p.line) : 1, p.message);
+  const std::vector<std::string> lines = linesOf(text);
+  std::string out;
+  for (size_t n = 1; n <= lines.size() || at.lower_bound(n) != at.end(); ++n) {
+    for (auto [i, end] = at.equal_range(n); i != end; ++i)
+      out += std::string(kProblemMark) + printable(i->second) + "\n";
+    if (n <= lines.size()) out += lines[n - 1] + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+int editCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
+  const Arguments a = parseArguments(args, 1, {"--date"}, {"--no-wait"});
+  if (a.positional.size() != 1) throw UsageError("edit takes one DIR");
+  const std::string& dir = a.positional[0];
+  if (const std::string* d = a.option("--date"); d && !isEditionDate(*d))
+    throw UsageError("--date takes a date written YYYY-MM-DD, not " + *d);
+  requireFolder(dir);
+  const LockWait wait = a.flag("--no-wait") ? LockWait::kNoWait : LockWait::kWait;
+  // The whole edit is one writer's turn: no other build can come between dump and build.
+  const FolderLock lock(dir, wait, &err);
+
+  CarriedFolder folder;
+  const CarriedEdition& tables = carriedTables(dir, nullptr, folder);
+  std::ostringstream dumped;
+  const std::vector<std::string> unread = dumpEdition(dir, tables, DumpFormat::kItems, dumped);
+  if (!unread.empty()) {
+    for (const auto& p : unread) say(err, "kvmr-edition: " + dir + ": " + p);
+    throw Failure(dir + " cannot be read whole, so it is not edited (kvmr-edition check " + dir +
+                  " tells every damage)");
+  }
+  // The edition keeps its day unless told another.
+  const std::string madeOn = a.option("--date") ? *a.option("--date") : std::string(tables.madeOn);
+  const std::string original = dumped.str();
+  EditFile file(original);
+  const std::string editor = chosenEditor();
+  std::string shown = original;
+  for (;;) {
+    const int status = runEditor(editor, file.path());
+    const std::string edited = file.read();
+    const std::string source = withoutProblems(edited);
+    if (status != 0) {
+      if (source != original) file.keep();
+      say(err, "kvmr-edition: the editor (" + editor + ") ended with status " +
+                   std::to_string(status) + "; the edition in " + dir + " is left as it was" +
+                   (source != original ? "; what you wrote is kept in " + file.path() : ""));
+      return 1;
+    }
+    if (source == withoutProblems(original)) {
+      say(err, "no change: the edition in " + dir + " is left as it was");
+      return 0;
+    }
+    if (shown != original && edited == shown) {
+      file.keep();
+      say(err, "kvmr-edition: nothing was changed since the problems were shown; the edition in " +
+                   dir + " is left as it was; what you wrote is kept in " + file.path());
+      return 1;
+    }
+    const Source parsed = parseSource(source);
+    std::vector<Problem> problems = parsed.problems;
+    BuiltEdition edition;
+    if (problems.empty()) edition = buildEdition(parsed.items, problems);
+    if (problems.empty()) {
+      for (const auto& n : edition.notes) say(err, dir + ": " + n);
+      edition.date = madeOn.empty() ? "" : madeOn + "\n";
+      writeEdition(edition, dir, {}, {wait, &err});
+      say(err, "the edition in " + dir +
+                   " is built again: " + plural(static_cast<long>(parsed.items.size()), "item"));
+      return 0;
+    }
+    for (const auto& p : problems)
+      say(err, file.path() + (p.line > 0 ? ":" + std::to_string(p.line) : "") + ": " + p.message);
+    if (parsed.problemsNotKept > 0)
+      say(err, file.path() + ": ... and " + plural(parsed.problemsNotKept, "more problem"));
+    say(err, "the source does not build: " +
+                 plural(static_cast<long>(problems.size()) + parsed.problemsNotKept, "problem") +
+                 ", shown as comments at their lines; the editor opens again");
+    shown = withProblems(source, problems);
+    file.write(shown);
+  }
+}
+
+}  // namespace kvmr::tool
