@@ -57,7 +57,7 @@ const char* const kUsageText =
     "         address of each item holding TEXT (as ITEM mode's / finds it) the address,\n"
     "         the name and the location line, separated by tabs (addresses: those lines\n"
     "         alone; text...vcard3: the items whole, as dump writes them); status 1 when\n"
-    "         nothing matched\n"
+    "         no address (no item, for the formats of dump) was found\n"
     "  merge  add the contacts of vCard or CSV address books to SOURCE: a contact\n"
     "         that matches an item (by UID, else by name and a phone or postal code)\n"
     "         updates it, keeping the lines and keywords added by hand; the others\n"
