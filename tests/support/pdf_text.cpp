@@ -67,6 +67,16 @@ std::vector<PdfWord> pdfWords(const std::string& path) {
   return words;
 }
 
+std::vector<std::string> pdfPageLines(const std::string& path, int page) {
+  const std::string n = std::to_string(page);
+  std::istringstream in(
+      commandOutput("pdftotext -raw -f " + n + " -l " + n + " " + quoted(path) + " - 2>/dev/null"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line != "\f") lines.push_back(line);
+  return lines;
+}
+
 std::vector<PdfFont> pdfFonts(const std::string& path) {
   const std::string table = commandOutput("pdffonts " + quoted(path) + " 2>/dev/null");
   std::vector<PdfFont> fonts;

@@ -18,6 +18,9 @@ struct PdfWord {
 int pdfPageCount(const std::string& path);
 // The words of every page, in pdftotext's reading order.
 std::vector<PdfWord> pdfWords(const std::string& path);
+// The text of one page (from 1) in the order it was drawn (pdftotext -raw), one line of
+// the page to a line.
+std::vector<std::string> pdfPageLines(const std::string& path, int page);
 // Each font as pdffonts lists it: its name and whether it is embedded.
 struct PdfFont {
   std::string name;

@@ -10,6 +10,7 @@
 #include "tool/edition/edition_items.hpp"
 #include "tool/edition/opened_edition.hpp"
 #include "tool/edition/selection.hpp"
+#include "tool/print/directory.hpp"
 #include "tool/print/labels.hpp"
 #include "tool/print/progress.hpp"
 #include "tool/support/arguments.hpp"
@@ -73,10 +74,10 @@ int startLabel(const std::string* start, const LabelSheet& sheet) {
 int printCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
   std::vector<std::string> allowed = {"--labels", "--out", "--start", "--tables"};
   allowed.insert(allowed.end(), kSelectionOptions.begin(), kSelectionOptions.end());
-  const Arguments a = parseArguments(args, 1, allowed, {}, kRepeatedSelectionOptions);
+  const Arguments a = parseArguments(args, 1, allowed, {"--directory"}, kRepeatedSelectionOptions);
   if (a.positional.size() != 1) throw UsageError("print takes one DIR");
   const std::string* labels = a.option("--labels");
-  const bool directory = false;
+  const bool directory = a.flag("--directory");
   if (!labels == !directory) throw UsageError("print takes one of --labels SHEET and --directory");
   const LabelSheet* sheet = nullptr;
   if (labels) {
@@ -116,7 +117,13 @@ int printCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   std::vector<std::string> cuts;
   const std::string made(carried.madeOn);
   std::string pdf;
-  pdf = printLabels(chosen, *sheet, start, made, cuts, progress);
+  if (sheet) {
+    pdf = printLabels(chosen, *sheet, start, made, cuts, progress);
+  } else {
+    // Its index of keywords and places is made from the tables.
+    if (!e.tablesLoaded) throw Failure(dir + ": " + problems.front() + "; no directory printed");
+    pdf = printDirectory(chosen, e.store.tables, made, progress);
+  }
   writeOutputFolder(out.folder, {{out.name, pdf}}, editionInputs(dir, tablesFrom));
   for (const auto& c : cuts) say(err, "kvmr-edition: " + c);
   for (const auto& p : problems) say(err, "kvmr-edition: " + dir + ": " + p);

@@ -82,6 +82,12 @@ Pdf::Pdf(double width, double height, const std::string& title, const std::strin
   }
   p.cr = cairo_create(p.surface);
   p.layout = pango_cairo_create_layout(p.cr);
+  // No kerning: a pair set closer (L and T) reads back from the PDF as two words, and a
+  // directory is searched as much as it is read.
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_font_features_new("kern 0"));
+  pango_layout_set_attributes(p.layout, attributes);
+  pango_attr_list_unref(attributes);
   p.font = pango_font_description_from_string(kFamily);
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);

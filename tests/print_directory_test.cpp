@@ -1,0 +1,237 @@
+// The printed directory read back with poppler-utils: the title page's day, counts and
+// contents, every entry in name order under running heads that name each page's first and
+// last entry, and indexes whose page numbers are the pages where the entries stand.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "support/fixtures.hpp"
+#include "support/pdf_text.hpp"
+#include "tool/tool.hpp"
+
+namespace kvmr::tool {
+namespace {
+
+struct ToolRun {
+  int status = 0;
+  std::string out, err;
+};
+
+ToolRun tool(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  ToolRun r;
+  r.status = runTool(args, out, err);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+std::string spaced(const std::vector<std::string>& lines, size_t from, size_t to) {
+  std::string text;
+  for (size_t i = from; i < to && i < lines.size(); ++i)
+    text += (text.empty() ? "" : " ") + lines[i];
+  return text;
+}
+
+// What the directory shows, read back from its pages.
+struct ReadBack {
+  std::vector<std::string> title;  // the title page's lines
+  int keywordIndexPage = 0, placeIndexPage = 0, pages = 0;
+  std::map<std::string, int> entryPage;  // each name: the page it stands on
+  std::vector<std::string> namesInOrder;
+  struct Term {
+    int count;
+    std::set<int> pages;
+  };
+  std::map<std::string, Term> keywords, places;  // places: "MA", "MA 010", "CANADA"
+  std::string problems;                          // what did not read as it should
+};
+
+std::set<int> pageSet(const std::string& list) {
+  std::set<int> pages;
+  std::istringstream in(list);
+  for (std::string n; std::getline(in, n, ',');) pages.insert(std::stoi(n));
+  return pages;
+}
+
+// The index lines "TERM (COUNT)  PAGE, PAGE" of pages first..last, each page without its
+// running head (its first line) and its number (its last).
+std::vector<std::tuple<std::string, int, std::set<int>>> indexTerms(const std::string& pdf,
+                                                                    int first, int last,
+                                                                    const std::string& heading) {
+  std::string text;
+  for (int p = first; p <= last; ++p) {
+    std::vector<std::string> lines = test::pdfPageLines(pdf, p);
+    if (lines.size() < 2) continue;
+    lines.erase(lines.begin());
+    lines.pop_back();
+    if (p == first && !lines.empty() && lines.front() == heading) lines.erase(lines.begin());
+    text += " " + spaced(lines, 0, lines.size());
+  }
+  std::vector<std::tuple<std::string, int, std::set<int>>> terms;
+  const std::regex term(R"(([^\s(][^(]*?) \((\d+)\)\s+(\d+(?:,\s*\d+)*))");
+  for (std::sregex_iterator it(text.begin(), text.end(), term), end; it != end; ++it)
+    terms.emplace_back((*it)[1], std::stoi((*it)[2]), pageSet((*it)[3]));
+  return terms;
+}
+
+ReadBack readBack(const std::string& pdf, const std::vector<std::string>& names) {
+  ReadBack r;
+  r.pages = test::pdfPageCount(pdf);
+  r.title = test::pdfPageLines(pdf, 1);
+  std::smatch m;
+  const std::string title = spaced(r.title, 0, r.title.size());
+  if (std::regex_search(title, m, std::regex(R"(Index of keywords page (\d+))")))
+    r.keywordIndexPage = std::stoi(m[1]);
+  if (std::regex_search(title, m, std::regex(R"(Index of states, SCFs and countries page (\d+))")))
+    r.placeIndexPage = std::stoi(m[1]);
+
+  // The entries: each name found after the one before it, page by page; the head of each
+  // page names the first and the last found there.
+  size_t next = 0;
+  for (int p = 2; p < r.keywordIndexPage; ++p) {
+    const std::vector<std::string> lines = test::pdfPageLines(pdf, p);
+    if (lines.size() < 2) continue;
+    const std::string body = " " + spaced(lines, 1, lines.size() - 1) + " ";
+    if (lines.back() != std::to_string(p))
+      r.problems += "page " + std::to_string(p) + " unnumbered\n";
+    size_t at = 0;
+    std::string first, last;
+    while (next < names.size()) {
+      const size_t found = body.find(" " + names[next] + " ", at);
+      if (found == std::string::npos) break;
+      r.entryPage[names[next]] = p;
+      r.namesInOrder.push_back(names[next]);
+      if (first.empty()) first = names[next];
+      last = names[next];
+      at = found + names[next].size() + 1;
+      ++next;
+    }
+    if (lines.front() != first + " " + last)
+      r.problems += "page " + std::to_string(p) + ": head \"" + lines.front() +
+                    "\", entries from " + first + " to " + last + "\n";
+  }
+  for (const auto& [t, count, pages] :
+       indexTerms(pdf, r.keywordIndexPage, r.placeIndexPage - 1, "Index of keywords"))
+    r.keywords[t] = {count, pages};
+  std::string state;
+  for (auto [t, count, pages] :
+       indexTerms(pdf, r.placeIndexPage, r.pages, "Index of states, SCFs and countries")) {
+    if (t.size() == 2) state = t;
+    if (t.size() == 3) t = state + " " + t;  // an SCF stands under its state
+    r.places[t] = {count, pages};
+  }
+  return r;
+}
+
+class Directory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::havePoppler()) GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext) not installed";
+  }
+  std::string pdf(const std::string& name) { return (dir.path() / name).string(); }
+  // The items of the sample (with the selection) in name order, as dump gives them.
+  nlohmann::json items(std::vector<std::string> words) {
+    std::vector<std::string> args = {"dump", sample, "--format", "json", "--order", "name"};
+    args.insert(args.end(), words.begin(), words.end());
+    return nlohmann::json::parse(tool(args).out);
+  }
+  test::TempDir dir;
+  const std::string sample = test::sampleEditionDir();
+};
+
+TEST_F(Directory, EntriesInNameOrderUnderTheirHeadsAndIndexesPointingAtTheirPages) {
+  struct Case {
+    std::vector<std::string> words;
+    std::vector<std::string> titleLines;
+  } cases[] = {
+      {{},
+       {"The KVMR Directory", "Edition of October 31, 1992", "539 entries", "under 81 keywords",
+        "in 41 states (192 SCFs) and 9 countries"}},
+      {{"--keyword", "GAMES"}, {"2 entries", "under 10 keywords", "in 2 states (2 SCFs)"}},
+      {{"--geo", "CANADA", "--geo", "RI"}, {"27 entries", "in 1 state (2 SCFs) and 1 country"}},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& w : c.words) shown += w + " ";
+    SCOPED_TRACE(shown);
+    std::vector<std::string> args = {"print", sample, "--directory", "--out", pdf("d.pdf")};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    const ToolRun run = tool(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+
+    const nlohmann::json all = items(c.words);
+    std::vector<std::string> names;
+    for (const auto& it : all) names.push_back(it["name"]);
+    const ReadBack r = readBack(pdf("d.pdf"), names);
+    EXPECT_EQ(r.problems, "");
+    for (const auto& line : c.titleLines)
+      EXPECT_NE(std::find(r.title.begin(), r.title.end(), line), r.title.end()) << line;
+    EXPECT_EQ(r.namesInOrder, names);
+
+    // What the indexes should say, from the items themselves.
+    std::map<std::string, ReadBack::Term> keywords, places;
+    for (const auto& it : all) {
+      const int page = r.entryPage.at(it["name"]);
+      for (const std::string k : it["keywords"]) {
+        ++keywords[k].count;
+        keywords[k].pages.insert(page);
+      }
+      const auto& where = it["location"];
+      std::vector<std::string> terms;
+      if (where.is_null()) {
+        terms = {"Without an address"};
+      } else if (where.contains("country")) {
+        terms = {where["country"]};
+      } else {
+        terms = {where["state"], std::string(where["state"]) + " " + std::string(where["scf"])};
+      }
+      for (const auto& t : terms) {
+        ++places[t].count;
+        places[t].pages.insert(page);
+      }
+    }
+    ASSERT_EQ(r.keywords.size(), keywords.size());
+    for (const auto& [k, term] : keywords) {
+      ASSERT_TRUE(r.keywords.count(k)) << k;
+      EXPECT_EQ(r.keywords.at(k).count, term.count) << k;
+      EXPECT_EQ(r.keywords.at(k).pages, term.pages) << k;
+    }
+    ASSERT_EQ(r.places.size(), places.size());
+    for (const auto& [p, term] : places) {
+      ASSERT_TRUE(r.places.count(p)) << p;
+      EXPECT_EQ(r.places.at(p).count, term.count) << p;
+      EXPECT_EQ(r.places.at(p).pages, term.pages) << p;
+    }
+    for (const auto& f : test::pdfFonts(pdf("d.pdf"))) EXPECT_TRUE(f.embedded) << f.name;
+  }
+}
+
+TEST_F(Directory, ItsWordsAreRefusedWithLabelWords) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* says;
+  } cases[] = {
+      {{"--directory", "--labels", "a4-21"}, "print takes one of --labels SHEET and --directory"},
+      {{"--directory", "--start", "3"}, "--start is for --labels"},
+      {{"--directory", "--order", "stored"}, "a directory is in name order"},
+      {{"--directory=yes"}, "--directory takes no value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    std::vector<std::string> args = {"print", sample, "--out", pdf("never.pdf")};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    const ToolRun r = tool(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(pdf("never.pdf")));
+  }
+}
+
+}  // namespace
+}  // namespace kvmr::tool
