@@ -4,8 +4,10 @@
 // What must hold: none of them throws; a source read without problems builds (or is refused
 // with problems, never a throw) and comes back the same when written out and read again;
 // whatever an importer makes of a file is a source that reads back without a single problem
-// and builds, since that is what an import promises.
+// and builds, since that is what an import promises; and its items exported (vCard 4.0, 3.0,
+// CSV) and imported again come back the same, or the second import says what it changed.
 
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -57,10 +59,34 @@ void requireTextComesApart(const SourceItem& item) {
           [&] { return "the item text of " + item.name + " does not come apart into its fields"; });
 }
 
+// Our own exports of imported items, imported again: nothing changes without a word.
+void requireExportsComeBack(const std::vector<SourceItem>& items) {
+  for (int format : {4, 3, 0}) {
+    std::ostringstream out;
+    if (format == 0)
+      tool::writeItemsCsv(items, out);
+    else
+      tool::writeVcard(items, out, format);
+    const tool::Imported back = tool::fitContacts(tool::readContacts(out.str()).contacts, "");
+    if (!back.notes.empty()) continue;  // told
+    require(back.items.size() == items.size(), [&] {
+      return "an export (" + std::to_string(format) + ") imports back with " +
+             std::to_string(back.items.size()) + " of " + std::to_string(items.size()) +
+             " items, silently";
+    });
+    for (size_t i = 0; i < items.size(); ++i)
+      require(tool::itemText(back.items[i]) == tool::itemText(items[i]), [&] {
+        return "an export (" + std::to_string(format) + ") imports back changed, silently:\n  " +
+               tool::itemText(items[i]) + "\n  " + tool::itemText(back.items[i]);
+      });
+  }
+}
+
 void requireImportBuilds(const tool::ContactFile& file) {
   const tool::Imported imported = tool::fitContacts(file.contacts, "");
   requireReadsBack(imported.items, true);
   if (imported.items.empty()) return;  // the import refuses to write an empty source
+  requireExportsComeBack(imported.items);
   std::vector<tool::Problem> problems;
   tool::buildEdition(imported.items, problems);
   require(problems.empty(),

@@ -548,7 +548,8 @@ ContactFile readCsvContacts(std::string_view bytes) {
             type = trimmed(type);
             if (type == "MOBILE") type = "CELL";
           }
-          for (const auto& number : several(v)) c.phones.push_back({number, type});
+          // Google lists several in one field; a phone may hold any other sign.
+          for (const auto& number : splitAt(v, " ::: ")) c.phones.push_back({number, type});
           break;
         }
         case Role::kEmail:

@@ -339,6 +339,7 @@ bool fitContact(const Contact& c, const std::vector<std::string>& fallback, Sour
   labelled(c.nickname, "nickname", kNicknameWord);
   for (const auto& p : c.phones) {
     std::string number = f.text(p.number, "phone");
+    if (number.empty()) continue;  // nothing an item can show was in it
     if (const std::string label = labelOf(p.type, f); !label.empty())
       if (!number.ends_with("(" + label + ")")) number = withLabel(number, label);
     if (!number.empty()) item.phones.push_back(f.cut(number, kLineWidth, "phone"));
