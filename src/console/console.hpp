@@ -36,6 +36,9 @@ class Console {
   // Whether a line of text is being typed (a find prompt): a paste then types its text up to
   // its first line end; anywhere else a paste is no key at all.
   virtual void setTyping(bool typing) { static_cast<void>(typing); }
+  // The line that names the current screen's keys beyond the legend, shown under the 80x25
+  // picture where the window has room for it ("" for none). ASCII only.
+  virtual void setKeysLine(const std::string& text) { static_cast<void>(text); }
   // Puts a text (UTF-8) on the clipboard of the user's terminal, where it takes one.
   virtual void copyText(const std::string& utf8) { static_cast<void>(utf8); }
 };

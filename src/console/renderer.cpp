@@ -256,6 +256,7 @@ void Renderer::draw(const Screen& screen) {
     cursorRow_ = cursorColumn_ = 0;
     cursorKnown_ = true;
     shown_ = blankScreen();
+    shownKeysLine_.clear();
     rowErased_.fill(!erasesInBlack());
     shownValid_ = true;
     showingTooSmall_ = false;
@@ -282,8 +283,28 @@ void Renderer::draw(const Screen& screen) {
     }
   }
   shown_ = screen;
+  drawKeysLine();
   const int row = std::min(screen.row(), rows), column = std::min(screen.column(), kColumns);
   moveTo(top() + row - 1, left() + column - 1);
+}
+
+// In the start-up grey, apart from the picture's own colours; the old line's end blanked.
+void Renderer::drawKeysLine() {
+  const int row = top() + kRows;  // 0-based: the row under the picture
+  // Shorter than a row, so its last cell is never the window's corner.
+  const bool room = row < size_.rows && keysLine_.size() < static_cast<size_t>(kColumns);
+  const std::string& want = room ? keysLine_ : kNothing;
+  if (want == shownKeysLine_ || (!room && row >= size_.rows)) return;
+  std::string line = want;
+  if (line.size() < shownKeysLine_.size()) line.resize(shownKeysLine_.size(), ' ');
+  moveTo(row, left());
+  Cell grey;
+  grey.colour = kStartupColour;
+  lookFor(grey);
+  out_ += line;
+  cursorColumn_ += static_cast<int>(line.size());
+  if (cursorColumn_ >= size_.cols) cursorKnown_ = false;
+  shownKeysLine_ = want;
 }
 
 // Keys are not taken meanwhile (the console drops them), so the notice says how to leave.

@@ -36,6 +36,9 @@ class Renderer {
   void draw(const Screen& screen);
   // Forgets what the terminal shows and draws the last screen again, every cell of it.
   void repaint();
+  // The line under the picture (ASCII): drawn with the next screen where the window has a row
+  // below the picture and the line fits its width.
+  void setKeysLine(const std::string& text) { keysLine_ = text; }
   // Adds a capability (the bell, say) to the output, after what is there.
   void append(const std::string& capability);
 
@@ -92,6 +95,7 @@ class Renderer {
   void writeCells(const Screen& screen, int r, int first, int end, int row);
   int writeRun(const Screen& screen, int r, int first, int last);
   void drawTooSmall();
+  void drawKeysLine();
 
   TerminalStrings strings_;
   Parameterised cup_, hpa_, vpa_, ech_, setaf_, setab_;
@@ -105,6 +109,8 @@ class Renderer {
   Screen latest_{};  // the last screen asked for, to repaint from
   bool haveLatest_ = false;
   bool showingTooSmall_ = false;
+  std::string keysLine_;       // asked for
+  std::string shownKeysLine_;  // on the terminal, when shownValid_
   // The terminal's attributes. Every paint of an unknown terminal starts with resetLook, so
   // they are known wherever a cell is written.
   Look look_{};

@@ -42,6 +42,7 @@ class ScriptedConsole : public Console {
   void pause(const Screen& screen, double seconds) override;
   LocalTime now() override { return clock; }
   void copyText(const std::string& utf8) override { copies.push_back(utf8); }
+  void setKeysLine(const std::string& text) override { keysLine = text; }
 
   LocalTime clock{};
   long long elapsedMs = 0;  // the time the program spent waiting for keys
@@ -51,6 +52,7 @@ class ScriptedConsole : public Console {
   std::vector<std::string> screens;  // toText() of each presentation when keepScreens
   Screen lastPresented;
   std::vector<std::string> copies;  // what was put on the clipboard, in order
+  std::string keysLine;
   std::vector<std::string> events;  // "beep", "pause", "wait" in the order they happened
 
   size_t keysLeft() const;

@@ -25,6 +25,7 @@ void drawHelpMenu(Program& p) {
 void runHelpMenu(Program& p) {
   for (;;) {
     drawHelpMenu(p);
+    p.console.setKeysLine(kHelpMenuKeysLine);
     readKey(p);
     // q stands for F10, as it does in the modes.
     if (p.state.lastKey == "q") p.state.lastKey = keys::F(10);

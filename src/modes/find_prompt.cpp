@@ -5,6 +5,7 @@
 
 #include "console/console.hpp"
 #include "modes/modes.hpp"
+#include "run/keys.hpp"
 #include "run/program.hpp"
 #include "screen/primitives.hpp"
 #include "text/fold.hpp"
@@ -55,6 +56,7 @@ struct TypedLine {
 std::string readTypedLine(Program& p, int boxRow) {
   TypedLine line;
   const TypingLine typing(p.console);
+  p.console.setKeysLine(kPromptKeysLine);
   p.screen.locate(boxRow, kLayout.boxTextColumn);
   for (;;) {
     p.console.waitForKey(p.screen);

@@ -88,7 +88,11 @@ void copyShownItem(Program& p) {
 
 void runModeKeys(Program& p, const ModeKeys& mode) {
   BrowseState& s = p.state;
+  // ITEM mode's find keys are its own typed actions.
+  bool finds = false;
+  for (const KeyAction& action : mode.actions) finds = finds || action.typed == "/";
   for (;;) {
+    p.console.setKeysLine(finds ? kItemModeKeysLine : kModeKeysLine);
     readModeKey(p, mode.boxRow);
     applyKeyAliases(p, AliasScope::kModes);
     // Separate tests, one key each, so at most one acts; the help pages leave lastKey

@@ -40,6 +40,7 @@ void readKey(Program& p) {
 
 // The wheel is no key to press: turned at "Press any key", it leaves the page as it is.
 void readOneKey(Program& p) {
+  p.console.setKeysLine("");  // any key does: nothing to name
   do p.state.lastKey = readLedKey(p);
   while (p.state.lastKey == keys::kWheelUp || p.state.lastKey == keys::kWheelDown);
   p.state.lastKey.clear();

@@ -12,6 +12,13 @@ void readKey(Program& p);
 void readOneKey(Program& p);
 // True when lastKey is function key n (1..10) pressed alone.
 bool isFunctionKey(const Program& p, int n);
+// The lines under the picture that name the keys beyond the legend, where the window has room.
+inline constexpr const char* kMainKeysLine = "q quit  Esc+digit = F-key  Ctrl-L redraw";
+inline constexpr const char* kModeKeysLine = "y copy  q back  Esc+digit = F-key";
+inline constexpr const char* kItemModeKeysLine =
+    "/ find  n again  y copy  q back  Esc+digit = F-key";
+inline constexpr const char* kHelpMenuKeysLine = "q back  Esc+digit = F-key";
+inline constexpr const char* kPromptKeysLine = "Enter find  Esc clear  Backspace erase";
 void waitToContinue(Program& p);
 void waitToReturn(Program& p);
 void beep(Program& p);

@@ -60,6 +60,7 @@ void mainLoop(Program& p) {
   BrowseState& s = p.state;
   for (;;) {
     s.lastKey.clear();
+    p.console.setKeysLine(kMainKeysLine);
     readKey(p);
     applyKeyAliases(p, AliasScope::kMainLoop);
     // Separate tests, one key each: whatever ran leaves lastKey empty, so the later ones fail.

@@ -22,6 +22,7 @@
 #include "console/scripted_console.hpp"
 #include "console/terminal_modes.hpp"
 #include "e2e/e2e.hpp"
+#include "run/keys.hpp"
 #include "shell/shell.hpp"
 #include "support/fixtures.hpp"
 #include "support/pty_terminal.hpp"
@@ -101,11 +102,15 @@ class HostileEdition {
   test::TempDir dir_;
 };
 
-// The screen the browser shows after `keys`, run with the scripted console on the date
-// the terminal runs are given.
-// Each inner list arrives at once, as typed ahead.
+// What the browser shows after `keys`, run with the scripted console on the date the terminal
+// runs are given: the screen, and the line of keys under it where there is room. Each inner
+// list of keys arrives at once, as typed ahead.
 using Batches = std::vector<std::vector<std::string>>;
-Screen modelScreen(const std::string& dir, const Batches& keys) {
+struct Model {
+  Screen screen;
+  std::string keysLine;
+};
+Model modelOf(const std::string& dir, const Batches& keys) {
   test::Harness h(dir);
   h.console.clock = LocalTime{1993, 1, 1, 10, 0, 0};
   for (const auto& batch : keys) h.console.typeAhead(batch);
@@ -113,7 +118,10 @@ Screen modelScreen(const std::string& dir, const Batches& keys) {
     runProgram(h.p());
   } catch (const ScriptExhausted&) {
   }
-  return h.console.lastPresented;
+  return {h.console.lastPresented, h.console.keysLine};
+}
+Screen modelScreen(const std::string& dir, const Batches& keys) {
+  return modelOf(dir, keys).screen;
 }
 
 // The palette index curses is asked for: the PC's numbering is not the terminal's.
@@ -216,6 +224,8 @@ class Session {
                   withEdition(options, dir, launcher)) {}
 
   PtyTerminal& terminal() { return terminal_; }
+  // The line of keys the model names for the keys so far.
+  std::string keysLine() const { return modelOf(dir_, keys_).keysLine; }
   const View& view() const { return view_; }
 
   // Waits for the screen of the keys so far; returns the differences that remain.
@@ -597,6 +607,49 @@ INSTANTIATE_TEST_SUITE_P(Windows, Mouse,
                                            MouseCase{"LargerCentred", 31, 100}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// A window with a row under the picture shows the current screen's keys there, each screen
+// its own (none at a page that waits for any key); a window without that row shows none.
+TEST(KeysLine, UnderThePictureWhereThereIsRoom) {
+  KVMR_E2E_SKIP_WITHOUT_FAKETIME();
+  for (int rows : {26, 30}) {
+    PtyOptions options;
+    options.rows = rows;
+    Session session(test::sampleEditionDir(), options);
+    PtyTerminal& t = session.terminal();
+    const int under = session.view().top + kRows + 1;
+    const auto lineShown = [&] {
+      std::string row = t.row(under);
+      return row.erase(row.find_last_not_of(' ') + 1);
+    };
+    ASSERT_SAME(session.settled());
+    const struct {
+      Key key;
+      const char* line;
+    } steps[] = {
+        {functionKey(2), kItemModeKeysLine},
+        {typed({'/'}), kPromptKeysLine},
+        {typed({'Z'}), kPromptKeysLine},
+        {kEnter, kItemModeKeysLine},
+        {functionKey(10), kMainKeysLine},
+        {functionKey(3), kModeKeysLine},
+        {functionKey(10), kMainKeysLine},
+        {functionKey(1), kHelpMenuKeysLine},
+        {functionKey(2), ""},
+        {typed({'x'}), kHelpMenuKeysLine},
+        {typed({'q'}), kMainKeysLine},
+    };
+    EXPECT_EQ(lineShown(), kMainKeysLine);
+    for (size_t i = 0; i < std::size(steps); ++i) {
+      ASSERT_SAME(session.press(steps[i].key)) << "step " << i;
+      EXPECT_EQ(lineShown(), steps[i].line) << "step " << i;
+    }
+    EXPECT_EQ(session.keysLine(), kMainKeysLine);
+  }
+  Session small(test::sampleEditionDir());
+  ASSERT_SAME(small.settled());
+  EXPECT_EQ(small.terminal().output().find(kMainKeysLine), std::string::npos);
+}
+
 // --no-mouse and KVMR_MOUSE=0 leave the mouse to the terminal: no reports asked for.
 TEST(Mouse, LeftToTheTerminalWhenNotWanted) {
   KVMR_E2E_SKIP_WITHOUT_FAKETIME();
@@ -926,13 +979,20 @@ Sequences sequencesIn(const std::string& output, int rows, int columns) {
   return found;
 }
 
-// Everything of the window outside the 80x25 picture is blank.
-std::string besideThePicture(const PtyTerminal& t, int rows, int columns, const View& view) {
+// Everything of the window outside the 80x25 picture is blank, but for the line of keys
+// right under it (at the picture's left) where the window has that row.
+std::string besideThePicture(const PtyTerminal& t, int rows, int columns, const View& view,
+                             const std::string& keysLine) {
   for (int r = 1; r <= rows; ++r)
     for (int c = 1; c <= columns; ++c) {
       const bool inside =
           r > view.top && r <= view.top + kRows && c > view.left && c <= view.left + kColumns;
-      if (!inside && t.cell(r, c) != U' ')
+      const int k = c - view.left - 1;
+      const char32_t want =
+          r == view.top + kRows + 1 && k >= 0 && k < static_cast<int>(keysLine.size())
+              ? static_cast<char32_t>(keysLine[static_cast<size_t>(k)])
+              : U' ';
+      if (!inside && t.cell(r, c) != want)
         return "row " + std::to_string(r) + " column " + std::to_string(c) + " is not blank:\n" +
                t.screenText();
     }
@@ -966,10 +1026,10 @@ TEST_P(Windows, ThePictureFollowsTheWindowsOwnSize) {
     return;
   }
   ASSERT_SAME(session.settled());
-  EXPECT_SAME(besideThePicture(t, c.rows, c.columns, session.view()));
+  EXPECT_SAME(besideThePicture(t, c.rows, c.columns, session.view(), session.keysLine()));
   ASSERT_SAME(session.press(functionKey(2)));
   ASSERT_SAME(session.press(functionKey(3)));
-  EXPECT_SAME(besideThePicture(t, c.rows, c.columns, session.view()));
+  EXPECT_SAME(besideThePicture(t, c.rows, c.columns, session.view(), session.keysLine()));
   EXPECT_EQ(sequencesIn(t.output(), c.rows, c.columns).addressesOutside, 0);
 }
 
@@ -993,7 +1053,7 @@ TEST(Windows, GrowingAndShrinkingMovesThePicture) {
   ASSERT_SAME(session.press(functionKey(3)));
   session.resize(35, 132);
   EXPECT_SAME(session.settled());
-  EXPECT_SAME(besideThePicture(t, 35, 132, session.view()));
+  EXPECT_SAME(besideThePicture(t, 35, 132, session.view(), session.keysLine()));
   EXPECT_SAME(session.press(functionKey(3)));
   session.resize(kRows, kColumns);
   EXPECT_SAME(session.settled());
