@@ -17,18 +17,23 @@ bool KeyInput::waitForInput(int timeoutMs) {
     if (errno == EINTR) return false;
     owner_.terminalGone();
   }
-  if (fds[1].revents & POLLIN) owner_.serveSignals();
+  // The keys first, decoded as things stood when they were typed: a key typed while the
+  // window was too small stays dropped even when the signal of its growing came with it.
+  bool got = false;
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
     char buffer[256];
     const ssize_t n = ::read(fd_, buffer, sizeof buffer);
     if (n > 0) {
       pending_.append(buffer, static_cast<size_t>(n));
       drained_ = n < static_cast<ssize_t>(sizeof buffer);
-      return true;
+      decodePending(false);
+      got = true;
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      owner_.terminalGone();
     }
-    if (n == 0 || (errno != EINTR && errno != EAGAIN)) owner_.terminalGone();
   }
-  return false;
+  if (fds[1].revents & POLLIN) owner_.serveSignals();
+  return got;
 }
 
 namespace {
