@@ -138,8 +138,9 @@ TEST(OwnEdition, DamagedTableFilesEndTheRunInWords) {
        kIllegalFunctionCall, "does not hold three row counts"},
       {"counts.txt with four", [](const fs::path& d) { writeFile(d / "counts.txt", "1 1 1 1\n"); },
        kIllegalFunctionCall, "does not hold three row counts"},
+      // The folder's tables, not the built-in ones, are named as those that end too soon.
       {"counts past the rows", [](const fs::path& d) { writeFile(d / "counts.txt", "50 50 50\n"); },
-       kInputPastEnd, ""},
+       kInputPastEnd, "the tables in /"},
       {"counts over capacity", [](const fs::path& d) { writeFile(d / "counts.txt", "1700 1 1\n"); },
        kSubscriptOutOfRange, "too many keyword rows"},
       {"pairs.bin short", [](const fs::path& d) { writeFile(d / "pairs.bin", "abc"); },

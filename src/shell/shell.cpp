@@ -96,51 +96,6 @@ void handleRuntimeError(Program& p, const RuntimeError& error) {
   p.store.files.close();
 }
 
-namespace {
-const char* errorWords(int number) {
-  switch (number) {
-    case kIllegalFunctionCall:
-      return "illegal function call";
-    case kOverflow:
-      return "overflow";
-    case kSubscriptOutOfRange:
-      return "subscript out of range";
-    case kFileNotFound:
-      return "file not found";
-    case kInputPastEnd:
-      return "input past end";
-    case kBadRecordNumber:
-      return "bad record number";
-    case kPermissionDenied:
-      return "permission denied";
-    case kPathFileAccessError:
-      return "path/file access error";
-    default:
-      return nullptr;
-  }
-}
-
-const char* locationWords(int location) {
-  switch (location) {
-    case kAtOpenDatabase:
-      return "opening the database";
-    case kAtLoadTables:
-      return "loading the built-in tables";
-    case kAtReadItem:
-      return "reading an item";
-    case kAtReadItemAtNamePosition:
-      return "reading an item in name order";
-    case kAtReadKeywordPointers:
-      return "reading a keyword's items";
-    case kAtTerminal:
-      return "using the terminal";
-    default:
-      return nullptr;
-  }
-}
-
-}  // namespace
-
 std::string describeRuntimeError(const RuntimeError& error) {
   std::string text = "kvmr: run-time error " + std::to_string(error.number());
   if (const char* words = errorWords(error.number())) text += std::string(" (") + words + ")";

@@ -125,7 +125,8 @@ void readCarriedFolder(const std::string& dir, CarriedFolder& out) {
       fail(kIllegalFunctionCall, "table file " + datePath + " does not hold a date (YYYY-MM-DD)");
     out.madeOn = date;
   }
-  out.edition = CarriedEdition{out.tables, out.pairs, kw, geo, np, out.madeOn};
+  out.origin = "the tables in " + dir;
+  out.edition = CarriedEdition{out.tables, out.pairs, kw, geo, np, out.madeOn, out.origin};
 }
 
 bool isEditionDate(std::string_view t) {

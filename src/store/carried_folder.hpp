@@ -15,6 +15,7 @@ inline constexpr const char* kDateFile = "date.txt";
 
 struct CarriedFolder {
   std::string tables, pairs, madeOn;
+  std::string origin;        // "the tables in DIR"
   CarriedEdition edition{};  // views into the texts above
 };
 

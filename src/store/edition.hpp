@@ -1,5 +1,5 @@
 #pragma once
-// The carried form of an edition's built-in tables, as compiled into the browser.
+// The carried form of an edition's tables: compiled into the browser, or read from a folder.
 
 #include <string_view>
 
@@ -13,6 +13,8 @@ struct CarriedEdition {
   int namePrefixCount;
   // The day the edition was made, as YYYY-MM-DD; empty for the first edition's date.
   std::string_view madeOn{};
+  // Whose tables these are, as a message names them: the browser's own or a folder's.
+  std::string_view origin{"the built-in tables"};
 };
 
 // The edition this browser was built for (generated from the edition data folder).

@@ -29,6 +29,11 @@ enum ErrorLocation : int {
   kAtTerminal = 90,
 };
 
+// The words for an error number and for a location, as messages give them; nullptr for a
+// number the program does not know.
+const char* errorWords(int number);
+const char* locationWords(int location);
+
 class RuntimeError : public std::runtime_error {
  public:
   RuntimeError(int number, int location, const std::string& sentence)

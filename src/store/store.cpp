@@ -22,12 +22,27 @@ void openStore(Store& store, const std::string& directory, const std::string& ba
   store.itemCount = static_cast<int>(rpLength / 4);
 }
 
+namespace {
+
+// A table that cannot be loaded is told with whose tables they are.
+template <typename Load>
+void loadNaming(const CarriedEdition& carried, Load load) {
+  try {
+    load();
+  } catch (const RuntimeError& error) {
+    throw RuntimeError(error.number(), error.location(),
+                       std::string(carried.origin) + ": " + error.what());
+  }
+}
+
+}  // namespace
+
 void loadPairTable(Store& store, const CarriedEdition& carried) {
-  store.pairs = buildPairTable(carried.pairs);
+  loadNaming(carried, [&] { store.pairs = buildPairTable(carried.pairs); });
 }
 
 void loadIndexTables(Store& store, const CarriedEdition& carried) {
-  loadTables(store.tables, carried, store.itemCount);
+  loadNaming(carried, [&] { loadTables(store.tables, carried, store.itemCount); });
 }
 
 std::string readStoredText(Store& store, int item) {

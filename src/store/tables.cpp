@@ -12,8 +12,7 @@ namespace {
 constexpr char kEndOfBlock = 26;
 
 [[noreturn]] void pastEnd(const char* what) {
-  throw RuntimeError(kInputPastEnd, kAtLoadTables,
-                     std::string("the built-in tables end before ") + what);
+  throw RuntimeError(kInputPastEnd, kAtLoadTables, std::string("the tables end before ") + what);
 }
 
 bool atEnd(const CarriedReader& in) {
@@ -34,8 +33,7 @@ void skipSeparator(CarriedReader& in) {
 
 int to16(long value) {
   if (value < -32768 || value > 32767)
-    throw RuntimeError(kOverflow, kAtLoadTables,
-                       "a built-in table holds a number outside the 16-bit range");
+    throw RuntimeError(kOverflow, kAtLoadTables, "a table holds a number outside the 16-bit range");
   return static_cast<int>(value);
 }
 
@@ -121,7 +119,7 @@ void loadTables(Tables& t, const CarriedEdition& edition, int itemCount) {
 
 PairTable buildPairTable(std::string_view bytes) {
   if (bytes.size() < 3 * kPairCount)
-    throw RuntimeError(kInputPastEnd, kAtLoadTables, "the built-in pair table is short");
+    throw RuntimeError(kInputPastEnd, kAtLoadTables, "the pair table is short");
   PairTable table{};
   for (int i = 1; i <= kPairCount; ++i) {
     table[static_cast<size_t>(i - 1)] = {bytes[static_cast<size_t>(3 * i - 2)],

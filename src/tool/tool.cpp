@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "store/errors.hpp"
 #include "tool/commands/build_command.hpp"
 #include "tool/commands/check_command.hpp"
 #include "tool/commands/dump_command.hpp"
@@ -121,6 +122,12 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return status;
   } catch (const UsageError& wrong) {
     return usage(err, wrong.what());
+  } catch (const RuntimeError& error) {
+    // What the browser would stop on, with the same words for its number.
+    const char* words = errorWords(error.number());
+    say(err, std::string("kvmr-edition: ") + error.what() +
+                 (words ? std::string(" (") + words + ")" : std::string()));
+    return kFailed;
   } catch (const std::exception& error) {
     say(err, std::string("kvmr-edition: ") + error.what());
     return kFailed;
