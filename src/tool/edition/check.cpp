@@ -11,6 +11,7 @@
 
 #include "store/errors.hpp"
 #include "store/reader.hpp"
+#include "text/ascii.hpp"
 #include "text/cp437.hpp"
 #include "tool/edition/opened_edition.hpp"
 
@@ -53,16 +54,13 @@ std::string inQuotes(const std::string& s) {
   return "\"" + cp437ToUtf8(shown) + (s.size() > kShown ? "\"..." : "\"");
 }
 
-bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 // "CITY, ST 01234" (or ZIP+4) at the end of an address: the state and the ZIP's digits.
 bool usLocation(const std::string& line, std::string& state, std::string& zip) {
   const size_t comma = line.rfind(", ");
   if (comma == std::string::npos) return false;
   const std::string tail = line.substr(comma + 2);
   if (tail.size() != 8 && tail.size() != 13) return false;
-  if (!isUpper(tail[0]) || !isUpper(tail[1]) || tail[2] != ' ') return false;
+  if (!isCapital(tail[0]) || !isCapital(tail[1]) || tail[2] != ' ') return false;
   for (size_t i = 3; i < 8; ++i)
     if (!isDigit(tail[i])) return false;
   state = tail.substr(0, 2);

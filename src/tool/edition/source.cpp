@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "store/database.hpp"
+#include "text/ascii.hpp"
 #include "text/cp437.hpp"
 #include "text/printable.hpp"
 
@@ -68,8 +69,6 @@ bool allOf(std::string_view s, bool (*pred)(char)) {
     if (!pred(c)) return false;
   return true;
 }
-bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view trimRight(std::string_view s) {
   size_t n = s.size();

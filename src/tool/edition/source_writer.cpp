@@ -3,6 +3,7 @@
 
 #include "tool/edition/source_writer.hpp"
 
+#include "text/ascii.hpp"
 #include "text/printable.hpp"
 
 namespace kvmr::tool {
@@ -19,9 +20,6 @@ std::vector<std::string> split(const std::string& s, char separator) {
   }
   return parts;
 }
-
-bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "CITY, ST 01234" into its three parts; false when the line is not one.
 bool splitLocation(const std::string& line, SourceItem& item) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <ostream>
 
+#include "text/ascii.hpp"
 #include "text/cp437.hpp"
 #include "tool/edition/item_lines.hpp"
 #include "tool/exchange/contact.hpp"
@@ -28,12 +29,7 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-std::string trimmed(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return std::string(s.substr(b, e - b));
-}
+std::string trimmed(std::string_view s) { return kvmr::trimmed(s, kWhiteSpace); }
 
 bool contains(const std::string& s, std::string_view part) {
   return s.find(part) != std::string::npos;

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <ostream>
 
+#include "text/ascii.hpp"
 #include "text/cp437.hpp"
 #include "tool/edition/item_lines.hpp"
 #include "tool/exchange/contact.hpp"
@@ -30,13 +31,6 @@ std::string upper(std::string_view s) {
 
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && upper(s.substr(0, prefix.size())) == upper(prefix);
-}
-
-std::string trimmed(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return std::string(s.substr(b, e - b));
 }
 
 struct Parameter {

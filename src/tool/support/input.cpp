@@ -9,19 +9,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tool/support/file_kind.hpp"
 #include "tool/support/words.hpp"
 
 namespace kvmr::tool {
 
 namespace {
-
-const char* kindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "it is a directory";
-  if (S_ISFIFO(mode)) return "it is a FIFO";
-  if (S_ISSOCK(mode)) return "it is a socket";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
-  return "it is not a regular file";
-}
 
 Failure tooLong(const std::string& name, size_t limit) {
   return Failure("cannot read " + name + ": it is longer than " +
@@ -71,7 +64,7 @@ std::string readInputFile(const std::string& path, size_t limit, Links links) {
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0) throw refuse(std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) throw refuse(kindOf(st.st_mode));
+  if (!S_ISREG(st.st_mode)) throw refuse(std::string("it is ") + kindOf(st.st_mode));
   if (static_cast<unsigned long long>(st.st_size) > limit) throw tooLong(path, limit);
   return readUpTo(fd, path, static_cast<size_t>(st.st_size), limit);
 }

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "tool/support/file_kind.hpp"
+
 namespace kvmr::tool {
 
 namespace {
@@ -57,14 +59,6 @@ std::optional<struct stat> statAt(int dirFd, const std::string& name) {
   struct stat st {};
   if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
   return st;
-}
-
-const char* kindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  return "not a regular file";
 }
 
 // The folders of `dir` that do not exist yet, outermost first, made one by one so that a
