@@ -173,6 +173,19 @@ TEST_F(Labels, ALabelHoldsTheAddressButNoPhonesOrKeywords) {
                                 "WIZARDWARE SOFTWARE 5333 CENTRAL DRIVE COSTA MESA, CA 92626"}));
 }
 
+TEST_F(Labels, AnOrganisationLineGoesOnTheLabelWithoutItsMark) {
+  test::BuiltFolder b(
+      "item\nname: SMITH/ANN\nline: ACME CORP (ORG)\nline: 1 MAIN ST\ncity: AMHERST\n"
+      "state: MA\nzip: 01002\nphone: ann@example.org (WORK)\nphone: (413) 555-0101\n"
+      "keywords: DB\nend\n");
+  ASSERT_EQ(b.problems, "");
+  const ToolRun r = tool({"print", b.dir.str(), "--labels", "a4-21", "--out", pdf("org.pdf")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  int outside = 0;
+  EXPECT_EQ(labelTexts(pdf("org.pdf"), kA4x21, outside),
+            std::vector<std::string>{"SMITH/ANN ACME CORP 1 MAIN ST AMHERST, MA 01002"});
+}
+
 TEST_F(Labels, WhatDoesNotFitIsSetSmallerThenCutAndTold) {
   const std::string longLine(44, 'W');
   test::BuiltFolder b(
@@ -276,16 +289,16 @@ TEST(PrintProgress, QuietForItsFirstSecondThenCountsPagesInPlaceOnATerminal) {
   } cases[] = {
       {false, std::chrono::seconds(3600), ""},  // a short job says nothing
       {false, std::chrono::seconds(0),
-       "kvmr-edition: printing x.pdf: 1 page\nkvmr-edition: printing x.pdf: 3 pages\n"},
+       "kvmr-edition: printing x.pdf: 1 of 3 pages\nkvmr-edition: printing x.pdf: 3 of 3 pages\n"},
       {true, std::chrono::seconds(0),
-       "\rkvmr-edition: printing x.pdf: 1 page\x1b[K\rkvmr-edition: printing x.pdf: 3 pages"
-       "\x1b[K\n"},
+       "\rkvmr-edition: printing x.pdf: 1 of 3 pages\x1b[K\rkvmr-edition: printing x.pdf: 3 of 3 "
+       "pages\x1b[K\n"},
   };
   for (const auto& c : cases) {
     std::ostringstream err;
     Progress p(err, "printing x.pdf", c.inPlace, c.quiet);
-    p.pages(1);
-    p.pages(2);  // within the gap between two counts: not told
+    p.pages(1, 3);
+    p.pages(2, 3);  // within the gap between two counts: not told
     p.done(3);
     EXPECT_EQ(err.str(), c.told);
   }

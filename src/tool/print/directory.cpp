@@ -194,6 +194,7 @@ std::string printDirectory(const std::vector<const EditionItem*>& items, const T
     if (!item->keywords.empty())
       block.push_back(flow.piece(joined(item->keywords, " \xc2\xb7 "), kKeywordFont, 6));
     const int page = flow.place(block, item->name);
+    progress.pages(page);  // laid out; the count starts again as they are drawn
     for (const auto& k : item->keywords) {
       keywordPages[k].insert(page);
       ++keywordCount[k];
@@ -302,7 +303,7 @@ std::string printDirectory(const std::vector<const EditionItem*>& items, const T
       pdf.draw((kPageWidth - nw) / 2, kFootAt, number, kLineFont);
     }
     pdf.endPage();
-    progress.pages(pdf.pagesEnded());
+    progress.pages(pdf.pagesEnded(), static_cast<int>(pages.size()));
   }
   progress.done(pdf.pagesEnded());
   return pdf.finish();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tool/edition/item_lines.hpp"
 #include "tool/print/pdf.hpp"
 
 namespace kvmr::tool {
@@ -96,7 +97,10 @@ std::vector<std::string> labelLines(const EditionItem& item) {
   std::vector<std::string> lines;
   for (const auto& line : item.lines) {
     if (line.empty()) break;  // the end of the first block
-    lines.push_back(line);
+    // An organisation goes on the envelope as its name, without the label that marks it.
+    const LabelledLine l = splitLabel(line);
+    const bool organisation = !lines.empty() && l.label == kOrganizationWord;
+    lines.push_back(organisation ? l.value : line);
   }
   return lines;
 }
@@ -111,7 +115,9 @@ std::string printLabels(const std::vector<const EditionItem*>& items, const Labe
   for (const EditionItem* item : items) {
     if (slot == sheet.perSheet()) {
       pdf.endPage();
-      progress.pages(pdf.pagesEnded());
+      progress.pages(
+          pdf.pagesEnded(),
+          (start - 1 + static_cast<int>(items.size()) + sheet.perSheet() - 1) / sheet.perSheet());
       slot = 0;
     }
     const double x = sheet.left + (slot % sheet.columns) * sheet.across;

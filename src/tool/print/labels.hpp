@@ -26,7 +26,8 @@ const LabelSheet* findLabelSheet(const std::string& name);
 // Their names, for a usage message: "letter-30, a4-21 or a4-24".
 std::string labelSheetNames();
 
-// The lines a label shows: the item's first block (name, address lines, location line).
+// The lines a label shows: the item's first block (name, address lines, location line), an
+// organisation line without its "(ORG)".
 std::vector<std::string> labelLines(const EditionItem& item);
 
 // The labels of `items` in the order given, the first on label `start` (1..perSheet) of the

@@ -14,13 +14,13 @@ class Progress {
   // `inPlace`: `err` is a terminal, where the line is rewritten with a carriage return.
   Progress(std::ostream& err, std::string what, bool inPlace,
            Clock::duration quiet = std::chrono::seconds(1));
-  // `pages` are done.
-  void pages(int pages);
+  // `pages` are done (of `total`, when it is known).
+  void pages(int pages, int total = 0);
   // The last count, and the line ended on a terminal; nothing if nothing was told.
   void done(int pages);
 
  private:
-  void tell(int pages);
+  void tell(int pages, int total);
   std::ostream& err_;
   std::string what_;
   bool inPlace_;
