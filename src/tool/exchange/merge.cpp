@@ -149,19 +149,29 @@ bool samePhone(const std::string& a, const std::string& b) {
   return shorter.size() >= 7 && longer.ends_with(shorter);
 }
 
+std::vector<std::string> wordsOf(const std::string& s) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while ((at = s.find_first_not_of(' ', at)) != std::string::npos) {
+    const size_t end = std::min(s.find(' ', at), s.size());
+    words.push_back(s.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+// The postal code among the words of the address lines, read as one text: the import wraps a
+// long locality at its blanks and cuts a word longer than a line.
 bool holdsPostalCode(const SourceItem& it, const std::string& postal) {
   if (postal.empty()) return false;
   if (it.zip == postal) return true;
-  for (const auto& l : it.lines) {
-    size_t at = 0;
-    while ((at = l.find(postal, at)) != std::string::npos) {
-      const bool before = at == 0 || l[at - 1] == ' ';
-      const bool after = at + postal.size() == l.size() || l[at + postal.size()] == ' ';
-      if (before && after) return true;
-      ++at;
-    }
-  }
-  return false;
+  std::vector<std::string> code = wordsOf(postal);
+  for (auto& w : code) w = w.substr(0, kKeywordLineWidth);
+  if (code.empty()) return false;
+  std::vector<std::string> words;
+  for (const auto& line : it.lines)
+    for (auto& w : wordsOf(line)) words.push_back(std::move(w));
+  return std::search(words.begin(), words.end(), code.begin(), code.end()) != words.end();
 }
 
 // The postal code a contact gave, as an item holds it.
