@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "text/printable.hpp"
 #include "tool/edition/source_writer.hpp"
@@ -182,27 +183,43 @@ std::string postalOf(const SourceItem& fresh, const Contact& contact) {
   return storableText(contact.addresses.front().postalCode, changed);
 }
 
-PlacedItem* matchOf(std::vector<PlacedItem>& placed, const SourceItem& fresh,
-                    const Contact& contact) {
-  const std::string uid = uidText(contact.uid);
-  if (!contact.uid.empty())
-    for (auto& p : placed)
-      if (!p.taken && p.uid == uid) return &p;
-  const std::string postal = postalOf(fresh, contact);
-  for (auto& p : placed) {
-    if (p.taken || p.item.name != fresh.name) continue;
-    if (!p.uid.empty() && !contact.uid.empty()) continue;  // another contact's item
-    bool phone = false;
-    for (const auto& a : p.item.phones)
-      for (const auto& b : fresh.phones) phone = phone || samePhone(a, b);
-    if (phone || holdsPostalCode(p.item, postal)) return &p;
-    // A name is all that a contact without a phone or a postal code can be known by; it
-    // names the item that has no phone or ZIP either.
-    if (fresh.phones.empty() && postal.empty() && p.item.phones.empty() && p.item.zip.empty())
-      return &p;
+// The source's items by UID and by name, so that each contact looks at its own few.
+struct ItemIndex {
+  explicit ItemIndex(std::vector<PlacedItem>& placed) : placed_(placed) {
+    for (size_t i = 0; i < placed.size(); ++i) {
+      if (!placed[i].uid.empty()) byUid_[placed[i].uid].push_back(i);
+      byName_[placed[i].item.name].push_back(i);
+    }
   }
-  return nullptr;
-}
+
+  PlacedItem* matchOf(const SourceItem& fresh, const Contact& contact) {
+    if (!contact.uid.empty())
+      if (const auto found = byUid_.find(uidText(contact.uid)); found != byUid_.end())
+        for (size_t i : found->second)
+          if (!placed_[i].taken) return &placed_[i];
+    const auto named = byName_.find(fresh.name);
+    if (named == byName_.end()) return nullptr;
+    const std::string postal = postalOf(fresh, contact);
+    for (size_t i : named->second) {
+      PlacedItem& p = placed_[i];
+      if (p.taken) continue;
+      if (!p.uid.empty() && !contact.uid.empty()) continue;  // another contact's item
+      bool phone = false;
+      for (const auto& a : p.item.phones)
+        for (const auto& b : fresh.phones) phone = phone || samePhone(a, b);
+      if (phone || holdsPostalCode(p.item, postal)) return &p;
+      // A name is all that a contact without a phone or a postal code can be known by; it
+      // names the item that has no phone or ZIP either.
+      if (fresh.phones.empty() && postal.empty() && p.item.phones.empty() && p.item.zip.empty())
+        return &p;
+    }
+    return nullptr;
+  }
+
+ private:
+  std::vector<PlacedItem>& placed_;
+  std::unordered_map<std::string, std::vector<size_t>> byUid_, byName_;
+};
 
 // The old values with those that came from a contact replaced by the fresh ones, where the
 // first of them stood; values added by hand stay where they are.
@@ -300,6 +317,7 @@ Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
   const bool endsInNewline = !sourceText.empty() && sourceText.back() == '\n';
   const std::string cr = !lines.empty() && !lines[0].empty() && lines[0].back() == '\r' ? "\r" : "";
   std::vector<PlacedItem> placed = placeItems(lines, source);
+  ItemIndex index(placed);
 
   const Imported fitted = fitContacts(contacts, keyword);
   result.notes = fitted.notes;
@@ -312,7 +330,7 @@ Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
   std::vector<std::string> appended;
   for (const SourceItem& fresh : fitted.items) {
     const Contact& contact = *byLine.at(fresh.line);
-    PlacedItem* match = matchOf(placed, fresh, contact);
+    PlacedItem* match = index.matchOf(fresh, contact);
     if (!match) {
       appended.push_back(cr);
       const auto [file, lineInFile] = book.fileAndLine(fresh.line);
