@@ -55,10 +55,11 @@ int importBook(const std::string& path, const std::string* outPath, const std::s
     return 1;
   }
 
-  std::map<int, const Contact*> byLine;
-  for (const auto& c : book.contacts) byLine.emplace(c.line, &c);
+  const std::vector<const Contact*> madeFrom =
+      contactsOf(imported, book.contacts, keyword ? *keyword : "");
   std::vector<std::vector<std::string>> comments;
-  for (const auto& it : imported.items) {
+  for (size_t i = 0; i < imported.items.size(); ++i) {
+    const SourceItem& it = imported.items[i];
     const auto [file, lineInFile] = book.fileAndLine(it.line);
     comments.push_back({"from line " + std::to_string(lineInFile) + " of " + file});
     // The notes are in line order: an item's are found without going through all of them.
@@ -67,7 +68,7 @@ int importBook(const std::string& path, const std::string* outPath, const std::s
     for (; n != imported.notes.end() && n->line == it.line; ++n)
       if (n->name == it.name) comments.back().push_back(n->message);
     // What came from the contact, for a later merge to tell from what is added by hand.
-    for (auto& r : contactRecord(it, *byLine.at(it.line))) comments.back().push_back(std::move(r));
+    for (auto& r : contactRecord(it, *madeFrom[i])) comments.back().push_back(std::move(r));
   }
   const std::string source = writeSource(imported.items, comments);
 

@@ -304,6 +304,34 @@ std::vector<std::string> itemBlock(const SourceItem& item, const std::vector<std
 
 }  // namespace
 
+std::vector<const Contact*> contactsOf(const Imported& fitted, const std::vector<Contact>& contacts,
+                                       const std::string& keyword) {
+  std::multimap<int, size_t> byLine;
+  for (size_t i = 0; i < contacts.size(); ++i) byLine.emplace(contacts[i].line, i);
+  std::vector<bool> used(contacts.size(), false);
+  std::vector<const Contact*> out;
+  for (const SourceItem& item : fitted.items) {
+    const auto [from, to] = byLine.equal_range(item.line);
+    size_t chosen = contacts.size();
+    for (auto c = from; c != to; ++c) {
+      if (used[c->second]) continue;
+      if (chosen == contacts.size()) chosen = c->second;
+      if (std::next(from) == to) break;  // the only one
+      const Imported alone = fitContacts({contacts[c->second]}, keyword);
+      if (!alone.items.empty() && alone.items.front().name == item.name) {
+        chosen = c->second;
+        break;
+      }
+    }
+    // Every one taken: fitting made two items of one contact. (Every item has its contact's
+    // line, so the range is never empty.)
+    if (chosen == contacts.size()) chosen = from != to ? from->second : 0;
+    used[chosen] = true;
+    out.push_back(&contacts[chosen]);
+  }
+  return out;
+}
+
 std::vector<std::string> contactRecord(const SourceItem& item, const Contact& contact) {
   return recordLines(item, contact.uid);
 }
@@ -321,15 +349,15 @@ Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
 
   const Imported fitted = fitContacts(contacts, keyword);
   result.notes = fitted.notes;
-  std::map<int, const Contact*> byLine;
-  for (const auto& c : contacts) byLine.emplace(c.line, &c);
+  const std::vector<const Contact*> madeFrom = contactsOf(fitted, contacts, keyword);
 
   // Replacements by the line of "item": the new lines for the item and its record.
   std::map<size_t, std::vector<std::string>> replaced;
   std::set<size_t> dropped;  // old record lines
   std::vector<std::string> appended;
-  for (const SourceItem& fresh : fitted.items) {
-    const Contact& contact = *byLine.at(fresh.line);
+  for (size_t f = 0; f < fitted.items.size(); ++f) {
+    const SourceItem& fresh = fitted.items[f];
+    const Contact& contact = *madeFrom[f];
     PlacedItem* match = index.matchOf(fresh, contact);
     if (!match) {
       appended.push_back(cr);

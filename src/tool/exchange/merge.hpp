@@ -20,6 +20,11 @@ namespace kvmr::tool {
 // The record comments (without "# ") the import writes above the item made from `contact`.
 std::vector<std::string> contactRecord(const SourceItem& item, const Contact& contact);
 
+// The contact each item of `fitted` (fitContacts(contacts, keyword)) was made from. Items
+// keep their contact's line; where contacts share one, the item's name tells them apart.
+std::vector<const Contact*> contactsOf(const Imported& fitted, const std::vector<Contact>& contacts,
+                                       const std::string& keyword);
+
 // What happened to one contact of a merge.
 struct MergedContact {
   enum Kind { kAdded, kUpdated, kUpToDate } kind = kAdded;
