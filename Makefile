@@ -20,7 +20,7 @@ DESTDIR ?=
 DEB_PACKAGES = build-essential cmake ninja-build pkg-config libncurses-dev libgtest-dev \
   nlohmann-json3-dev faketime ncurses-term clang libclang-rt-14-dev libvterm-dev \
   valgrind libbenchmark-dev locales python3 strace libcsv-dev abook clang-format \
-  libicu-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core poppler-utils mutt
+  libicu-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core poppler-utils mutt less sqlite3
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps build run test install sanitize bench fuzz format format-check clean

@@ -41,8 +41,10 @@
 
 #include "console/scripted_console.hpp"
 #include "run/program.hpp"
+#include "run/reader.hpp"
 #include "shell/shell.hpp"
 #include "store/errors.hpp"
+#include "store/store.hpp"
 #include "support/pty_terminal.hpp"
 #include "text/cp437.hpp"
 
@@ -62,7 +64,7 @@ constexpr int kPresses = 20;                                            // F3 pr
 const std::vector<std::string> kFindTexts = {"smith", "jones", "wil"};  // NAME finds
 // ITEM mode's finds in any text: a text no item holds, so each looks through every item.
 constexpr int kTextFinds = 3;
-const std::string kMissingText = "zebra~";
+const std::string kMissingText = "zebra";
 
 std::vector<Step> keyScript() {
   std::vector<Step> s;
@@ -444,6 +446,7 @@ std::map<std::string, Group> screenAndReadFigures(const std::vector<Step>& scrip
     g.simpleBytes += simple;
     g.fullBytes += fullRepaintBytes(r.screen);
     g.reads.rpRecords += r.reads.rpRecords;
+    g.reads.rpReads += r.reads.rpReads;
     g.reads.npRecords += r.reads.npRecords;
     g.reads.kpRecords += r.reads.kpRecords;
     g.reads.dataReads += r.reads.dataReads;
@@ -481,10 +484,10 @@ void printGroups(const std::vector<Step>& script, const std::map<std::string, Gr
         "group\tname=%s\tpresses=%d\tread_bytes=%ld\tstored_bytes=%ld\t"
         "worst_read_ratio=%.3f\trp_records=%ld\tnp_records=%ld\tkp_records=%ld\t"
         "data_reads=%ld\tdata_bytes=%ld\tleast_bytes=%ld\tsimple_bytes=%ld\t"
-        "full_bytes=%ld",
+        "full_bytes=%ld\trp_reads=%ld",
         name.c_str(), g.presses, g.readBytes, g.storedBytes, g.worstReadRatio, g.reads.rpRecords,
         g.reads.npRecords, g.reads.kpRecords, g.reads.dataReads, g.reads.dataBytes, g.leastBytes,
-        g.simpleBytes, g.fullBytes);
+        g.simpleBytes, g.fullBytes, g.reads.rpReads);
     if (terminal)
       std::printf("\tterminal_bytes=%ld\tattribute_bytes=%ld\tmismatches=%d", g.terminalBytes,
                   g.attributeBytes, g.mismatches);
@@ -620,6 +623,7 @@ struct Press {
   int count = 1;
   double settle = kSettleSeconds;
   bool bell = false;  // the update ends with a bell: a search that finds nothing
+  std::string until;  // the update ends once the screen shows this text (when not empty)
 };
 
 struct FeelScript {
@@ -702,7 +706,7 @@ int runFeel(const FeelScript& s) {
   }
   std::printf("startup\tseconds=%.6f\tbytes=%zu\n", Seconds(term.lastOutputAt() - spawned).count(),
               term.output().size());
-  auto press = [&](const std::string& keys, double settle, bool bell) {
+  auto press = [&](const std::string& keys, double settle, bool bell, const std::string& until) {
     const size_t before = term.output().size();
     const int bells = term.events().bells;
     const std::string screenBefore = term.screenText();
@@ -712,6 +716,7 @@ int runFeel(const FeelScript& s) {
     const bool answered = term.waitUntil(
         [&] {
           return term.output().size() > before && (!bell || term.events().bells > bells) &&
+                 (until.empty() || term.screenText().find(until) != std::string::npos) &&
                  quietFor(term, settle);
         },
         s.timeout);
@@ -723,7 +728,7 @@ int runFeel(const FeelScript& s) {
   };
   for (const Press& p : s.presses) {
     for (int i = 0; i < p.count; ++i) {
-      const auto [answered, seconds, bytes, changed, cpu] = press(p.keys, p.settle, p.bell);
+      const auto [answered, seconds, bytes, changed, cpu] = press(p.keys, p.settle, p.bell, p.until);
       std::printf(
           "press\tgroup=%s\tseconds=%.6f\tbytes=%zu\tanswered=%d\tchanged=%d\tcpu_seconds=%.7f\n",
           p.group.c_str(), seconds, bytes, answered ? 1 : 0, changed ? 1 : 0, cpu);
@@ -736,7 +741,7 @@ int runFeel(const FeelScript& s) {
     if (!file.empty()) std::printf("mapped\tfile=%s\trss_kib=%ld\n", file.c_str(), kib);
   for (const auto& keys : s.quit) {
     if (term.waitExit(0) >= 0) break;  // ended sooner than the script expected
-    press(keys, kSettleSeconds, false);
+    press(keys, kSettleSeconds, false, "");
   }
   const int status = term.waitExit(s.timeout);
   std::printf("exit\tstatus=%d\n", status);
@@ -744,11 +749,13 @@ int runFeel(const FeelScript& s) {
 }
 
 // kvmr-bench feel [--ready TEXT] [--ready-settle S] [--timeout S] [--date] [--settle S]
-//                 [--bell] [--press GROUP KEYS COUNT]... [--quit KEYS]... -- COMMAND [ARG...]
-// --settle and --bell hold for the presses after them.
+//                 [--bell] [--until TEXT] [--press GROUP KEYS COUNT]... [--quit KEYS]... -- COMMAND [ARG...]
+// --settle, --bell and --until TEXT (the update ends once the screen shows TEXT) hold for the
+// presses after them.
 bool parseFeel(int argc, char** argv, FeelScript& s) {
   double settle = kSettleSeconds;
   bool bell = false;
+  std::string until;
   int i = 2;
   auto arg = [&](int k) -> const char* { return i + k < argc ? argv[i + k] : nullptr; };
   for (; i < argc; ++i) {
@@ -761,8 +768,11 @@ bool parseFeel(int argc, char** argv, FeelScript& s) {
       s.pinDate = true;
     } else if (a == "--bell") {
       bell = true;
+    } else if (a == "--until" && arg(1)) {
+      until = arg(1);
+      ++i;
     } else if (a == "--press" && arg(3)) {
-      s.presses.push_back({arg(1), arg(2), std::atoi(arg(3)), settle, bell});
+      s.presses.push_back({arg(1), arg(2), std::atoi(arg(3)), settle, bell, until});
       i += 3;
     } else if (a == "--quit" && arg(1)) {
       s.quit.push_back(arg(1));
@@ -790,13 +800,35 @@ int runKeys(const std::vector<Step>& script, const std::string& dir) {
   return 0;
 }
 
+// Every item's expanded text, each as its length (4 bytes, little-endian) and its bytes: a
+// database loaded with them holds what the find in any text looks through.
+int runTexts(const std::string& dir) {
+  ScriptedConsole console;
+  Program p(console);
+  p.databaseDirectory = dir;
+  takeCarriedTables(p);
+  openDatabase(p);
+  for (int n = 1; n <= p.store.itemCount; ++n) {
+    const std::string text = readItemText(p.store, n);
+    const auto length = static_cast<std::uint32_t>(text.size());
+    const unsigned char head[4] = {static_cast<unsigned char>(length),
+                                   static_cast<unsigned char>(length >> 8),
+                                   static_cast<unsigned char>(length >> 16),
+                                   static_cast<unsigned char>(length >> 24)};
+    std::fwrite(head, 1, sizeof head, stdout);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 int usage() {
   std::fputs(
       "usage: kvmr-bench keys EDITION_DIR\n"
       "       kvmr-bench terminal EDITION_DIR -- COMMAND [ARG...]\n"
       "       kvmr-bench feel --ready TEXT [--ready-settle S] [--timeout S] [--date]\n"
-      "                  [--settle S] [--bell] [--press GROUP KEYS COUNT]... [--quit KEYS]...\n"
-      "                  -- COMMAND [ARG...]\n",
+      "                  [--settle S] [--bell] [--until TEXT] [--press GROUP KEYS COUNT]...\n"
+      "                  [--quit KEYS]... -- COMMAND [ARG...]\n"
+      "       kvmr-bench texts EDITION_DIR\n",
       stderr);
   return 2;
 }
@@ -811,6 +843,7 @@ int main(int argc, char** argv) {
   const std::string dir = argv[2];  // for keys and terminal
   const std::vector<Step> script = keyScript();
   if (what == "keys" && argc == 3) return runKeys(script, dir);
+  if (what == "texts" && argc == 3) return runTexts(dir);
   if (what == "feel") {
     FeelScript feel;
     return parseFeel(argc, argv, feel) ? runFeel(feel) : usage();

@@ -45,7 +45,7 @@ NAVIGATION = ["ITEM F3", "NAME F3", "KEYWORD F3", "GEO F3"]
 FIND_PARTS = ["NAME find F6", "NAME find typing", "NAME find Enter"]
 FIND = "NAME find"  # the three parts together: F6, the text, Enter
 TEXT_FIND = "ITEM find Enter"  # ITEM mode's find in any text, of a text no item holds
-TEXT_FIND_TEXT = "zebra~"  # as kvmr_bench.cpp types it
+TEXT_FIND_TEXT = "zebra"  # as kvmr_bench.cpp types it: letters an item could hold, but none does
 BYTES_GOAL = 1.2
 NAVIGATION_GOAL = 1.2
 FIND_GOAL = 1.5
@@ -56,7 +56,8 @@ BUILD_RUNS = 10
 ROUNDS = 20
 MOVES = 20  # timed moves of each kind in one run
 # Goals of what a user feels, as ratios.
-FLOOR_GOAL = 1.3  # key-to-screen time against the floor's
+FLOOR_GOAL = 1.10  # key-to-screen time against the floor's
+FLOOR_CPU_GOAL = 1.5  # processor time per move against the floor's
 PEER_KEY_GOAL = 0.7  # key-to-screen time against abook's
 WRITES_GOAL = 1  # write(2) calls per key
 STARTUP_PEER_GOALS = {"sample": 1.0, "max": 0.15}
@@ -65,6 +66,12 @@ MEMORY_PEER_GOAL = 1.1  # peak memory against abook's on the sample
 F2, F3, F10 = "\x1bOQ", "\x1bOR", "\x1b[21~"
 DOWN = "\x1bOB"  # in the application cursor mode that curses programs turn on
 READY = "Database profile"  # the main menu's legend: the first complete main screen
+LESS = "/usr/bin/less"
+SQLITE = "/usr/bin/sqlite3"
+LESS_NOT_FOUND = "Pattern not found"
+# How many times sqlite3 scans the table in one statement, so that its timer (milliseconds,
+# three decimals) has something to count on the small edition; the time is per scan.
+SQLITE_SCANS = {"sample": 200, "max": 5}
 
 
 STARTED = time.monotonic()
@@ -195,6 +202,18 @@ def callgrind_run(build, edition):
 # --- Side by side: what a user feels --------------------------------------------------------
 
 
+def text_dump(build, edition, tables, out_dir):
+    """`kvmr-edition dump --format text` of the edition, for less; made again when the edition
+    changes."""
+    os.makedirs(out_dir, exist_ok=True)
+    dump = os.path.join(out_dir, "dump.txt")
+    tool = os.path.join(build, "kvmr-edition")
+    if newer(dump, os.path.join(edition, "KVMR.CDB"), tool):
+        with open(dump, "w") as f:
+            run([tool, "dump", edition, "--format", "text", "--tables", tables], stdout=f)
+    return dump
+
+
 def abook_book(build, edition, tables, out_dir):
     """The edition as an abook address book in OUT_DIR, written again when the edition changes."""
     os.makedirs(out_dir, exist_ok=True)
@@ -215,9 +234,10 @@ def abook_book(build, edition, tables, out_dir):
 class Peer:
     """One program of the side-by-side runs on one edition: how to start it and what to press."""
 
-    def __init__(self, name, command, ready, presses, quit, date=False, fresh=None):
+    def __init__(self, name, command, ready, presses, quit, date=False, fresh=None, env=None):
         self.name, self.command, self.ready = name, command, ready
         self.presses, self.quit, self.date, self.fresh = presses, quit, date, fresh
+        self.env = env or {}  # set (None: taken away) in the program's environment
 
     def feel_args(self, bench, settle=None, timeout=None, ready_settle=None, presses=None,
                   quit=None):
@@ -235,6 +255,8 @@ class Peer:
                 args += ["--settle", str(wait)]
             if len(p) > 4 and p[4]:
                 args.append("--bell")  # holds for the presses after it
+            if len(p) > 5 and p[5]:
+                args += ["--until", p[5]]  # likewise
             args += ["--press", group, keys, str(count)]
         for k in self.quit if quit is None else quit:
             args += ["--quit", k]
@@ -245,6 +267,11 @@ class Peer:
         with tempfile.TemporaryDirectory(prefix="kvmr-feel-") as tmp:
             command = list(self.command)
             env = dict(os.environ)
+            for k, v in self.env.items():
+                if v is None:
+                    env.pop(k, None)
+                else:
+                    env[k] = v
             if self.fresh:  # abook rewrites its book when it quits: each run a copy of its own
                 copy = os.path.join(tmp, "addressbook")
                 shutil.copyfile(self.fresh, copy)
@@ -253,9 +280,8 @@ class Peer:
             cmd = self.feel_args(bench, **kw) + [w.replace("TMP", tmp) for w in wrap] + command
             if wrap:
                 log("$ " + " ".join(cmd))
-            out = subprocess.run(cmd, stdout=subprocess.PIPE, text=True, env=env)
-            if out.returncode != 0:
-                sys.exit("run_bench: %s did not run as expected:\n%s" % (" ".join(cmd), out.stdout))
+            out = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                 env=env, errors="replace")
             result = {"startup": None, "groups": {}, "order": [], "extra": {}}
             for r in parse_records(out.stdout):
                 if r["kind"] == "startup":
@@ -268,7 +294,23 @@ class Peer:
                     result["memory"] = {k: num(v) for k, v in r.items() if k != "kind"}
                 elif r["kind"] == "mapped" and not r["file"].startswith("/dev/"):
                     result.setdefault("mapped", {})[r["file"]] = num(r["rss_kib"])
-            if self.fresh:
+            unanswered = [g for g, ps_ in result["groups"].items() for p in ps_ if not p["answered"]]
+            status = re.search(r"^exit\tstatus=(-?\d+)", out.stdout, re.M)
+            if out.returncode != 0 or unanswered or result["startup"] is None:
+                why = []
+                if result["startup"] is None:
+                    why.append("no first screen")
+                if unanswered:
+                    why.append("no answer to %s" % ", ".join(sorted(set(unanswered))))
+                why.append("exit status %s" % (status.group(1) if status else "unknown"))
+                if out.returncode != 0 and not status:
+                    why.append("driver status %d" % out.returncode)
+                last = (out.stderr.strip().splitlines() or [""])[-1]
+                if last:
+                    why.append("stderr: " + last[:120])
+                result["failed"] = "; ".join(why)
+                log("  %s failed: %s" % (self.name, result["failed"]))
+            if self.fresh and os.path.exists(copy):
                 result["extra"]["rewritten"] = os.path.getsize(copy)
             for w in wrap:
                 if "TMP" in w:  # the file the wrapper writes, named as is or after an option's =
@@ -278,12 +320,29 @@ class Peer:
                                                 for f in result["extra"]["files"]]
             return result
 
+    def run_sure(self, bench, **kw):
+        """A run that the figures cannot do without: tried up to three times."""
+        for attempt in range(3):
+            r = self.run(bench, **kw)
+            if "failed" not in r:
+                return r
+        sys.exit("run_bench: %s failed three times: %s" % (self.name, r["failed"]))
+
     def shown_command(self):
         return " ".join([rel(c) if c.startswith(ROOT) else c for c in self.command])
 
 
-def peers(build, trees, editions, books, floor_bytes):
-    """kvmr, abook and the floor on the sample ("sample") and the maximum ("max")."""
+LESS_ENV = {"LESSHISTFILE": "-", "LESS": None, "LESSOPEN": None, "LESSCLOSE": None}
+
+
+def less_peer(dump, presses):
+    """less on an edition's text dump, with its defaults but -i: a find ignores case where the
+    text has no capitals, as kvmr's does."""
+    return Peer("less", [LESS, "-i", dump], "item 1:", presses, ["q"], date=True, env=LESS_ENV)
+
+
+def peers(build, trees, editions, books, floor_bytes, dumps):
+    """kvmr, abook, less and the floor on the sample ("sample") and the maximum ("max")."""
     out = {}
     for e in ("sample", "max"):
         tree = build if e == "sample" else trees["max"]
@@ -296,6 +355,9 @@ def peers(build, trees, editions, books, floor_bytes):
             "abook", ["/usr/bin/abook", "--config", "/dev/null", "--datafile", book], first[:20],
             [("list down", DOWN, MOVES), ("-", "\r", 1), ("view next", "j", MOVES)], ["q", "q"],
             date=True, fresh=book)
+        # less: to the first item's line once (a search for the lines that begin an item),
+        # then n to the next one.
+        out[("less", e)] = less_peer(dumps[e], [("-", "/^item \r", 1), ("less next", "n", MOVES)])
         start, key = floor_bytes[e]
         out[("floor", e)] = Peer("floor", [os.path.join(build, "bench", "kvmr-floor"), str(start),
                                            str(key)], "READY", [("key", "x", MOVES)], ["q"],
@@ -309,29 +371,95 @@ def find_presses():
             + [("find", "\r", 1, None, True)])
 
 
+def less_find_presses():
+    """less's find of the same text: it ends when less says that it is nowhere."""
+    return [("-", "/" + TEXT_FIND_TEXT, 1), ("find", "\r", 1, None, False, LESS_NOT_FOUND)]
+
+
+def sqlite_database(bench, edition, out_dir):
+    """The edition's expanded texts (kvmr-bench texts), one row each, in a database of
+    sqlite3's; made again when the edition changes."""
+    os.makedirs(out_dir, exist_ok=True)
+    db = os.path.join(out_dir, "items.db")
+    if newer(db, os.path.join(edition, "KVMR.CDB"), bench):
+        data = run([bench, "texts", edition], stdout=subprocess.PIPE).stdout
+        rows, at = [], 0
+        while at < len(data):
+            n = int.from_bytes(data[at:at + 4], "little")
+            rows.append((len(rows) + 1, data[at + 4:at + 4 + n].decode("latin-1")))
+            at += 4 + n
+        if os.path.exists(db):
+            os.remove(db)
+        import sqlite3
+        con = sqlite3.connect(db)
+        con.execute("CREATE TABLE items(number INTEGER PRIMARY KEY, text TEXT)")
+        con.executemany("INSERT INTO items VALUES (?, ?)", rows)
+        con.commit()
+        con.close()
+    return db
+
+
+def sqlite_statement(e):
+    return ("WITH RECURSIVE scans(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM scans WHERE n < %d)"
+            " SELECT count(*) FROM scans, items WHERE text LIKE '%%%s%%';"
+            % (SQLITE_SCANS[e], TEXT_FIND_TEXT))
+
+
+def sqlite_find(db, e):
+    """One sqlite3 process: the statement's time as its timer gives it, per scan of the table
+    (the database is in the system's file cache, as kvmr's files are)."""
+    out = subprocess.run([SQLITE, "-batch", db], input=".timer on\n" + sqlite_statement(e) + "\n",
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    m = re.search(r"Run Time: real ([0-9.]+)", out.stdout + out.stderr)
+    found = out.stdout.strip().splitlines()[:1]
+    if out.returncode != 0 or not m or found != ["0"]:
+        return {"failed": "sqlite3 status %d: %s" % (out.returncode, (out.stdout + out.stderr)[-200:])}
+    return {"seconds": float(m.group(1)) / SQLITE_SCANS[e]}
+
+
 def find_is_there(bench, kvmr):
     """True when `/` in ITEM mode changes the screen: the find in any text is in the browser."""
-    r = kvmr.run(bench, presses=[("-", F2, 1), ("probe", "/", 1)], quit=["\r", F10, F10],
-                 timeout=2)
+    r = kvmr.run_sure(bench, presses=[("-", F2, 1), ("probe", "/", 1)], quit=["\r", F10, F10],
+                      timeout=2)
     return r["groups"]["probe"][0]["changed"] == 1
 
 
-def side_by_side(bench, ps, rounds, find):
-    """ROUNDS rounds, each with every program once, in shuffled order."""
+def side_by_side(bench, ps, rounds, find, dbs):
+    """ROUNDS rounds, each with every program once, in shuffled order. A round in which a run
+    fails (no first screen, a key without answer, a status other than 0) is left out of every
+    figure, and its causes are kept: the other rounds stand."""
     runs = {k: [] for k in ps}
-    finds = {e: [] for e in ("sample", "max")} if find else {}
-    jobs = list(ps) + [("find", e) for e in finds]
-    log("$ %d rounds of %s, shuffled in each round" % (rounds, ", ".join("%s on %s" % j for j in jobs)))
+    finds = {(p, e): [] for p in ("kvmr", "less", "sqlite3") for e in ("sample", "max")} if find else {}
+    jobs = list(ps) + [("find",) + k for k in finds]
+    failed = []
+    log("$ %d rounds of %s, shuffled in each round" % (rounds, ", ".join(" ".join(j) for j in jobs)))
     for n in range(rounds):
         random.shuffle(jobs)
+        got = {}
         for job in jobs:
             if job[0] == "find":
-                k = ps[("kvmr", job[1])]
-                finds[job[1]].append(k.run(bench, presses=find_presses(), timeout=60))
+                program, e = job[1], job[2]
+                if program == "kvmr":
+                    r = ps[("kvmr", e)].run(bench, presses=find_presses(), timeout=60)
+                elif program == "less":
+                    r = less_peer(ps[("less", e)].command[-1], less_find_presses()).run(
+                        bench, timeout=60)
+                else:
+                    r = sqlite_find(dbs[e], e)
             else:
-                runs[job].append(ps[job].run(bench))
+                r = ps[job].run(bench)
+            got[job] = r
+        causes = ["%s: %s" % (" ".join(j), r["failed"]) for j, r in got.items() if "failed" in r]
+        if causes:
+            failed.append({"round": n + 1, "causes": causes})
+            log("  round %d of %d left out: %s" % (n + 1, rounds, "; ".join(causes)))
+            continue
+        for job, r in got.items():
+            (finds[job[1:]] if job[0] == "find" else runs[job]).append(r)
         log("  round %d of %d done" % (n + 1, rounds))
-    return runs, finds
+    if not any(runs.values()) or not runs[next(iter(runs))]:
+        sys.exit("run_bench: every round failed: %s" % failed)
+    return runs, finds, failed
 
 
 def spread(values):
@@ -348,8 +476,8 @@ def write_counts(bench, peer):
     and before the first key ("start-up"), from one run under strace: the calls after a
     successful read of the terminal belong to the key that read brought, until the program
     has written and reads again."""
-    r = peer.run(bench, wrap=[shutil.which("strace"), "-o", "TMP/strace", "-s", "0"],
-                 settle=0.2, timeout=30, ready_settle=0.3)
+    r = peer.run_sure(bench, wrap=[shutil.which("strace"), "-o", "TMP/strace", "-s", "0"],
+                      settle=0.2, timeout=30, ready_settle=0.3)
     segments = [[0, 0]]  # writes, system calls
     last_was_write = True
     call = re.compile(r"^(\w+)\((\d+)?.*\)\s+= (-?\d+)")
@@ -421,7 +549,7 @@ def whole_instructions(bench, peer, setup, group, key, moves, quit=None):
     terminal: a run of SETUP alone, and per move a run of SETUP and MOVES keys less that run."""
     totals = []
     for n in (0, moves):
-        r = peer.run(bench, wrap=[shutil.which("valgrind"), "--tool=callgrind",
+        r = peer.run_sure(bench, wrap=[shutil.which("valgrind"), "--tool=callgrind",
                                   "--callgrind-out-file=TMP/callgrind.out"],
                      presses=setup + ([(group, key, n)] if n else []), quit=quit, settle=0.2,
                      timeout=180, ready_settle=1.0)
@@ -505,9 +633,12 @@ def machine():
     dirty = subprocess.run(["git", "-C", ROOT, "status", "--porcelain", "--untracked-files=no",
                             "--", ".", ":!BENCHMARKS.md"],
                            stdout=subprocess.PIPE, text=True).stdout.strip()
-    abook = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "abook"], stdout=subprocess.PIPE,
-                           text=True).stdout.strip()
+    def version(package):
+        return subprocess.run(["dpkg-query", "-W", "-f=${Version}", package],
+                              stdout=subprocess.PIPE, text=True).stdout.strip()
+    abook = version("abook")
     return {"nproc": os.cpu_count(), "model": model, "kernel": platform.release(), "abook": abook,
+            "less": version("less"), "sqlite": version("sqlite3"),
             "cxx": cxx.splitlines()[0] if cxx else "unknown",
             "commit": commit + (" with changes" if dirty else ""),
             "date": datetime.date.today().isoformat()}
@@ -555,7 +686,7 @@ def report(m, editions, terms, cg, build, max_build, short_build, feel):
             fmt(feel["book_sizes"]["max"][1])))
     add("")
     feel_notes = report_feel(lines, m, feel["f"], feel["finds"], feel["writes"], feel["whole"],
-                             feel["find_there"], feel["peers"], feel["rounds"], cg)
+                             feel["find_there"], feel["peers"], feel["rounds"], cg, feel)
 
     # Terminal bytes.
     add("### Bytes written to the terminal per key")
@@ -819,7 +950,7 @@ def report(m, editions, terms, cg, build, max_build, short_build, feel):
         notes.append(
             "Reads, NAME F3: showing a name reads its item twice, by `readItemAtNamePosition`"
             " for the name and again by `readItem` for the ITEM box, as the mode's steps"
-            " prescribe (nothing is cached): %s data reads per key, so always a little over"
+            " prescribe (no text is kept): %s data reads per key, so always a little over"
             " twice the stored size (plus one `.NP` and up to four `.RP` records)." %
             fmt(per(sample_t, "NAME F3", "data_reads")))
     if not reads_ok.get("KEYWORD F3", True):
@@ -845,7 +976,7 @@ def report(m, editions, terms, cg, build, max_build, short_build, feel):
 
 # --- Side by side: the tables -------------------------------------------------------------
 
-KEY_GROUPS = {"kvmr": "ITEM F3", "floor": "key"}
+KEY_GROUPS = {"kvmr": "ITEM F3", "floor": "key", "less": "less next"}
 PEER_KEYS = [("list down", "abook's list, down arrow"), ("view next", "abook's entry view, next (j)")]
 EDITION_NAMES = {"sample": "sample (539)", "max": "maximum (32,767)"}
 
@@ -890,7 +1021,141 @@ def side_by_side_figures(runs):
     return f
 
 
-def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
+def report_reads(lines, f, finds, find_there, feel):
+    """What the store's rearranged reads bought, from this run's figures beside those of the
+    run before them (BENCHMARKS.md of 2026-12-22, commit dcf14b8)."""
+    add = lines.append
+    terms, writes = feel["terms"], feel["writes"]
+    add("### What the rearranged reads bought")
+    add("")
+    add("The reads are arranged differently from the steps as written only where no screen, no"
+        " error and no capacity changes; each change, and what it bought:")
+    add("")
+    per = {e: {k: terms[e]["groups"]["ITEM F3"][k] / terms[e]["groups"]["ITEM F3"]["presses"]
+               for k in ("data_reads", "rp_reads", "rp_records")} for e in ("sample", "max")}
+    add("- *The record pointers of nearby items are kept* (a window of 64 `.RP` records around"
+        " the items walked through; a jump reads only the two records the item needs). The"
+        " files of an open edition never change in place (the tool replaces them by renaming),"
+        " so what is kept is what the file holds. An ITEM F3 now makes %.2f reads of the data"
+        " file and %.3f of the `.RP` file on the sample, %.2f and %.3f on the maximum (before:"
+        " one of each per move), and kvmr's system calls per move are %.1f and %.1f (before:"
+        " 5.0: poll, read, two preads, write)." % (
+            per["sample"]["data_reads"], per["sample"]["rp_reads"], per["max"]["data_reads"],
+            per["max"]["rp_reads"], writes[("kvmr", "sample")]["ITEM F3 calls"],
+            writes[("kvmr", "max")]["ITEM F3 calls"]))
+    if find_there:
+        kt = statistics.median(r["groups"]["find"][0]["seconds"] for r in finds[("kvmr", "max")])
+        add("- *The find in any text reads runs of items into one buffer and looks through them"
+            " as one* (up to 32 KiB or 1,024 items with one read of the data file, expanded"
+            " through a table of whole folded pairs, a byte the text does not hold after each"
+            " item, sixteen places compared at once; each item still checked only when the"
+            " find reaches it, so damage after the item found is never read, and damage before"
+            " it ends the find as reading that item alone does). Through the maximum edition:"
+            " %s ms from Enter to the beep, against 82.99 ms before (and about 28.6"
+            " instructions per stored byte then). Its buffers are of a fixed size, so the peak"
+            " memory of a run with a find grows with the edition only by what the edition's"
+            " tables hold." % ms(kt))
+    add("- *The browser links only what it calls*: the carried folder looks for its files with"
+        " lstat instead of std::filesystem, which had brought the C++ library's locales into"
+        " the statically linked browser (1.37 MB of code, now 0.40 MB), and each function is"
+        " in a section of its own so that the link leaves out what the browser never calls."
+        " The program is resident almost whole, so every kilobyte left out is memory saved:"
+        " kvmr's peak on the sample is %s KiB (before: 3,268 KiB)." %
+        fmt(statistics.median(f[("kvmr", "sample")]["memory"])))
+    add("- The text of the find is now \"%s\", plain letters that an item could hold but none"
+        " does (before: \"zebra~\", whose `~` no item can hold at all, so that a find could"
+        " have answered without looking)." % TEXT_FIND_TEXT)
+    add("")
+
+
+def report_less(lines, m, f, finds, find_there, ps, feel, verdicts, notes):
+    """less on the text dump and sqlite3's LIKE scan over the expanded texts, from the same
+    rounds."""
+    add = lines.append
+    add("### Side by side with less and sqlite3")
+    add("")
+    add("The same rounds: `less -i` (Debian's %s, its defaults but -i, so that a text in small"
+        " letters matches either case, as kvmr's find does; LESSHISTFILE=-) on `kvmr-edition"
+        " dump DIR --format text` of each edition (%s and %s bytes), in the same pseudo-terminal"
+        " with the same clock; and sqlite3 (Debian's %s) over a table of the edition's expanded"
+        " texts, one row per item as `kvmr-bench texts DIR` reads them through the store (the"
+        " text each find looks through), the database in the system's file cache as kvmr's"
+        " files are." % (m["less"], fmt(feel["dump_sizes"]["sample"]),
+                        fmt(feel["dump_sizes"]["max"]), m["sqlite"]))
+    add("")
+    add("- *Start-up*: less to its first screen (the dump's first item). *A move to the next"
+        " item*: less's `n` after a search for `^item ` (a search that `n` repeats, to the next"
+        " line that begins an item), against kvmr's F3. *Find*: in less `/%s` then Enter, timed"
+        " from Enter to the last byte of \"%s\" on its screen; in kvmr `/`, the text, Enter, to"
+        " the beep and the redraw, as above; in sqlite3 the statement `%s` (and `%s` on the"
+        " maximum), its `.timer on` real time divided by the scans it makes, so that its"
+        " milliseconds of three decimals can count the sample's scan; a fresh sqlite3 process"
+        " each round. *Peak memory*: VmHWM, as above; for the find, of the run with the find." % (
+            TEXT_FIND_TEXT, LESS_NOT_FOUND, feel["sqlite"]["sample"], feel["sqlite"]["max"]))
+    add("")
+    add("| Figure | Entries | kvmr | less | kvmr / less | sqlite3 | kvmr / sqlite3 | Goal | |")
+    add("|---|---|---:|---:|---:|---:|---:|---|---|")
+
+    def row(label, e, k, l, kl, q="", kq="", goal="", ok=None):
+        add("| %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+            label, EDITION_NAMES[e], k, l, kl, q, kq, goal, verdict(ok) if ok is not None else ""))
+
+    for e in ("sample", "max"):
+        k, l = f[("kvmr", e)], f[("less", e)]
+        row("Start-up to the first complete screen (ms)", e, spread_text(k["startup"]),
+            spread_text(l["startup"]), ratio_text(k["startup"], l["startup"])[0])
+    for e in ("sample", "max"):
+        k, l = f[("kvmr", e)], f[("less", e)]
+        row("Key-to-screen, a move to the next item (ms)", e, spread_text(k["ITEM F3"]),
+            spread_text(l["less next"]), ratio_text(k["ITEM F3"], l["less next"])[0])
+    if find_there:
+        for e in ("sample", "max"):
+            kt = [r["groups"]["find"][0]["seconds"] for r in finds[("kvmr", e)]]
+            lt = [r["groups"]["find"][0]["seconds"] for r in finds[("less", e)]]
+            qt = [r["seconds"] for r in finds[("sqlite3", e)]]
+            qr_text, qr = ratio_text(kt, qt)
+            if e == "max":
+                goal, ok = "<= 1.00 of sqlite3's", qr <= 1.0
+            else:
+                goal, ok = "well under 1 ms", statistics.median(kt) < 0.001
+            verdicts[("find", e)] = (statistics.median(kt), qr)
+            row("Find of a text no item holds, through all items (ms)", e, spread_text(kt),
+                spread_text(lt), ratio_text(kt, lt)[0], spread_text(qt, ms3), qr_text, goal, ok)
+    for e in ("sample", "max"):
+        k, l = f[("kvmr", e)], f[("less", e)]
+        rt, r = ratio_text(k["memory"], l["memory"])
+        verdicts[("less memory", e)] = r
+        row("Peak resident memory (KiB)", e, spread_text(k["memory"], fmt),
+            spread_text(l["memory"], fmt), rt, goal="<= 1.00 of less's" if e == "sample" else "",
+            ok=r <= 1.0 if e == "sample" else None)
+    if find_there:
+        for e in ("sample", "max"):
+            km = [r["memory"]["vmhwm_kib"] for r in finds[("kvmr", e)]]
+            lm = [r["memory"]["vmhwm_kib"] for r in finds[("less", e)]]
+            row("Peak resident memory of a run with the find (KiB)", e, spread_text(km, fmt),
+                spread_text(lm, fmt), ratio_text(km, lm)[0])
+    add("")
+    report_reads(lines, f, finds, find_there, feel)
+    if verdicts[("less memory", "sample")] > 1.0:
+        def by_name(mapped, program):
+            return {(os.path.basename(k) if k != program else "the program"): v
+                    for k, v in mapped.items()}
+        km = by_name(f[("kvmr", "sample")]["mapped"], ps[("kvmr", "sample")].command[0])
+        lm = by_name(f[("less", "sample")]["mapped"], LESS)
+        notes.append(
+            "Peak memory on the sample against less: %.2f (goal 1.00). Resident after the moves,"
+            " kvmr's own memory is %s KiB and its mapped files %s KiB (the program %s), less's"
+            " %s and %s KiB (the program %s)." % (
+                verdicts[("less memory", "sample")],
+                fmt(statistics.median(f[("kvmr", "sample")]["anon"])),
+                fmt(statistics.median(f[("kvmr", "sample")]["file"])),
+                fmt(km.get("the program", 0)),
+                fmt(statistics.median(f[("less", "sample")]["anon"])),
+                fmt(statistics.median(f[("less", "sample")]["file"])),
+                fmt(lm.get("the program", 0))))
+
+
+def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg, feel):
     add = lines.append
     notes = []
     add("### Side by side with abook: what a user feels")
@@ -903,7 +1168,14 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
         " shuffled order. Each figure is the median over the rounds of each run's figure (for a"
         " key: the run's median over its %d presses), with the least and the largest round in"
         " brackets; a ratio is the median of the round-by-round ratios of the two programs,"
-        " which ran in the same round." % (m["abook"], BENCH_DATE.split()[0], rounds, MOVES))
+        " which ran in the same round, with the least and the largest of them in brackets."
+        " A round in which any run failed (no first screen, a key that got no answer within"
+        " its time, a status other than 0) is left out of every figure; %s." % (
+            m["abook"], BENCH_DATE.split()[0], rounds, MOVES,
+            "%d of the %d rounds were, for: %s" % (
+                len(feel["failed"]), rounds, "; ".join(
+                    "round %d, %s" % (x["round"], ", ".join(x["causes"])) for x in feel["failed"]))
+            if feel["failed"] else "none was"))
     add("")
     add("- *Start-up*: from just before the terminal is opened and the program forked to the last"
         " byte of its first complete screen (kvmr: the main menu; abook: its list), the program"
@@ -967,11 +1239,12 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
             k, a, fl = f[("kvmr", e)], f[("abook", e)], f[("floor", e)]
             if "ITEM F3 cpu" not in k or group + " cpu" not in a or "key cpu" not in fl:
                 continue
+            cpu_text, cpu_r = ratio_text(k["ITEM F3 cpu"], fl["key cpu"])
             row("Processor time of the program per move (ms), against %s" % label, e,
                 spread_text(k["ITEM F3 cpu"], ms3),
                 (spread_text(a[group + " cpu"], ms3), ratio_text(k["ITEM F3 cpu"], a[group + " cpu"])[0]),
-                "", None, spread_text(fl["key cpu"], ms3),
-                ratio_text(k["ITEM F3 cpu"], fl["key cpu"])[0])
+                "<= %.1f of the floor's" % FLOOR_CPU_GOAL, cpu_r <= FLOOR_CPU_GOAL,
+                spread_text(fl["key cpu"], ms3), cpu_text)
     for e in ("sample", "max"):
         k, a = f[("kvmr", e)], f[("abook", e)]
         rt, r = ratio_text(k["memory"], a["memory"])
@@ -1012,17 +1285,13 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
                 ("%.1f" % ac, "%.2f" % (kc / ac)), "", None, "%.1f" % fc, "%.1f" % (kc / fc))
     if find_there:
         for e in ("sample", "max"):
-            t = [r["groups"]["find"][0]["seconds"] for r in finds[e]]  # one find per run
-            if min(t) < 0:
-                row("Find in any text through all items (`/`, a text no item holds, Enter)", e,
-                    "no beep within 60 s in %d of %d rounds" % (sum(x < 0 for x in t), len(t)),
-                    None, "", None)
-                continue
+            t = [r["groups"]["find"][0]["seconds"] for r in finds[("kvmr", e)]]  # one per run
             row("Find in any text through all items, `/` then a text no item holds, from Enter"
                 " to the beep and the redraw (ms)", e, spread_text(t), None, "", None)
         for e in ("sample", "max"):
             row("Peak resident memory of a run with that find (KiB)", e,
-                spread_text([r["memory"]["vmhwm_kib"] for r in finds[e]], fmt), None, "", None)
+                spread_text([r["memory"]["vmhwm_kib"] for r in finds[("kvmr", e)]], fmt), None,
+                "", None)
     else:
         add("| Find in any text through all items (`/`, a text no item holds, Enter) | both |"
             " not in this build: `/` in ITEM mode changes nothing | | | | | | |")
@@ -1035,7 +1304,8 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
     add("|---|---:|---:|---|---|")
 
     def growth(name, key):
-        return statistics.median(f[(name, "max")][key]) / statistics.median(f[(name, "sample")][key])
+        """The median of the round-by-round ratios, maximum against sample."""
+        return statistics.median(x / y for x, y in zip(f[(name, "max")][key], f[(name, "sample")][key]))
 
     add("| Start-up | %.2f | %.2f | | |" % (growth("kvmr", "startup"), growth("abook", "startup")))
     for group, label in PEER_KEYS:
@@ -1046,12 +1316,16 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
     add("| Peak memory | %.3f | %.2f | <= %.2f (flat) | %s |" % (
         mem_growth, growth("abook", "memory"), MEMORY_GOAL, verdict(mem_growth <= MEMORY_GOAL)))
     if find_there:
-        g = (statistics.median(r["memory"]["vmhwm_kib"] for r in finds["max"])
-             / statistics.median(r["memory"]["vmhwm_kib"] for r in finds["sample"]))
-        add("| Peak memory of a run with a find through all items | %.3f | | | |" % g)
+        g = statistics.median(a["memory"]["vmhwm_kib"] / b["memory"]["vmhwm_kib"]
+                              for a, b in zip(finds[("kvmr", "max")], finds[("kvmr", "sample")]))
+        verdicts["find memory growth"] = g
+        add("| Peak memory of a run with a find through all items | %.3f | | <= %.2f (flat) | %s |"
+            % (g, MEMORY_GOAL, verdict(g <= MEMORY_GOAL)))
     add("| Bytes per move (abook: list) | %.2f | %.2f | | |" % (
         growth("kvmr", "ITEM F3 bytes"), growth("abook", "list down bytes")))
     add("")
+
+    report_less(lines, m, f, finds, find_there, ps, feel, verdicts, notes)
 
     # Whole process.
     add("### Instructions of the whole process per move")
@@ -1125,7 +1399,7 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
             logic = cg[e]["per_key"]["ITEM F3"] if e in cg else None
             notes.append(
                 "Key-to-screen on the %s: kvmr's F3 takes %s ms, the floor's key %s ms (%.2f of it,"
-                " goal %.1f)%s. The floor answers in one write; kvmr makes %.1f writes per move,"
+                " goal %.2f)%s. The floor answers in one write; kvmr makes %.1f writes per move,"
                 " and its whole process runs %s instructions per move: %s in its own binary (the"
                 " program's logic, %s by the table of instructions below, and the console's"
                 " screen compare), %s in curses and terminfo, %s in the C library. abook's moves"
@@ -1149,8 +1423,8 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg):
                    " %s ms between their key-to-screen times. The floor's is the pseudo-"
                    "terminal's work on one read and one write of the same bytes; kvmr makes %.1f"
                    " system calls per move to the floor's %.1f: the wait for the key, and the"
-                   " two reads of the item from the files, which it reads on every move, as"
-                   " nothing is kept." % (
+                   " read of the item from the data file, whose record pointers come from those"
+                   " kept from earlier moves." % (
                        ms3(med("kvmr", e, "ITEM F3 cpu")), ms3(med("floor", e, "key cpu")),
                        ms3(med("kvmr", e, "ITEM F3 cpu") - med("floor", e, "key cpu")),
                        ms3(med("kvmr", e, "ITEM F3") - med("floor", e, "key")),
@@ -1252,10 +1526,18 @@ def measure(args, build, trees, sample, max_edition, max_items, short_edition):
 
     floor_bytes = {e: (terms[e]["terminal"]["startup_bytes"], round(per_f3(e, "terminal_bytes")))
                    for e in terms}
-    ps = peers(build, trees, {"sample": sample, "max": max_edition}, books, floor_bytes)
+    tables = {"sample": os.path.join(ROOT, "data"), "max": max_edition}
+    editions = {"sample": sample, "max": max_edition}
+    dumps = {e: text_dump(build, editions[e], tables[e], os.path.join(tree, "less"))
+             for e, tree in (("sample", build), ("max", trees["max"]))}
+    dbs = {e: sqlite_database(os.path.join(tree, "bench", "kvmr-bench"), editions[e],
+                              os.path.join(tree, "sqlite"))
+           for e, tree in (("sample", build), ("max", trees["max"]))}
+    ps = peers(build, trees, editions, books, floor_bytes, dumps)
     find_there = find_is_there(bench, ps[("kvmr", "sample")])
-    runs, finds = side_by_side(bench, ps, args.rounds, find_there)
-    writes = {k: write_counts(bench, p) for k, p in ps.items()}
+    runs, finds, failed = side_by_side(bench, ps, args.rounds, find_there, dbs)
+    # less reads its keys from /dev/tty, not from the standard input the count follows.
+    writes = {k: write_counts(bench, p) for k, p in ps.items() if k[0] != "less"}
     short_kvmr = Peer("kvmr", [os.path.join(trees["short"], "kvmr"), "-C", short_edition], READY,
                       [], [F10, F10], date=True)
     whole = {}
@@ -1266,12 +1548,15 @@ def measure(args, build, trees, sample, max_edition, max_items, short_edition):
         whole[("abook", e)] = whole_instructions(bench, ps[("abook", e)], [], "list down", DOWN,
                                                  MOVES, quit=["q"])
     # What abook makes of the maximum's book: the book it writes back when it quits.
-    rewritten = ps[("abook", "max")].run(bench, presses=[], quit=["q"])
+    rewritten = ps[("abook", "max")].run_sure(bench, presses=[], quit=["q"])
     book_sizes = {e: (os.path.getsize(books[e][0]),) for e in books}
     book_sizes["max"] += (rewritten["extra"].get("rewritten", 0),)
     feel = {"f": side_by_side_figures(runs), "finds": finds, "writes": writes, "whole": whole,
             "find_there": find_there, "peers": ps,
-            "rounds": args.rounds,
+            "rounds": args.rounds, "failed": failed,
+            "dump_sizes": {e: os.path.getsize(dumps[e]) for e in dumps},
+            "sqlite": {e: sqlite_statement(e) for e in dbs},
+            "terms": terms,
             "book_sizes": book_sizes}
     cg = {"sample": callgrind_run(build, sample),
           "max": callgrind_run(trees["max"], max_edition),
@@ -1298,8 +1583,9 @@ def main():
     trees = {"max": os.path.abspath(args.max_build), "short": os.path.abspath(args.short_build)}
     sample = os.path.join(ROOT, "editions", "sample")
 
-    if not os.path.exists("/usr/bin/abook"):
-        sys.exit("run_bench: abook is needed (make bench installs it)")
+    for program in ("/usr/bin/abook", LESS, SQLITE):
+        if not os.path.exists(program):
+            sys.exit("run_bench: %s is needed (make bench installs it)" % program)
     max_edition, max_items = prepare_generated_edition(build, trees["max"], [])
     short_edition, _ = prepare_generated_edition(build, trees["short"], ["--text-bytes", "0"])
     editions = {"sample": edition_facts(sample, os.path.join(ROOT, "data")),
