@@ -16,7 +16,7 @@ DESTDIR ?=
 
 # Debian packages the build, the tests and the bench use (abook: the vCard tests' and the
 # bench's peer; cairo, pango and a font: the edition tool's PDF; poppler: its tests; mutt: the query's
-# mail reader).
+# mail reader; less and sqlite3: the bench's peers for reading and for the find).
 DEB_PACKAGES = build-essential cmake ninja-build pkg-config libncurses-dev libgtest-dev \
   nlohmann-json3-dev faketime ncurses-term clang libclang-rt-14-dev libvterm-dev \
   valgrind libbenchmark-dev locales python3 strace libcsv-dev abook clang-format \
