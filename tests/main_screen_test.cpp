@@ -1,7 +1,6 @@
 // The title screen, the main screen's frames and the main legend.
 #include <gtest/gtest.h>
 
-#include "modes/mode_support.hpp"
 #include "modes/modes.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"
@@ -68,16 +67,6 @@ TEST(MainLegend, ReplacesALongerLegendCompletely) {
   EXPECT_EQ(test::cells(p.screen, 4, 1, 33), "  F9                          tex");
   EXPECT_EQ(test::cells(p.screen, 22, 1, 29), "  F9    program              ");
   EXPECT_EQ(test::cells(p.screen, 23, 1, 29), "  F9                         ");
-}
-
-// A row of the legend stands for the key its line names; rows between lines, lines that name
-// no action, and rows outside the legend stand for none.
-TEST(MainLegend, EachRowStandsForTheKeyItsLineNames) {
-  const Legend legend = mainLegend();
-  const std::pair<int, int> rowsAndKeys[] = {{2, 0},   {3, 1},   {4, 0},  {5, 2},  {11, 5},
-                                             {13, 0},  {15, 0},  {17, 0}, {19, 9}, {20, 0},
-                                             {21, 10}, {22, 10}, {23, 0}, {24, 0}};
-  for (const auto& [row, key] : rowsAndKeys) EXPECT_EQ(legendKeyAt(legend, row), key) << row;
 }
 
 // The boxes' insides belong to the item layout and the modes; here only what this screen

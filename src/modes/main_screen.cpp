@@ -36,10 +36,7 @@ const KeyAction kMainActions[] = {
     {9, "", profileThenMainScreen, "Database profile"},
 };
 
-}  // namespace
-
-std::span<const KeyAction> mainKeyActions() { return kMainActions; }
-
+// The main legend: the actions' lines, and F10's, which ends the loop.
 Legend mainLegend() {
   Legend legend;
   for (const KeyAction& action : kMainActions)
@@ -49,6 +46,10 @@ Legend mainLegend() {
   legend.secondLineColumn = 9;
   return legend;
 }
+
+}  // namespace
+
+std::span<const KeyAction> mainKeyActions() { return kMainActions; }
 
 void drawMainLegend(Program& p) { drawLegend(p.screen, mainLegend()); }
 

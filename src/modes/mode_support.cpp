@@ -138,12 +138,7 @@ void drawLegend(Screen& s, const Legend& legend) {
   s.print(legend.secondLine);
 }
 
-int legendKeyAt(const Legend& legend, int row) {
-  const int line = row - kLayout.legendRow;
-  if (line < 0 || line > 19) return 0;
-  const int key = line == 19 ? 10 : line % 2 == 0 ? line / 2 + 1 : 0;
-  return key != 0 && !legend.words[static_cast<size_t>(key - 1)].empty() ? key : 0;
-}
+namespace {
 
 Legend legendOf(const ModeKeys& mode) {
   Legend legend;
@@ -159,6 +154,8 @@ Legend legendOf(const ModeKeys& mode) {
   legend.secondLineColumn = mode.returnColumn;
   return legend;
 }
+
+}  // namespace
 
 void drawModeLegend(Program& p, const ModeKeys& mode) { drawLegend(p.screen, legendOf(mode)); }
 

@@ -52,9 +52,6 @@ struct Legend {
   int secondLineColumn = 0;
 };
 void drawLegend(Screen& screen, const Legend& legend);
-// The function key whose legend line stands on screen row `row` (F10's on both of its rows),
-// or 0 when the row holds no line or the line names no action.
-int legendKeyAt(const Legend& legend, int row);
 
 // Everything that tells one mode's key loop from another's.
 struct ModeKeys {
@@ -67,10 +64,8 @@ struct ModeKeys {
   std::span<const KeyAction> actions;
   int returnColumn;  // where the second line of F10's legend, "previous screen", starts
 };
-// The mode's legend: F1 is help and F10 returns, the other lines come from its moves and its
-// function-key actions.
-Legend legendOf(const ModeKeys& mode);
-// Blanks the legend area and draws the mode's legend.
+// Blanks the legend area and draws the mode's legend: F1 is help and F10 returns, the other
+// lines come from its moves and its function-key actions.
 void drawModeLegend(Program& p, const ModeKeys& mode);
 
 // The key loop of a mode, once its legend and entry are drawn: until F10 (or an alias of

@@ -10,7 +10,6 @@ namespace kvmr {
 
 struct Program;
 struct KeyAction;
-struct Legend;
 
 void runItemMode(Program& p);
 void runNameMode(Program& p);
@@ -21,7 +20,6 @@ void runGeoMode(Program& p);
 // The main loop's keys F1..F9 are its actions (F10 ends the loop, which is the caller's);
 // they make its legend.
 std::span<const KeyAction> mainKeyActions();
-Legend mainLegend();
 void drawMainLegend(Program& p);
 void drawMainScreen(Program& p);
 
