@@ -728,7 +728,8 @@ int runFeel(const FeelScript& s) {
   };
   for (const Press& p : s.presses) {
     for (int i = 0; i < p.count; ++i) {
-      const auto [answered, seconds, bytes, changed, cpu] = press(p.keys, p.settle, p.bell, p.until);
+      const auto [answered, seconds, bytes, changed, cpu] =
+          press(p.keys, p.settle, p.bell, p.until);
       std::printf(
           "press\tgroup=%s\tseconds=%.6f\tbytes=%zu\tanswered=%d\tchanged=%d\tcpu_seconds=%.7f\n",
           p.group.c_str(), seconds, bytes, answered ? 1 : 0, changed ? 1 : 0, cpu);
@@ -749,7 +750,8 @@ int runFeel(const FeelScript& s) {
 }
 
 // kvmr-bench feel [--ready TEXT] [--ready-settle S] [--timeout S] [--date] [--settle S]
-//                 [--bell] [--until TEXT] [--press GROUP KEYS COUNT]... [--quit KEYS]... -- COMMAND [ARG...]
+//                 [--bell] [--until TEXT] [--press GROUP KEYS COUNT]... [--quit KEYS]... -- COMMAND
+//                 [ARG...]
 // --settle, --bell and --until TEXT (the update ends once the screen shows TEXT) hold for the
 // presses after them.
 bool parseFeel(int argc, char** argv, FeelScript& s) {
@@ -811,10 +813,9 @@ int runTexts(const std::string& dir) {
   for (int n = 1; n <= p.store.itemCount; ++n) {
     const std::string text = readItemText(p.store, n);
     const auto length = static_cast<std::uint32_t>(text.size());
-    const unsigned char head[4] = {static_cast<unsigned char>(length),
-                                   static_cast<unsigned char>(length >> 8),
-                                   static_cast<unsigned char>(length >> 16),
-                                   static_cast<unsigned char>(length >> 24)};
+    const unsigned char head[4] = {
+        static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
+        static_cast<unsigned char>(length >> 16), static_cast<unsigned char>(length >> 24)};
     std::fwrite(head, 1, sizeof head, stdout);
     std::fwrite(text.data(), 1, text.size(), stdout);
   }

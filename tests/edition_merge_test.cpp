@@ -154,15 +154,39 @@ TEST(Merge, AnItemWithoutARecordOnlyGains) {
   EXPECT_EQ(s.items[0].lines, std::vector<std::string>{"1 MAIN ST"});
 }
 
+TEST(Merge, AZipAmongAnotherStatesIsFiledUnderUnitedStates) {
+  // Ann is in MA at 01002: RI's 01003 would share her SCF; MA's 01004 joins her state.
+  Book b;
+  std::string said;
+  ASSERT_EQ(run({"import", b.file("a.vcf", kAnn), "--out", b.source}, said), 0) << said;
+  const std::string more =
+      b.file("more.vcf", card("FN:Ray Ives\r\nADR:;;3 Sea Rd;Newport;RI;01003;USA\r\n") +
+                             card("FN:Al Marsh\r\nADR:;;4 Hill Rd;Amherst;MA;01004;USA\r\n"));
+  ASSERT_EQ(run({"merge", b.source, more}, said), 0) << said;
+  EXPECT_NE(said.find("RAY IVES: ZIP 01003 lies among another state's ZIP codes, so RI cannot stay "
+                      "together: filed under UNITED STATES"),
+            std::string::npos)
+      << said;
+  const Source s = parseSource(test::readFile(b.source));
+  ASSERT_EQ(s.items.size(), 3U);
+  EXPECT_EQ(s.items[1].country, "UNITED STATES");
+  EXPECT_EQ(s.items[1].lines.back(), "NEWPORT RI 01003");
+  EXPECT_EQ(s.items[2].state, "MA");
+  // Merged again, Ray is found under UNITED STATES and stays there.
+  ASSERT_EQ(run({"merge", b.source, more}, said), 0) << said;
+  EXPECT_NE(said.find("nothing to change"), std::string::npos) << said;
+}
+
 TEST(Merge, TheCommandWritesAWholeSourceOrNothing) {
   Book b;
   std::string said;
   ASSERT_EQ(run({"import", b.file("a.vcf", kAnn), "--out", b.source}, said), 0) << said;
   const std::string before = test::readFile(b.source);
-  // An RI address among MA's ZIP codes cannot be built beside Ann.
-  const std::string clash =
-      b.file("clash.vcf", card("FN:Ray Ives\r\nADR:;;3 Sea Rd;Newport;RI;01003;USA\r\n") +
-                              card("FN:Al Marsh\r\nADR:;;4 Hill Rd;Amherst;MA;01004;USA\r\n"));
+  // One keyword more than the browser keeps: the merged source would not build.
+  std::string many;
+  for (int i = 0; i < 1699; ++i)
+    many += card("FN:P" + std::to_string(i) + "\r\nCATEGORIES:K" + std::to_string(i) + "\r\n");
+  const std::string clash = b.file("clash.vcf", many);
   struct Case {
     std::vector<std::string> args;
     int status;

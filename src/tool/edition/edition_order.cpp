@@ -12,6 +12,8 @@ namespace {
 
 int kindOf(const SourceItem& it) { return it.isUs() ? 0 : it.isForeign() ? 1 : 2; }
 
+}  // namespace
+
 bool storedBefore(const SourceItem& a, const SourceItem& b) {
   const int ka = kindOf(a), kb = kindOf(b);
   if (ka != kb) return ka < kb;
@@ -19,8 +21,6 @@ bool storedBefore(const SourceItem& a, const SourceItem& b) {
   if (ka == 1) return sortsBefore(a.country, b.country);
   return false;
 }
-
-}  // namespace
 
 std::vector<SourceItem> inEditionOrder(std::vector<SourceItem> items) {
   std::stable_sort(items.begin(), items.end(), storedBefore);

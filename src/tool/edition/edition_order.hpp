@@ -11,5 +11,7 @@ namespace kvmr::tool {
 // items without an address; items that tie keep the order they came in, so a source that is
 // in this order already comes back unchanged.
 std::vector<SourceItem> inEditionOrder(std::vector<SourceItem> items);
+// Whether `a` is stored before `b` in that order.
+bool storedBefore(const SourceItem& a, const SourceItem& b);
 
 }  // namespace kvmr::tool

@@ -449,13 +449,7 @@ void order(std::vector<SourceItem>& items, std::vector<std::vector<std::string>>
       kept.push_back(i);
       continue;
     }
-    notes[i].push_back("ZIP " + it.zip + " lies among another state's ZIP codes, so " + it.state +
-                       " cannot stay together: filed under UNITED STATES");
-    it.lines.push_back(it.city + " " + it.state + " " + it.zip);
-    it.city.clear();
-    it.state.clear();
-    it.zip.clear();
-    it.country = "UNITED STATES";
+    notes[i].push_back(fileUnderUnitedStates(it));
     foreign.push_back(i);
   }
   std::stable_sort(foreign.begin(), foreign.end(), [&](size_t a, size_t b) {
@@ -479,6 +473,17 @@ std::string notKeptSummary(const Imported& imported) {
   for (const auto& [name, count] : imported.notKept)
     out += (out.empty() ? "" : ", ") + std::to_string(count) + " " + name;
   return out;
+}
+
+std::string fileUnderUnitedStates(SourceItem& it) {
+  std::string note = "ZIP " + it.zip + " lies among another state's ZIP codes, so " + it.state +
+                     " cannot stay together: filed under UNITED STATES";
+  it.lines.push_back(it.city + " " + it.state + " " + it.zip);
+  it.city.clear();
+  it.state.clear();
+  it.zip.clear();
+  it.country = "UNITED STATES";
+  return note;
 }
 
 Imported fitContacts(const std::vector<Contact>& contacts, const std::string& keyword) {

@@ -27,6 +27,11 @@ struct Imported {
 // "5 EMAIL, 1 PHOTO": a summary of what was not kept.
 std::string notKeptSummary(const Imported& imported);
 
+// A US item whose ZIP lies among another state's, so that its state could not stay
+// together, filed under the country UNITED STATES with its location as a line; returns the
+// note that says so.
+std::string fileUnderUnitedStates(SourceItem& item);
+
 // The contacts made to fit an edition's source; `keyword` files those without categories.
 Imported fitContacts(const std::vector<Contact>& contacts, const std::string& keyword);
 

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "text/printable.hpp"
+#include "tool/edition/edition_order.hpp"
 #include "tool/edition/source_writer.hpp"
 #include "tool/exchange/text_fit.hpp"
 
@@ -221,6 +222,38 @@ struct ItemIndex {
   std::unordered_map<std::string, std::vector<size_t>> byUid_, byName_;
 };
 
+// The ZIP codes each state of the source spans, and the state of each SCF: an item added
+// to a source must leave every state's items together, as the build needs them.
+class StateRanges {
+ public:
+  void add(const SourceItem& it) {
+    if (!it.isUs()) return;
+    auto [range, made] = ranges_.try_emplace(it.state, it.zip, it.zip);
+    range->second.first = std::min(range->second.first, it.zip);
+    range->second.second = std::max(range->second.second, it.zip);
+    scfs_.emplace(it.zip.substr(0, 3), it.state);
+  }
+  // Whether `it` can join without parting a state or sharing an SCF with another state.
+  bool fits(const SourceItem& it) const {
+    if (!it.isUs()) return true;
+    if (const auto scf = scfs_.find(it.zip.substr(0, 3));
+        scf != scfs_.end() && scf->second != it.state)
+      return false;
+    std::string low = it.zip, high = it.zip;
+    if (const auto own = ranges_.find(it.state); own != ranges_.end()) {
+      low = std::min(low, own->second.first);
+      high = std::max(high, own->second.second);
+    }
+    for (const auto& [state, range] : ranges_)
+      if (state != it.state && range.first <= high && low <= range.second) return false;
+    return true;
+  }
+
+ private:
+  std::map<std::string, std::pair<std::string, std::string>> ranges_;  // state: lowest, highest
+  std::map<std::string, std::string> scfs_;                            // SCF: its state
+};
+
 // The old values with those that came from a contact replaced by the fresh ones, where the
 // first of them stood; values added by hand stay where they are.
 std::vector<std::string> mergedValues(std::string_view kind, const std::vector<std::string>& old,
@@ -346,10 +379,30 @@ Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
   const std::string cr = !lines.empty() && !lines[0].empty() && lines[0].back() == '\r' ? "\r" : "";
   std::vector<PlacedItem> placed = placeItems(lines, source);
   ItemIndex index(placed);
+  StateRanges states;
+  for (const auto& p : placed) states.add(p.item);
 
-  const Imported fitted = fitContacts(contacts, keyword);
+  // Each contact fitted on its own: whether its state can stay together is a question of
+  // the whole source (below), not of the book alone.
+  Imported fitted;
+  std::vector<const Contact*> madeFrom;
+  {
+    std::vector<std::pair<SourceItem, const Contact*>> made;
+    for (const Contact& c : contacts) {
+      Imported one = fitContacts({c}, keyword);
+      for (auto& n : one.notes) fitted.notes.push_back(std::move(n));
+      for (auto& it : one.items) made.emplace_back(std::move(it), &c);
+    }
+    std::stable_sort(made.begin(), made.end(),
+                     [](const auto& a, const auto& b) { return storedBefore(a.first, b.first); });
+    for (auto& [item, contact] : made) {
+      fitted.items.push_back(std::move(item));
+      madeFrom.push_back(contact);
+    }
+    std::stable_sort(fitted.notes.begin(), fitted.notes.end(),
+                     [](const ImportNote& a, const ImportNote& b) { return a.line < b.line; });
+  }
   result.notes = fitted.notes;
-  const std::vector<const Contact*> madeFrom = contactsOf(fitted, contacts, keyword);
 
   // Replacements by the line of "item": the new lines for the item and its record.
   std::map<size_t, std::vector<std::string>> replaced;
@@ -360,6 +413,13 @@ Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
     const Contact& contact = *madeFrom[f];
     PlacedItem* match = index.matchOf(fresh, contact);
     if (!match) {
+      SourceItem added = fresh;
+      std::vector<std::string> told;
+      if (!states.fits(added)) {
+        told.push_back(fileUnderUnitedStates(added));
+        result.notes.push_back({fresh.line, added.name, told.back()});
+      }
+      states.add(added);
       appended.push_back(cr);
       const auto [file, lineInFile] = book.fileAndLine(fresh.line);
       appended.push_back("# from line " + std::to_string(lineInFile) + " of " + printable(file) +
@@ -369,13 +429,20 @@ Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
                                 [](const ImportNote& note, int line) { return note.line < line; });
       for (; n != fitted.notes.end() && n->line == fresh.line; ++n)
         if (n->name == fresh.name) appended.push_back("# " + printable(n->message) + cr);
-      for (auto& l : itemBlock(fresh, recordLines(fresh, contact.uid), {}, cr))
+      for (const auto& t : told) appended.push_back("# " + t + cr);
+      for (auto& l : itemBlock(added, recordLines(added, contact.uid), {}, cr))
         appended.push_back(std::move(l));
       result.contacts.push_back({MergedContact::kAdded, fresh.line, fresh.name, ""});
       continue;
     }
     match->taken = true;
-    const SourceItem u = updated(*match, fresh, !contact.categories.empty());
+    SourceItem u = updated(*match, fresh, !contact.categories.empty());
+    // A move into another state's ZIP codes is filed as the import files it.
+    if (u.isUs() &&
+        !(match->item.isUs() && match->item.state == u.state && match->item.zip == u.zip) &&
+        !states.fits(u))
+      result.notes.push_back({fresh.line, u.name, fileUnderUnitedStates(u)});
+    states.add(u);
     const std::string what = changes(match->item, u);
     if (what.empty()) {
       result.contacts.push_back({MergedContact::kUpToDate, fresh.line, fresh.name, ""});
