@@ -260,6 +260,23 @@ std::string labelWordsOf(const std::string& label) {
   return trimmed(text);
 }
 
+// A property's TYPE words and its group's label as one label: the label, after the TYPE
+// words it does not already say (TYPE=home with the label Studio is HOME STUDIO; TYPE=cell
+// with Mobile is MOBILE).
+std::string withLabelOf(const std::string& types, const std::string& label, bool phone) {
+  const std::vector<std::string> said = labelWords(upper(label));
+  std::vector<std::string> implied = phone ? phoneTypes(upper(label)) : std::vector<std::string>{};
+  std::string out;
+  for (const auto& t : labelWords(types)) {
+    std::string lowerType = t;
+    for (char& c : lowerType) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool covered = std::find(said.begin(), said.end(), t) != said.end() ||
+                         std::find(implied.begin(), implied.end(), lowerType) != implied.end();
+    if (!covered) out += (out.empty() ? "" : " ") + t;
+  }
+  return joinedWords({out, label});
+}
+
 bool known(std::string_view name) {
   for (const char* n : {"BEGIN", "END", "VERSION", "PRODID", "FN", "N", "ORG", "ADR", "TEL",
                         "EMAIL", "URL", "TITLE", "NICKNAME", "NOTE", "CATEGORIES", "LABEL", "UID"})
@@ -426,10 +443,8 @@ class CardReader {
       bool used = false;
       for (const auto& g : grouped_)
         if (!group.empty() && g.group == group && !text.empty()) {
-          if (g.online)
-            (*g.online)[g.index].type = labelWordsOf(text);
-          else
-            card_.phones[g.index].type = labelWordsOf(text);
+          std::string& type = g.online ? (*g.online)[g.index].type : card_.phones[g.index].type;
+          type = withLabelOf(type, labelWordsOf(text), g.online == nullptr);
           used = true;
         }
       if (!used && !text.empty()) card_.notKept.push_back("X-ABLABEL");
