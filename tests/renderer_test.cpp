@@ -422,6 +422,54 @@ TEST(Renderer, TooSmallAWindowShowsTheNotice) {
   EXPECT_NE(renderer.output().find("{clear}"), std::string::npos);
 }
 
+// The screen drawn last tells by its marks what changed since; edits of every kind, drawn
+// one after the other, always leave the terminal showing the screen. Another screen, even one
+// whose marks say nothing changed, is compared whole.
+TEST(Renderer, OnlyTheCellsWrittenSinceAreComparedAndNothingIsMissed) {
+  for (const bool bce : {true, false}) {
+    TerminalStrings strings = tokenStrings();
+    strings.backColourErase = bce;
+    Renderer renderer(strings, false, {25, 80});
+    ModelTerminal t(25, 80, strings, bce);
+    Screen s = framed();
+    unsigned seed = 19921031;
+    const auto next = [&seed](unsigned n) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 400; ++step) {
+      switch (next(8)) {
+        case 0:
+          s.setColour(static_cast<int>(next(32)));
+          s.clear();
+          break;
+        case 1:
+          s.locate(static_cast<int>(next(25)) + 1, 1);
+          s.print(std::string(80, ' '));
+          break;
+        default:
+          s.locate(static_cast<int>(next(25)) + 1, static_cast<int>(next(80)) + 1);
+          s.setColour(static_cast<int>(next(32)));
+          s.print(std::string(next(30) + 1, static_cast<char>('A' + next(26))));
+          if (next(4) == 0) s.print(std::string(next(40), ' '));
+      }
+      renderer.draw(s);
+      t.play(renderer.output());
+      renderer.output().clear();
+      ASSERT_EQ(differences(t, s, 0, 0, kRows), "")
+          << "step " << step << (bce ? "" : " without bce");
+    }
+    Screen other = framed();
+    other.locate(12, 40);
+    other.print("ANOTHER SCREEN");
+    other.forgetTouched();
+    renderer.draw(other);
+    t.play(renderer.output());
+    renderer.output().clear();
+    EXPECT_EQ(differences(t, other, 0, 0, kRows), "");
+  }
+}
+
 // Padding is left out unless the console says how to send it.
 TEST(Renderer, PaddingIsLeftOutWithoutAWayToSendIt) {
   TerminalStrings strings = tokenStrings();

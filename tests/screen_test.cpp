@@ -227,5 +227,56 @@ TEST(Colours, ChangeAppliesOnlyToLaterText) {
   EXPECT_EQ(s.rowColours(1).substr(0, 3), "wG.");
 }
 
+// What was written where since the marks were forgotten: the console sends only that.
+TEST(ScreenTouched, MarksTheCellsEachOperationWrites) {
+  struct Case {
+    const char* what;
+    void (*write)(Screen&);
+    int row, first, last;  // the one row touched (0: every row, whole)
+  } cases[] = {
+      {"a print", [](Screen& s) { s.locate(3, 10), s.print("ABC"); }, 3, 10, 12},
+      {"a print that goes on onto the next row",
+       [](Screen& s) {
+         s.locate(3, 79);
+         s.print(std::string(83, 'x'));
+       },
+       -1, 0, 0},
+      {"two prints widen the span",
+       [](Screen& s) {
+         s.locate(5, 20);
+         s.print("A");
+         s.locate(5, 4);
+         s.print("B");
+       },
+       5, 4, 20},
+      {"a number", [](Screen& s) { s.locate(7, 1), s.printNumber(-12); }, 7, 1, 4},
+      {"a tab writes blanks", [](Screen& s) { s.locate(9, 2), s.tab(6); }, 9, 2, 5},
+      {"a locate writes nothing", [](Screen& s) { s.locate(9, 2); }, 9, 1, 0},
+      {"a clear", [](Screen& s) { s.clear(); }, 0, 1, 80},
+      {"a copy", [](Screen& s) { s = Screen(); }, 0, 1, 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Screen s;
+    EXPECT_TRUE(s.touched(1).any());  // a new screen counts as written all over
+    s.forgetTouched();
+    c.write(s);
+    for (int r = 1; r <= kRows; ++r) {
+      const TouchedSpan t = s.touched(r);
+      if (c.row == 0) {
+        EXPECT_EQ(t.first, 1) << r;
+        EXPECT_EQ(t.last, kColumns) << r;
+      } else if (c.row == -1) {
+        EXPECT_EQ(t.any(), r >= 3 && r <= 5) << r;
+      } else if (r == c.row && c.first <= c.last) {
+        EXPECT_EQ(t.first, c.first);
+        EXPECT_EQ(t.last, c.last);
+      } else {
+        EXPECT_FALSE(t.any()) << r;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kvmr

@@ -98,7 +98,7 @@ Renderer::Renderer(const TerminalStrings& strings, bool utf8, WindowSize size)
 
 void Renderer::resize(WindowSize size) {
   size_ = size;
-  shownValid_ = false;
+  forgetShown();
   showingTooSmall_ = false;
   cursorKnown_ = false;
 }
@@ -242,14 +242,18 @@ int Renderer::writeRun(const Screen& screen, int r, int first, int last) {
 }
 
 // Builds the update that makes the terminal show `screen`: only the cells that differ from
-// what it shows, then the cursor.
+// what it shows, then the cursor. The screen it drew last tells which cells were written
+// since (its touched marks): only those are compared. Any other screen is compared whole.
 void Renderer::draw(const Screen& screen) {
-  latest_ = screen;
-  haveLatest_ = true;
   if (tooSmall()) {
+    latest_ = screen;
+    haveLatest_ = true;
+    marked_ = nullptr;
+    screen.forgetTouched();
     if (!showingTooSmall_) drawTooSmall();
     return;
   }
+  const bool whole = !shownValid_ || &screen != marked_;
   if (!shownValid_) {
     resetLook();
     put(strings_.clear);
@@ -267,22 +271,34 @@ void Renderer::draw(const Screen& screen) {
     if (rowErased_[static_cast<size_t>(r)]) {
       writeRun(screen, r, 1, kColumns);
       rowErased_[static_cast<size_t>(r)] = false;
+      shown_.copyCells(screen, r, 1, kColumns);
       continue;
     }
-    if (std::memcmp(&shown_.at(r, 1), &screen.at(r, 1), sizeof(Cell) * kColumns) == 0) continue;
-    int c = 1;
-    while (c <= kColumns) {
+    const TouchedSpan span = whole ? TouchedSpan{1, kColumns} : screen.touched(r);
+    if (!span.any()) continue;
+    const int first = span.first, end = span.last;
+    if (std::memcmp(&shown_.at(r, first), &screen.at(r, first),
+                    sizeof(Cell) * static_cast<size_t>(end - first + 1)) == 0)
+      continue;
+    int c = first;
+    while (c <= end) {
       if (looksSame(shown_.at(r, c), screen.at(r, c))) {
         ++c;
         continue;
       }
       int last = c;
-      for (int k = c + 1; k <= kColumns && k - last <= kGap + 1; ++k)
+      for (int k = c + 1; k <= end && k - last <= kGap + 1; ++k)
         if (!looksSame(shown_.at(r, k), screen.at(r, k))) last = k;
       c = writeRun(screen, r, c, last) + 1;
     }
+    shown_.copyCells(screen, r, first, end);
   }
-  shown_ = screen;
+  // A row the window has no room for is kept all the same, to paint again from when it grows,
+  // as is the cursor.
+  for (int r = rows + 1; r <= kRows; ++r) shown_.copyCells(screen, r, 1, kColumns);
+  shown_.locate(screen.row(), screen.column());
+  screen.forgetTouched();
+  marked_ = &screen;
   drawKeysLine();
   const int row = std::min(screen.row(), rows), column = std::min(screen.column(), kColumns);
   moveTo(top() + row - 1, left() + column - 1);
@@ -327,15 +343,26 @@ void Renderer::drawTooSmall() {
     out_ += line;
   }
   showingTooSmall_ = true;
+}
+
+void Renderer::forgetShown() {
+  if (shownValid_) {
+    latest_ = shown_;
+    haveLatest_ = true;
+  }
   shownValid_ = false;
+  showingTooSmall_ = false;
+  cursorKnown_ = false;
+  marked_ = nullptr;
 }
 
 // After a resize or a return from suspension the terminal's contents are unknown.
 void Renderer::repaint() {
-  shownValid_ = false;
-  showingTooSmall_ = false;
-  cursorKnown_ = false;
-  if (haveLatest_) draw(latest_);
+  forgetShown();
+  if (!haveLatest_) return;
+  const Screen again = latest_;
+  draw(again);
+  marked_ = nullptr;
 }
 
 }  // namespace kvmr

@@ -30,7 +30,7 @@ class Renderer {
   int pictureTop() const { return top(); }
   int pictureLeft() const { return left(); }
   // The last screen asked for, or null before the first.
-  const Screen* latest() const { return haveLatest_ ? &latest_ : nullptr; }
+  const Screen* latest() const { return shownValid_ ? &shown_ : haveLatest_ ? &latest_ : nullptr; }
 
   // Adds the bytes that make the terminal show `screen` (and its cursor) to the output.
   void draw(const Screen& screen);
@@ -96,6 +96,8 @@ class Renderer {
   int writeRun(const Screen& screen, int r, int first, int last);
   void drawTooSmall();
   void drawKeysLine();
+  // What the terminal shows is unknown from now: kept as the screen to paint again from.
+  void forgetShown();
 
   TerminalStrings strings_;
   Parameterised cup_, hpa_, vpa_, ech_, setaf_, setab_;
@@ -106,8 +108,12 @@ class Renderer {
   // Rows of shown_ the terminal shows erased in its own background: every cell is written.
   std::array<bool, kRows + 1> rowErased_{};
   bool shownValid_ = false;
-  Screen latest_{};  // the last screen asked for, to repaint from
+  // The last screen shown (or asked for while the window was too small), kept when shown_ is
+  // forgotten, to paint again from.
+  Screen latest_{};
   bool haveLatest_ = false;
+  // The screen drawn last, whose touched marks tell what changed since; null when unknown.
+  const Screen* marked_ = nullptr;
   bool showingTooSmall_ = false;
   std::string keysLine_;       // asked for
   std::string shownKeysLine_;  // on the terminal, when shownValid_

@@ -8,6 +8,23 @@ namespace kvmr {
 
 Screen::Screen() = default;
 
+Screen::Screen(const Screen& other)
+    : cells_(other.cells_), row_(other.row_), column_(other.column_), colour_(other.colour_) {}
+
+Screen& Screen::operator=(const Screen& other) {
+  cells_ = other.cells_;
+  row_ = other.row_;
+  column_ = other.column_;
+  colour_ = other.colour_;
+  touchAll();
+  return *this;
+}
+
+void Screen::copyCells(const Screen& from, int row, int first, int last) {
+  std::copy(&from.cells_[row - 1][first - 1], &from.cells_[row - 1][last - 1] + 1,
+            &cells_[row - 1][first - 1]);
+}
+
 void Screen::locate(int row, int column) {
   row_ = row < 1 ? 1 : (row > kRows ? kRows : row);
   column_ = column < 1 ? 1 : (column > kColumns ? kColumns : column);
@@ -21,6 +38,7 @@ void Screen::endLine() {
 void Screen::put(unsigned char ch) {
   if (column_ > kColumns) endLine();
   cells_[row_ - 1][column_ - 1] = Cell{ch, static_cast<std::uint8_t>(colour_)};
+  touch(row_, column_, column_);
   ++column_;
 }
 
@@ -36,6 +54,7 @@ void Screen::print(std::string_view text) {
     Cell* cell = &cells_[row_ - 1][column_ - 1];
     const auto colour = static_cast<std::uint8_t>(colour_);
     for (size_t i = 0; i < count; ++i) cell[i] = Cell{static_cast<unsigned char>(text[i]), colour};
+    touch(row_, column_, column_ + static_cast<int>(count) - 1);
     column_ += static_cast<int>(count);
     text.remove_prefix(count);
   }
@@ -67,6 +86,7 @@ void Screen::printNumber(long value) { print(numberText(value)); }
 void Screen::clear() {
   for (auto& line : cells_)
     for (auto& cell : line) cell = Cell{' ', static_cast<std::uint8_t>(colour_)};
+  touchAll();
   row_ = 1;
   column_ = 1;
 }
