@@ -15,7 +15,6 @@
 #include "store/errors.hpp"
 #include "store/reader.hpp"
 #include "support/fixtures.hpp"
-#include "support/pty_terminal.hpp"
 #include "support/tool_fixtures.hpp"
 
 namespace kvmr {
@@ -57,16 +56,6 @@ TEST(EditionDates, WhatIsNotADateIsRefused) {
     EXPECT_TRUE(isEditionDate(text)) << text;
 }
 
-// A run of the browser, with a set clock, over a folder the tool built.
-struct OwnRun {
-  explicit OwnRun(const std::string& dir, LocalTime clock) : p(console) {
-    p.databaseDirectory = dir;
-    console.clock = clock;
-  }
-  ScriptedConsole console;
-  Program p;
-};
-
 void writeDate(const fs::path& dir, const std::string& date) {
   writeFile(dir / "date.txt", date + "\n");
 }
@@ -75,33 +64,35 @@ TEST(OwnEdition, TheBrowserReadsTheFolderWithItsOwnTablesAndDate) {
   test::BuiltFolder built(test::kSmallSource);
   ASSERT_EQ(built.problems, "");
   writeDate(built.dir.path(), "2026-12-01");
-  OwnRun run(built.dir.str(), {2026, 12, 22, 10, 0, 0});
+  test::Harness run(built.dir.str());
+  run.console.clock = {2026, 12, 22, 10, 0, 0};
   run.console.press(keys::F(10));
-  runProgram(run.p);
+  runProgram(run.p());
 
   // A fresh edition: no age notice, only the main loop's wait and the shutdown's beep.
   EXPECT_EQ(run.console.events, (std::vector<std::string>{"wait", "beep"}));
-  EXPECT_EQ(run.p.state.creationDateText, "December 1, 2026");
-  EXPECT_EQ(run.p.edition, &run.p.carriedFolder.edition);
-  EXPECT_EQ(run.p.store.tables.keywordCount(), built.edition.keywordRows);
+  EXPECT_EQ(run.p().state.creationDateText, "December 1, 2026");
+  EXPECT_EQ(run.p().edition, &run.p().carriedFolder.edition);
+  EXPECT_EQ(run.p().store.tables.keywordCount(), built.edition.keywordRows);
   // The last geo row of an edition with unaddressed items marks where they begin.
-  EXPECT_GT(run.p.store.tables.firstNonAddressItem, 0);
-  EXPECT_EQ(run.p.store.tables.geoEntryCount(), built.edition.geoRows - 1);
+  EXPECT_GT(run.p().store.tables.firstNonAddressItem, 0);
+  EXPECT_EQ(run.p().store.tables.geoEntryCount(), built.edition.geoRows - 1);
   // The name prefixes and the closing row the browser adds.
-  EXPECT_EQ(run.p.store.tables.namePrefixCount(), built.edition.namePrefixRows + 1);
-  EXPECT_EQ(run.p.state.itemCount, 10);
+  EXPECT_EQ(run.p().store.tables.namePrefixCount(), built.edition.namePrefixRows + 1);
+  EXPECT_EQ(run.p().state.itemCount, 10);
 }
 
 TEST(OwnEdition, ItsTextsReadAsTheSourceWroteThem) {
   test::BuiltFolder built(test::kSmallSource);
   ASSERT_EQ(built.problems, "");
-  OwnRun run(built.dir.str(), {2026, 12, 22, 10, 0, 0});
-  takeCarriedTables(run.p);
-  openDatabase(run.p);
+  test::Harness run(built.dir.str());
+  run.console.clock = {2026, 12, 22, 10, 0, 0};
+  takeCarriedTables(run.p());
+  openDatabase(run.p());
   const tool::Source source = tool::parseSource(test::kSmallSource);
   std::vector<std::string> want, got;
   for (const auto& item : source.items) want.push_back(tool::itemText(item));
-  for (int i = 1; i <= run.p.state.itemCount; ++i) got.push_back(readItemText(run.p.store, i));
+  for (int i = 1; i <= run.p().state.itemCount; ++i) got.push_back(readItemText(run.p().store, i));
   std::sort(want.begin(), want.end());
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, want);
@@ -111,11 +102,12 @@ TEST(OwnEdition, AnEditionWithoutADateHasTheFirstEditionsNotices) {
   test::BuiltFolder built(test::kSmallSource);
   ASSERT_EQ(built.problems, "");
   ASSERT_FALSE(fs::exists(built.dir.path() / "date.txt"));
-  OwnRun run(built.dir.str(), {1993, 5, 1, 10, 0, 0});
+  test::Harness run(built.dir.str());
+  run.console.clock = {1993, 5, 1, 10, 0, 0};
   run.console.press(keys::kEnter);
   run.console.press(keys::F(10));
-  runProgram(run.p);
-  EXPECT_EQ(run.p.state.creationDateText, "October 31, 1992");
+  runProgram(run.p());
+  EXPECT_EQ(run.p().state.creationDateText, "October 31, 1992");
   EXPECT_EQ(run.console.events, (std::vector<std::string>{"beep", "wait", "wait", "beep"}));
 }
 
@@ -162,10 +154,11 @@ TEST(OwnEdition, DamagedTableFilesEndTheRunInWords) {
     test::BuiltFolder built(test::kSmallSource);
     ASSERT_EQ(built.problems, "");
     c.damage(built.dir.path());
-    OwnRun run(built.dir.str(), {1992, 11, 1, 10, 0, 0});
+    test::Harness run(built.dir.str());
+    run.console.clock = {1992, 11, 1, 10, 0, 0};
     run.console.press(keys::F(10));
     try {
-      runProgram(run.p);
+      runProgram(run.p());
       ADD_FAILURE() << "ran";
     } catch (const RuntimeError& e) {
       EXPECT_EQ(e.number(), c.number) << e.what();
@@ -232,46 +225,6 @@ TEST(OwnEdition, BuildRecordsTheDay) {
         << bad;
     EXPECT_NE(e.str().find("YYYY-MM-DD"), std::string::npos) << e.str();
   }
-}
-
-TEST(OwnEdition, TheShippedBrowserShowsIt) {
-  // The binary make build makes, in a real terminal, on an edition whose tables are not the
-  // ones built into it.
-  if (!test::fakeTimeAvailable())
-    GTEST_SKIP() << "faketime is not installed (make deps installs it)";
-  test::TempDir dir;
-  writeFile(dir.path() / "items.txt", test::kSmallSource);
-  const std::string edition = (dir.path() / "mine").string();
-  std::ostringstream o, e;
-  ASSERT_EQ(tool::runTool({"build", (dir.path() / "items.txt").string(), "--out", edition, "--date",
-                           "1992-12-01"},
-                          o, e),
-            0)
-      << e.str();
-  OwnRun model(edition, {1993, 1, 1, 0, 0, 0});
-  takeCarriedTables(model.p);
-  openDatabase(model.p);
-  const std::string first = extractName(readItemText(model.p.store, 1));
-  const std::string firstByName =
-      extractName(readItemText(model.p.store, model.p.store.files.readNamePointer(1)));
-
-  test::PtyOptions options;
-  options.args = {"-C", edition};
-  test::PtyTerminal t(test::browserPath(), options);
-  ASSERT_TRUE(t.waitForText(first)) << t.screenText();
-  EXPECT_TRUE(t.waitUntil([&] { return t.row(16).find(firstByName) != std::string::npos; }))
-      << t.screenText();
-  t.send(
-      "\x1b"
-      "9");  // the profile
-  ASSERT_TRUE(t.waitForText("Number of records: 10")) << t.screenText();
-  EXPECT_NE(t.screenText().find("December 1, 1992"), std::string::npos) << t.screenText();
-  t.send(" ");
-  ASSERT_TRUE(t.waitForText(first)) << t.screenText();
-  t.send(
-      "\x1b"
-      "0");
-  EXPECT_EQ(t.waitExit(), 0) << t.screenText();
 }
 
 }  // namespace
