@@ -490,6 +490,9 @@ def main():
     if not records:
         print('\nFAILED: no items')
         return 1
+    if report.failures:  # the figures below assume items the format can hold
+        print('\nFAILED: %d format error(s)' % len(report.failures))
+        return 1
     report.section('Items')
     report.equal('items', len(records), ITEM_COUNT)
     report.figure('KVMR.RP bytes (4 per item)', 4 * len(records))
