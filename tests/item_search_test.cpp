@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,14 +38,7 @@ struct Opened {
   Store store;
 };
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using test::errorOf;
 
 TEST(FindInItems, LooksInEachItemsFoldedExpansionAndNeverAcrossTwo) {
   Opened e(test::makeEdition({"one AB", "CD two", "", "X\x7bY", "beta", std::string("A\0B", 3),
