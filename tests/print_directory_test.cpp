@@ -11,6 +11,7 @@
 
 #include "support/fixtures.hpp"
 #include "support/pdf_text.hpp"
+#include "support/tool_fixtures.hpp"
 #include "tool/tool.hpp"
 
 namespace kvmr::tool {
@@ -210,6 +211,31 @@ TEST_F(Directory, EntriesInNameOrderUnderTheirHeadsAndIndexesPointingAtTheirPage
     }
     for (const auto& f : test::pdfFonts(pdf("d.pdf"))) EXPECT_TRUE(f.embedded) << f.name;
   }
+}
+
+TEST_F(Directory, AnEntryLongerThanAColumnGoesOnInTheNextAndNothingRunsOffThePage) {
+  std::string source = "item\nname: LONG ONE\n";
+  for (int i = 1; i <= 90; ++i) source += "line: LINE " + std::to_string(i) + "\n";
+  source += "city: AMHERST\nstate: MA\nzip: 01002\nkeywords: DB\nend\n";
+  source += "item\nname: SHORT ONE\ncity: BOSTON\nstate: MA\nzip: 02101\nkeywords: DB\nend\n";
+  test::BuiltFolder b(source);
+  ASSERT_EQ(b.problems, "");
+  const ToolRun r = tool({"print", b.dir.str(), "--directory", "--out", pdf("long.pdf")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const double bottom = 11 * 72 - 0.75 * 72;  // where the foot begins
+  std::set<std::string> lines;
+  for (const auto& w : test::pdfWords(pdf("long.pdf"))) {
+    if (w.yMax > bottom + 0.5) {
+      EXPECT_EQ(w.text, std::to_string(w.page)) << "only the page number stands in the foot";
+    }
+    EXPECT_LE(w.xMax, 8.5 * 72);
+    if (w.page == 2 || w.page == 3) lines.insert(w.text);
+  }
+  EXPECT_TRUE(lines.count("90")) << "the last line is printed";
+  const ReadBack back = readBack(pdf("long.pdf"), {"LONG ONE", "SHORT ONE"});
+  EXPECT_EQ(back.entryPage.at("LONG ONE"), 2);
+  EXPECT_EQ(back.keywords.at("DB").pages, (std::set<int>{2}))
+      << "an entry counts on the page it begins on";
 }
 
 TEST_F(Directory, ItsWordsAreRefusedWithLabelWords) {

@@ -12,6 +12,7 @@
 #include "support/fixtures.hpp"
 #include "support/pdf_text.hpp"
 #include "support/tool_fixtures.hpp"
+#include "tool/print/labels.hpp"
 #include "tool/print/progress.hpp"
 #include "tool/tool.hpp"
 
@@ -184,6 +185,25 @@ TEST_F(Labels, AnOrganisationLineGoesOnTheLabelWithoutItsMark) {
   int outside = 0;
   EXPECT_EQ(labelTexts(pdf("org.pdf"), kA4x21, outside),
             std::vector<std::string>{"SMITH/ANN ACME CORP 1 MAIN ST AMHERST, MA 01002"});
+}
+
+TEST_F(Labels, EveryCharacterOfTheCodePageIsSetAndReadsBack) {
+  // What the code page holds beyond ASCII, as the edition's text reaches print in UTF-8:
+  // letters with marks, Greek, lines and blocks, the faces.
+  EditionItem item;
+  item.number = 1;
+  item.name = "CAF\xc3\x89 \xce\xb1\xce\xb2\xce\xa3 \xe2\x98\xba\xe2\x99\xa5";
+  item.lines = {item.name, "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 \xc2\xbd \xc3\x9f", ""};
+  std::vector<std::string> cuts;
+  std::ostringstream err;
+  Progress progress(err, "x", false);
+  test::writeFile(pdf("cp.pdf"),
+                  printLabels({&item}, *findLabelSheet("a4-24"), 1, "", cuts, progress));
+  int outside = 0;
+  EXPECT_EQ(labelTexts(pdf("cp.pdf"), kA4x24, outside),
+            std::vector<std::string>{item.lines[0] + " " + item.lines[1]});
+  EXPECT_EQ(cuts, std::vector<std::string>{});
+  for (const auto& f : test::pdfFonts(pdf("cp.pdf"))) EXPECT_TRUE(f.embedded) << f.name;
 }
 
 TEST_F(Labels, WhatDoesNotFitIsSetSmallerThenCutAndTold) {

@@ -79,23 +79,27 @@ class Flow {
     p.height = pdf_.measure(text, font, Fit::kWrap, kColumnWidth - dx, kHanging).height;
     return p;
   }
-  // Places `block` whole in the next column with room; returns its page (from 1). `name`
-  // is what the running head calls it.
+  // Places `block` whole in the next column with room (one longer than a column goes on in
+  // the next); returns the page it begins on (from 1). `name` is what the running heads
+  // call it.
   int place(const std::vector<Piece>& block, const std::string& name) {
     double height = 0;
     for (const auto& p : block) height += p.height;
     if (y_ + height > kBottom && y_ > top_) nextColumn();
-    Page& page = pages_.back();
-    const double x = kSide + column_ * (kColumnWidth + kGutter);
+    const int begins = pageNumber();
     for (const auto& p : block) {
+      // A block longer than a whole column goes on in the next one.
+      if (y_ + p.height > kBottom && y_ > top_) nextColumn();
+      Page& page = pages_.back();
+      const double x = kSide + column_ * (kColumnWidth + kGutter);
       page.texts.push_back(
           {x + p.dx, y_, p.text, p.font, kColumnWidth - p.dx, kHanging, Fit::kWrap, false});
       y_ += p.height;
+      if (page.first.empty()) page.first = name;
+      page.last = name;
     }
     y_ += kEntryGap;
-    if (page.first.empty()) page.first = name;
-    page.last = name;
-    return static_cast<int>(pages_.size());
+    return begins;
   }
   int pageNumber() const { return static_cast<int>(pages_.size()); }
   void resetTop() { top_ = kTop; }
