@@ -10,6 +10,9 @@ namespace {
 // Box-drawing characters end a line of text: the frames around the legend and the boxes.
 bool isFrame(unsigned char ch) { return ch >= 0xB3 && ch <= 0xDA; }
 
+// The last column a legend line may start at.
+constexpr int kLegendsEnd = 20;
+
 // More blanks than this part two texts on one row; fewer are inside a line.
 constexpr int kGap = 4;
 
@@ -63,6 +66,9 @@ std::string legendKeyAt(const Screen& screen, int row, int column) {
   if (row < 1 || row > kRows || column < 1 || column > kColumns) return "";
   int first = 0, last = 0;
   if (!runAround(screen, row, column, first, last)) return "";
+  // Legends stand at the left (the help menu's from column 15); a box's text that happens to
+  // start with "F1 " is no legend.
+  if (first > kLegendsEnd) return "";
   if (const int n = functionKeyOf(screen, row, first, last); n > 0) return keys::F(n);
   // The second line of a legend line that takes two ("F10 Exit from this" / "program"): text
   // that starts under the line above.
