@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "console/console.hpp"
+
 namespace kvmr {
 
 KeyInput::KeyInput(const KeyDecoder& decoder, int escDelayMs, int fd, int signalFd, Owner& owner)
@@ -59,7 +61,8 @@ void KeyInput::take(std::string key) {
       inPaste_ = false;
       if (!owner_.dropsKeys()) keys_.push_back(kPasteKey + pasted_);
       pasted_.clear();
-    } else if (key.size() == 1 && key[0] != '\b' && key[0] != '\x1b' &&
+    } else if (key.size() == 1 &&
+               (static_cast<unsigned char>(key[0]) >= 0x20 || key == "\t" || key == keys::kEnter) &&
                pasted_.size() < kPasteLimit) {
       pasted_ += key;
     }

@@ -536,6 +536,10 @@ TEST(Paste, TypesAtAPromptUpToItsFirstLineEndAndIsNothingElsewhere) {
   EXPECT_TRUE(shows(t, 0, "DRAGON")) << t.screenText();
   EXPECT_TRUE(t.running());
   EXPECT_SAME(session.press(functionKey(3)));  // still in ITEM mode
+  // A Tab in a paste is text, as typed; a control is nothing, Ctrl-L among them.
+  ASSERT_SAME(session.press(typed({'/'})));
+  EXPECT_SAME(session.press(pasted("x\x0c\x01\ty\x1b[A", {"x", "\t", "y"})));
+  EXPECT_SAME(session.press(kEsc));
 }
 
 // SGR mouse reports: a press and its release.
