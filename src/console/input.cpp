@@ -43,6 +43,7 @@ namespace {
 // A paste waiting among the keys: the mark, then its text.
 const std::string kPasteKey("\0\xffP", 3);
 constexpr size_t kPasteLimit = 1 << 16;  // what a paste can type is far less: a line
+constexpr int kPasteQuietMs = 1000;
 
 bool isPaste(const std::string& key) { return key.compare(0, kPasteKey.size(), kPasteKey) == 0; }
 
@@ -108,6 +109,12 @@ void KeyInput::gather(bool block) {
     if (!block) {
       // Right after a read that took all there was, asking again would only cost a call.
       if (drained_ || !waitForInput(0)) return;
+      continue;
+    }
+    // A paste comes in one go: one whose end mark has not come after a second of quiet
+    // has lost it, and ends here, so that the keys after it count again.
+    if (inPaste_) {
+      if (!waitForInput(kPasteQuietMs)) take(std::string(kPasteEnd));
       continue;
     }
     waitForInput(-1);

@@ -540,6 +540,11 @@ TEST(Paste, TypesAtAPromptUpToItsFirstLineEndAndIsNothingElsewhere) {
   ASSERT_SAME(session.press(typed({'/'})));
   EXPECT_SAME(session.press(pasted("x\x0c\x01\ty\x1b[A", {"x", "\t", "y"})));
   EXPECT_SAME(session.press(kEsc));
+  // A paste whose end mark never comes ends after a second without bytes (here, at the
+  // prompt, it types): the keys after it count again.
+  t.send("\x1b[200~zz");
+  t.settle(1.3);
+  EXPECT_SAME(session.press(Key{"Q", {"z", "z", "Q"}}));
 }
 
 // SGR mouse reports: a press and its release.
