@@ -104,8 +104,10 @@ int findInItems(Store& store, int first, int last, std::string_view text,
   const Expansions expansion = expansions(store.pairs, folding);
   const char separator = separatorFor(text);
   Pointers pointers(store, last);
-  const auto stored = std::make_unique<char[]>(static_cast<size_t>(kRunBytes));
-  const auto expanded = std::make_unique<char[]>(static_cast<size_t>(2 * kRunBytes + kRunItems));
+  // Not cleared first: only what a run fills is touched, and read.
+  const auto stored = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(kRunBytes));
+  const auto expanded =
+      std::make_unique_for_overwrite<char[]>(static_cast<size_t>(2 * kRunBytes + kRunItems));
   std::vector<long> bounds;  // where each item of a run starts, and where the last one ends
   std::vector<size_t> ends;  // where each item's expansion ends, after its separator
   bounds.reserve(kRunItems + 1);
