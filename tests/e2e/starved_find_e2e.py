@@ -107,7 +107,8 @@ def main():
             if not run.wait(run.waiting, 20):
                 failures.append("round %d, starved: kvmr does not wait for a key again" % n)
                 break
-            if item_box(run) != first:
+            # The screen reaches the driver a moment after kvmr has drawn it.
+            if not run.wait(lambda: item_box(run) == first, 5):
                 failures.append("round %d, starved: the item moved to %r" % (n, item_box(run)))
 
             # F3 during the bell.
@@ -129,7 +130,7 @@ def main():
                 break
             second = item_box(run)
             run.key("F4")  # back to the first item for the next round
-            if item_box(run) != first:
+            if not run.wait(lambda: item_box(run) == first, 5):
                 failures.append("round %d: F3 during the bell moved more than one item" % n)
             # Waiting costs nothing.
             before = cpu_seconds(pid)
