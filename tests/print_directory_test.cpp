@@ -238,6 +238,24 @@ TEST_F(Directory, AnEntryLongerThanAColumnGoesOnInTheNextAndNothingRunsOffThePag
       << "an entry counts on the page it begins on";
 }
 
+TEST_F(Directory, OnA4) {
+  const ToolRun r = tool(
+      {"print", sample, "--directory", "--paper", "a4", "--geo", "NY", "--out", pdf("a4.pdf")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(test::commandOutput("pdfinfo " + pdf("a4.pdf")).find("595.276 x 841.89 pts (A4)"),
+            std::string::npos);
+  std::vector<std::string> names;
+  for (const auto& it : items({"--geo", "NY"})) names.push_back(it["name"]);
+  const ReadBack back = readBack(pdf("a4.pdf"), names);
+  EXPECT_EQ(back.problems, "");
+  EXPECT_EQ(back.namesInOrder, names);
+  EXPECT_EQ(back.places.at("NY").count, 118);
+  for (const auto& w : test::pdfWords(pdf("a4.pdf"))) {
+    EXPECT_LE(w.xMax, 595.3);
+    EXPECT_LE(w.yMax, 841.9);
+  }
+}
+
 TEST_F(Directory, ItsWordsAreRefusedWithLabelWords) {
   struct Case {
     std::vector<std::string> words;
@@ -247,6 +265,8 @@ TEST_F(Directory, ItsWordsAreRefusedWithLabelWords) {
       {{"--directory", "--start", "3"}, "--start is for --labels"},
       {{"--directory", "--order", "stored"}, "a directory is in name order"},
       {{"--directory=yes"}, "--directory takes no value"},
+      {{"--labels", "a4-21", "--paper", "a4"}, "--paper is for --directory"},
+      {{"--directory", "--paper", "legal"}, "unknown paper legal (letter or a4)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);

@@ -72,7 +72,7 @@ int startLabel(const std::string* start, const LabelSheet& sheet) {
 }  // namespace
 
 int printCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
-  std::vector<std::string> allowed = {"--labels", "--out", "--start", "--tables"};
+  std::vector<std::string> allowed = {"--labels", "--out", "--start", "--tables", "--paper"};
   allowed.insert(allowed.end(), kSelectionOptions.begin(), kSelectionOptions.end());
   const Arguments a = parseArguments(args, 1, allowed, {"--directory"}, kRepeatedSelectionOptions);
   if (a.positional.size() != 1) throw UsageError("print takes one DIR");
@@ -87,6 +87,12 @@ int printCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
     throw UsageError("--start is for --labels: the label of the first sheet to begin on");
   }
   const int start = sheet ? startLabel(a.option("--start"), *sheet) : 1;
+  const DirectoryPaper* paper = findDirectoryPaper("letter");
+  if (const std::string* name = a.option("--paper")) {
+    if (sheet) throw UsageError("--paper is for --directory: a sheet of labels has its own");
+    paper = findDirectoryPaper(*name);
+    if (!paper) throw UsageError("unknown paper " + *name + " (letter or a4)");
+  }
   const Selection selection = selectionFrom(a);
   if (directory && a.option("--order") && selection.order != ItemOrder::kName)
     throw UsageError("a directory is in name order; --order is for --labels");
@@ -122,7 +128,7 @@ int printCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   } else {
     // Its index of keywords and places is made from the tables.
     if (!e.tablesLoaded) throw Failure(dir + ": " + problems.front() + "; no directory printed");
-    pdf = printDirectory(chosen, e.store.tables, made, progress);
+    pdf = printDirectory(chosen, e.store.tables, *paper, made, progress);
   }
   writeOutputFolder(out.folder, {{out.name, pdf}}, editionInputs(dir, tablesFrom));
   for (const auto& c : cuts) say(err, "kvmr-edition: " + c);

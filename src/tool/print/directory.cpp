@@ -13,14 +13,24 @@ namespace kvmr::tool {
 
 namespace {
 
-constexpr double kPageWidth = 8.5 * kPointsPerInch, kPageHeight = 11 * kPointsPerInch;
 constexpr double kSide = 0.6 * kPointsPerInch;     // left and right margins
 constexpr double kTop = 0.8 * kPointsPerInch;      // where a page's text begins
 constexpr double kHeadAt = 0.45 * kPointsPerInch;  // the running head's line
-constexpr double kBottom = kPageHeight - 0.75 * kPointsPerInch;
-constexpr double kFootAt = kPageHeight - 0.55 * kPointsPerInch;  // the page number's line
 constexpr double kGutter = 0.25 * kPointsPerInch;
-constexpr double kColumnWidth = (kPageWidth - 2 * kSide - kGutter) / 2;
+
+// What follows from the paper's size.
+struct Geometry {
+  explicit Geometry(const DirectoryPaper& paper)
+      : width(paper.width),
+        height(paper.height),
+        bottom(height - 0.75 * kPointsPerInch),
+        foot(height - 0.55 * kPointsPerInch),
+        column((width - 2 * kSide - kGutter) / 2) {}
+  double width, height;
+  double bottom;  // where a page's text ends
+  double foot;    // the page number's line
+  double column;  // the width of a column
+};
 constexpr double kEntryGap = 5;  // between two entries
 constexpr double kHanging = 10;  // the indent of a wrapped line
 
@@ -60,7 +70,7 @@ struct Piece {
 // Pages filled column by column, top to bottom; a block is kept in one column.
 class Flow {
  public:
-  Flow(Pdf& pdf, std::vector<Page>& pages) : pdf_(pdf), pages_(pages) {}
+  Flow(Pdf& pdf, const Geometry& g, std::vector<Page>& pages) : pdf_(pdf), g_(g), pages_(pages) {}
 
   void startPage() {
     pages_.emplace_back();
@@ -76,7 +86,7 @@ class Flow {
   }
   Piece piece(const std::string& text, const Font& font, double dx = 0) {
     Piece p{text, font, dx, 0};
-    p.height = pdf_.measure(text, font, Fit::kWrap, kColumnWidth - dx, kHanging).height;
+    p.height = pdf_.measure(text, font, Fit::kWrap, g_.column - dx, kHanging).height;
     return p;
   }
   // Places `block` whole in the next column with room (one longer than a column goes on in
@@ -85,15 +95,15 @@ class Flow {
   int place(const std::vector<Piece>& block, const std::string& name) {
     double height = 0;
     for (const auto& p : block) height += p.height;
-    if (y_ + height > kBottom && y_ > top_) nextColumn();
+    if (y_ + height > g_.bottom && y_ > top_) nextColumn();
     const int begins = pageNumber();
     for (const auto& p : block) {
       // A block longer than a whole column goes on in the next one.
-      if (y_ + p.height > kBottom && y_ > top_) nextColumn();
+      if (y_ + p.height > g_.bottom && y_ > top_) nextColumn();
       Page& page = pages_.back();
-      const double x = kSide + column_ * (kColumnWidth + kGutter);
+      const double x = kSide + column_ * (g_.column + kGutter);
       page.texts.push_back(
-          {x + p.dx, y_, p.text, p.font, kColumnWidth - p.dx, kHanging, Fit::kWrap, false});
+          {x + p.dx, y_, p.text, p.font, g_.column - p.dx, kHanging, Fit::kWrap, false});
       y_ += p.height;
       if (page.first.empty()) page.first = name;
       page.last = name;
@@ -115,6 +125,7 @@ class Flow {
     top_ = kTop;
   }
   Pdf& pdf_;
+  const Geometry& g_;
   std::vector<Page>& pages_;
   int column_ = 0;
   double y_ = kTop;
@@ -170,12 +181,24 @@ std::string editionDay(const std::string& made) {
   return std::string(kMonths[month - 1]) + " " + std::to_string(day) + ", " + made.substr(0, 4);
 }
 
+const DirectoryPaper* findDirectoryPaper(const std::string& name) {
+  static const DirectoryPaper kPapers[] = {
+      {"letter", 8.5 * kPointsPerInch, 11 * kPointsPerInch},
+      {"a4", 210 * kPointsPerMm, 297 * kPointsPerMm},
+  };
+  for (const auto& p : kPapers)
+    if (name == p.name) return &p;
+  return nullptr;
+}
+
 std::string printDirectory(const std::vector<const EditionItem*>& items, const Tables& tables,
-                           const std::string& made, Progress& progress) {
-  Pdf pdf(kPageWidth, kPageHeight, "The KVMR Directory", made);
+                           const DirectoryPaper& paper, const std::string& made,
+                           Progress& progress) {
+  const Geometry g(paper);
+  Pdf pdf(g.width, g.height, "The KVMR Directory", made);
   std::vector<Page> pages(1);  // the title page, filled last
   pages[0].head = false;
-  Flow flow(pdf, pages);
+  Flow flow(pdf, g, pages);
 
   // The entries, each whole in one column.
   flow.startPage();
@@ -255,11 +278,11 @@ std::string printDirectory(const std::vector<const EditionItem*>& items, const T
   {
     std::vector<Placed>& t = pages[0].texts;
     double y = 2.2 * kPointsPerInch;
-    const double w = kPageWidth - 2 * kSide;
+    const double w = g.width - 2 * kSide;
     auto centred = [&](const std::string& text, const Font& font, double after) {
       const double h = pdf.measure(text, font).height;
       const double tw = pdf.measure(text, font).width;
-      t.push_back({(kPageWidth - tw) / 2, y, text, font, w, 0, Fit::kOneLine, false});
+      t.push_back({(g.width - tw) / 2, y, text, font, w, 0, Fit::kOneLine, false});
       y += h + after;
     };
     centred("The KVMR Directory", Font{26, true, false}, 10);
@@ -282,7 +305,7 @@ std::string printDirectory(const std::vector<const EditionItem*>& items, const T
         {"Entries, in name order", firstEntryPage},
         {"Index of keywords", keywordIndexPage},
         {"Index of states, SCFs and countries", placeIndexPage}};
-    const double cx = kPageWidth / 2 - 2 * kPointsPerInch, cw = 4 * kPointsPerInch;
+    const double cx = g.width / 2 - 2 * kPointsPerInch, cw = 4 * kPointsPerInch;
     for (const auto& [what, page] : contents) {
       t.push_back({cx, y, what, kIndexFont, cw, 0, Fit::kOneLine, false});
       t.push_back({cx, y, "page " + std::to_string(page), kIndexFont, cw, 0, Fit::kCut, true});
@@ -294,17 +317,17 @@ std::string printDirectory(const std::vector<const EditionItem*>& items, const T
   for (size_t i = 0; i < pages.size(); ++i) {
     const Page& page = pages[i];
     if (page.head && !page.first.empty()) {
-      const double w = (kPageWidth - 2 * kSide) / 2 - 6;
+      const double w = (g.width - 2 * kSide) / 2 - 6;
       pdf.draw(kSide, kHeadAt - 4, page.first, kHeadFont, Fit::kCut, w);
-      pdf.draw(kPageWidth / 2 + 6, kHeadAt - 4, page.last, kHeadFont, Fit::kCut, w, 0, true);
-      pdf.rule(kSide, kHeadAt + 8, kPageWidth - kSide, kHeadAt + 8);
+      pdf.draw(g.width / 2 + 6, kHeadAt - 4, page.last, kHeadFont, Fit::kCut, w, 0, true);
+      pdf.rule(kSide, kHeadAt + 8, g.width - kSide, kHeadAt + 8);
     }
     for (const Placed& p : page.texts)
       pdf.draw(p.x, p.y, p.text, p.font, p.fit, p.width, p.indent, p.right);
     if (i > 0) {
       const std::string number = std::to_string(i + 1);
       const double nw = pdf.measure(number, kLineFont).width;
-      pdf.draw((kPageWidth - nw) / 2, kFootAt, number, kLineFont);
+      pdf.draw((g.width - nw) / 2, g.foot, number, kLineFont);
     }
     pdf.endPage();
     progress.pages(pdf.pagesEnded(), static_cast<int>(pages.size()));

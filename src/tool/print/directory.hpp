@@ -12,11 +12,19 @@
 
 namespace kvmr::tool {
 
+struct DirectoryPaper {
+  const char* name;
+  double width, height;  // points
+};
+// The papers by name (letter, a4), or null.
+const DirectoryPaper* findDirectoryPaper(const std::string& name);
+
 // `items` in the order they are printed (name order); `tables` for the index of places
 // (the geo rows, in their order). `made` is the edition's day, YYYY-MM-DD, or empty for
 // the first edition's. Returns the PDF's bytes.
 std::string printDirectory(const std::vector<const EditionItem*>& items, const Tables& tables,
-                           const std::string& made, Progress& progress);
+                           const DirectoryPaper& paper, const std::string& made,
+                           Progress& progress);
 
 // "October 31, 1992" for "1992-10-31"; the first edition's day for an empty text.
 std::string editionDay(const std::string& made);
