@@ -8,10 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 
+#include "console/keys.hpp"
+#include "console/scripted_console.hpp"
+#include "run/program.hpp"
+#include "shell/shell.hpp"
+#include "store/errors.hpp"
 #include "support/tool_fixtures.hpp"
 #include "tool/support/folder_lock.hpp"
 #include "tool/tool.hpp"
@@ -42,6 +49,14 @@ struct Under {
   static Under plain() { return {}; }
   static Under fileSizeLimit(int kilobytes) {
     return {{"/bin/bash", "-c", "ulimit -f " + std::to_string(kilobytes) + "; exec \"$0\" \"$@\""}};
+  }
+  static Under killAtRename(int n) {
+    return {{strace(), "-f", "-qq", "-o", "/dev/null", "-e", "trace=renameat", "-e",
+             "inject=renameat:signal=KILL:when=" + std::to_string(n)}};
+  }
+  static Under failRename(int n) {
+    return {{strace(), "-f", "-qq", "-o", "/dev/null", "-e", "trace=renameat", "-e",
+             "inject=renameat:error=EIO:when=" + std::to_string(n)}};
   }
   static Under slowRenames(int microseconds) {
     if (strace().empty()) return {};
@@ -87,13 +102,9 @@ struct TwoEditions {
     writeFile(root.path() / "small.txt", test::kSmallSource);
     const fs::path sample = fs::path(test::sampleEditionDir()) / "items.txt";
     fs::copy_file(sample, root.path() / "sample.txt");
-    for (const auto& [name, date] : {std::pair{"small", "2001-01-01"}, {"sample", "2002-02-02"}}) {
+    for (const char* name : {"small", "sample"}) {
       std::ostringstream out, err;
-      EXPECT_EQ(
-          runTool({"build", source(name), "--out", (root.path() / name).string(), "--date", date},
-                  out, err),
-          0)
-          << err.str();
+      EXPECT_EQ(runTool(buildArgs(name, root.path() / name), out, err), 0) << err.str();
       built[name] = test::folderContents(root.path() / name);
     }
   }
@@ -101,8 +112,7 @@ struct TwoEditions {
     return (root.path() / (name + ".txt")).string();
   }
   std::vector<std::string> buildArgs(const std::string& name, const fs::path& into) const {
-    return {"build",       source(name), "--out",
-            into.string(), "--date",     name == "small" ? "2001-01-01" : "2002-02-02"};
+    return {"build", source(name), "--out", into.string(), "--date", "2002-02-02"};
   }
   // The name of the edition `dir` holds whole, or empty when it holds a mix or leftovers.
   std::string whole(const fs::path& dir) const {
@@ -201,6 +211,265 @@ TEST(EditionCommit, TheLockIsTheProcesssOnceItHoldsIt) {
       waitFor(spawnTool(
           {"build", (dir.path() / "items.txt").string(), "--out", dir.str(), "--no-wait"}, log)),
       1);
+}
+
+// What the browser does with the folder: "runs" when it shows the edition and ends on F10,
+// else the words of the run-time error that ended it.
+std::string browse(const fs::path& dir) {
+  ScriptedConsole console;
+  console.clock = {2002, 3, 1, 10, 0, 0};
+  Program p(console);
+  p.databaseDirectory = dir.string();
+  console.press(keys::F(10));
+  try {
+    runProgram(p);
+  } catch (const RuntimeError& error) {
+    return describeRuntimeError(error);
+  } catch (const ScriptExhausted&) {
+    std::string seen = "waited for more keys:";
+    for (const auto& e : console.events) seen += " " + e;
+    return seen + " " + p.state.creationDateText;
+  }
+  return "runs";
+}
+
+struct Seen {
+  int status = 0;
+  std::string words;
+};
+
+Seen toolSays(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  Seen s;
+  s.status = runTool(args, out, err);
+  s.words = out.str() + err.str();
+  return s;
+}
+
+// After a build into `dir` was stopped: the browser, check and dump see the old edition whole
+// or the new one whole, or all three say the replacement was cut off; then `mend` (a build or
+// a check --repair) leaves one edition whole, and nothing else in the folder.
+void expectWholeOrToldThenMended(const TwoEditions& two, const fs::path& dir,
+                                 const std::vector<std::string>& mend, const std::string& after) {
+  const bool recorded = fs::exists(dir / ".kvmr-commit") || fs::exists(dir / ".kvmr-undo");
+  const std::string browsed = browse(dir);
+  const Seen checked = toolSays({"check", dir.string()});
+  const Seen dumped = toolSays({"dump", dir.string()});
+  if (recorded) {
+    const std::string cutOff = "was cut off (some of its files are old, some new)";
+    EXPECT_NE(browsed.find("run-time error 75"), std::string::npos) << browsed;
+    EXPECT_NE(browsed.find(cutOff), std::string::npos) << browsed;
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_NE(checked.words.find(cutOff), std::string::npos) << checked.words;
+    EXPECT_EQ(dumped.status, 1);
+    EXPECT_NE(dumped.words.find(cutOff), std::string::npos) << dumped.words;
+  } else {
+    // Whole, perhaps with the temporary files of a run that never got to its renames.
+    EXPECT_EQ(browsed, "runs");
+    EXPECT_EQ(dumped.status, 0) << dumped.words;
+    const bool leftovers = two.whole(dir).empty();
+    EXPECT_EQ(checked.status, leftovers ? 1 : 0) << checked.words;
+    if (leftovers) {
+      EXPECT_NE(checked.words.find(" is left by a run that was cut off"), std::string::npos)
+          << checked.words;
+    }
+  }
+  const Seen mended = toolSays(mend);
+  EXPECT_EQ(mended.status, 0) << mended.words;
+  if (recorded) {
+    EXPECT_NE(mended.words.find("the replacement of its files that a run cut off"),
+              std::string::npos)
+        << mended.words;
+  }
+  const std::string now = two.whole(dir);
+  if (!after.empty()) {
+    EXPECT_EQ(now, after) << mended.words;
+  } else {
+    EXPECT_NE(now, "") << mended.words;
+  }
+  EXPECT_EQ(toolSays({"check", dir.string()}).status, 0);
+}
+
+TEST(EditionCommit, AKillAtEachRenameLeavesAWholeEditionOrOneTheNextRunFinishes) {
+  if (strace().empty()) GTEST_SKIP() << "strace is not installed (make deps installs it)";
+  TwoEditions two;
+  // The commit record's rename, then the nine files'.
+  for (int n = 1; n <= 10; ++n) {
+    SCOPED_TRACE("killed at rename " + std::to_string(n));
+    const fs::path dir = two.root.path() / ("k" + std::to_string(n));
+    fs::copy(two.root.path() / "small", dir);
+    const fs::path log = two.root.path() / ("log" + std::to_string(n));
+    EXPECT_EQ(waitFor(spawnTool(two.buildArgs("sample", dir), log, Under::killAtRename(n))),
+              128 + SIGKILL)
+        << readFile(log);
+    // Every other folder mended by the next build, the rest by check --repair.
+    const bool byBuild = n % 2 == 0;
+    const std::vector<std::string> mend =
+        byBuild ? two.buildArgs("small", dir)
+                : std::vector<std::string>{"check", dir.string(), "--repair"};
+    expectWholeOrToldThenMended(two, dir, mend, byBuild ? "small" : n == 1 ? "small" : "sample");
+    if (HasFailure()) break;
+  }
+}
+
+TEST(EditionCommit, ARenameThatFailsIsTakenBackAndTheOldEditionStaysAsItWas) {
+  if (strace().empty()) GTEST_SKIP() << "strace is not installed (make deps installs it)";
+  TwoEditions two;
+  for (int n = 1; n <= 10; ++n) {
+    SCOPED_TRACE("rename " + std::to_string(n) + " failed");
+    const fs::path dir = two.root.path() / ("f" + std::to_string(n));
+    fs::copy(two.root.path() / "small", dir);
+    const fs::path log = two.root.path() / ("log" + std::to_string(n));
+    EXPECT_EQ(waitFor(spawnTool(two.buildArgs("sample", dir), log, Under::failRename(n))), 1);
+    EXPECT_NE(readFile(log).find("Input/output error; the folder is as it was"), std::string::npos)
+        << readFile(log);
+    EXPECT_EQ(two.whole(dir), "small");
+  }
+}
+
+TEST(EditionCommit, AKillAtAnyInstantLeavesAWholeEditionOrOneTheNextRunFinishes) {
+  TwoEditions two;
+  const fs::path dir = two.root.path() / "killed";
+  fs::copy(two.root.path() / "small", dir);
+  int cutOff = 0;
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const fs::path log = two.root.path() / "log";
+    const pid_t pid = spawnTool(two.buildArgs(round % 2 ? "small" : "sample", dir), log);
+    ::usleep(static_cast<useconds_t>(500 + (round * 397) % 12000));
+    ::kill(pid, SIGKILL);
+    waitFor(pid);
+    cutOff += fs::exists(dir / ".kvmr-commit");
+    expectWholeOrToldThenMended(two, dir, {"check", dir.string(), "--repair"}, "");
+    if (HasFailure()) break;
+  }
+  RecordProperty("cut off", cutOff);
+}
+
+TEST(EditionCommit, CheckNamesWhatACutOffRunLeft) {
+  TwoEditions two;
+  const fs::path dir = two.root.path() / "small";
+  writeFile(dir / ".KVMR.CDB.new-4242-0", "half");
+  writeFile(dir / ".tables.txt.old-4242-3", "x");
+  writeFile(dir / ".notes.txt.new-1-0", "not an edition file: never touched");
+  const Seen checked = toolSays({"check", dir.string()});
+  EXPECT_EQ(checked.status, 1);
+  for (const char* name : {".KVMR.CDB.new-4242-0", ".tables.txt.old-4242-3"})
+    EXPECT_NE(checked.words.find(std::string(name) + " is left by a run that was cut off"),
+              std::string::npos)
+        << checked.words;
+  const Seen repaired = toolSays({"check", dir.string(), "--repair"});
+  EXPECT_EQ(repaired.status, 0) << repaired.words;
+  EXPECT_NE(repaired.words.find("removed 2 files left by a run that was cut off"),
+            std::string::npos)
+      << repaired.words;
+  EXPECT_TRUE(fs::exists(dir / ".notes.txt.new-1-0"));
+  fs::remove(dir / ".notes.txt.new-1-0");
+  EXPECT_EQ(two.whole(dir), "small");
+  // A record this program did not write is not acted on.
+  writeFile(dir / ".kvmr-commit", "replace 1 ../victim .x.new-1-1 -\n");
+  const Seen refused = toolSays({"check", dir.string(), "--repair"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.words.find("is not a record kvmr-edition writes; nothing done"),
+            std::string::npos)
+      << refused.words;
+}
+
+// Carried tables that do not belong to the database files beside them: the browser ends in
+// words (run-time error 5 at location 20), check reports it, dump writes nothing.
+TEST(EditionCommit, TablesThatDoNotBelongToTheFilesAreRefusedByEveryReader) {
+  TwoEditions two;
+  const fs::path small = two.root.path() / "small", sample = two.root.path() / "sample";
+  const std::string counts = readFile(small / "counts.txt");  // "K G N\n"
+  int k = 0, g = 0, n = 0;
+  ASSERT_EQ(std::sscanf(counts.c_str(), "%d %d %d", &k, &g, &n), 3);
+  auto withCounts = [](int a, int b, int c) {
+    return [=](const fs::path& d) {
+      writeFile(d / "counts.txt",
+                std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + "\n");
+    };
+  };
+  auto takeFrom = [&](std::vector<std::string> names) {
+    return [=](const fs::path& d) {
+      for (const auto& name : names)
+        fs::copy_file(sample / name, d / name, fs::copy_options::overwrite_existing);
+    };
+  };
+  std::string randomPairs(396, '\0');
+  for (size_t i = 0; i < randomPairs.size(); ++i)
+    randomPairs[i] = static_cast<char>(i * 7919 % 251);
+  struct Case {
+    std::string what;
+    std::function<void(const fs::path&)> damage;
+    std::string says;
+    bool withoutStamp;  // also refused when the edition carries no stamp
+  } cases[] = {
+      {"a keyword count one short", withCounts(k - 1, g, n), "counts.txt counts", true},
+      {"no name prefixes counted", withCounts(k, g, 0), "counts.txt counts", true},
+      {"one name prefix counted", withCounts(k, g, 1), "counts.txt counts", true},
+      {"a name prefix too few", withCounts(k, g, n - 1), "counts.txt counts", true},
+      {"a geo row too many, a prefix too few", withCounts(k, g + 1, n - 1),
+       "(the geo row \".\") is not the last geo row", true},
+      {"another edition's tables", takeFrom({"tables.txt", "pairs.bin", "counts.txt"}),
+       "outside 1 to 10", true},
+      {"another edition's tables and stamp",
+       takeFrom({"tables.txt", "pairs.bin", "counts.txt", "stamp.txt"}), "outside 1 to 10", false},
+      {"another edition's stamp", takeFrom({"stamp.txt"}), "bytes long; the stamp says", false},
+      {"a random pair table", [&](const fs::path& d) { writeFile(d / "pairs.bin", randomPairs); },
+       "pairs.bin is not the file the stamp names", false},
+      {"a pair table of 4 MiB",
+       [](const fs::path& d) { writeFile(d / "pairs.bin", std::string(4 << 20, 'P')); },
+       "pairs.bin is 4194304 bytes long; a pair table is 396", true},
+      {"a data file changed, its size kept",
+       [](const fs::path& d) {
+         std::string cdb = readFile(d / "KVMR.CDB");
+         cdb[5] = cdb[5] == 'Q' ? 'R' : 'Q';
+         writeFile(d / "KVMR.CDB", cdb);
+       },
+       "", false},
+  };
+  for (const auto& c : cases) {
+    for (const bool stamped : {true, false}) {
+      if (!stamped && !c.withoutStamp) continue;
+      SCOPED_TRACE(c.what + (stamped ? "" : ", without a stamp"));
+      TempDir copy;
+      fs::copy(small, copy.path(),
+               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+      if (!stamped) fs::remove(copy.path() / "stamp.txt");
+      c.damage(copy.path());
+      // The browser compares sizes only: a file changed in place is for check to find.
+      if (!c.says.empty()) {
+        const std::string browsed = browse(copy.path());
+        EXPECT_NE(browsed.find("run-time error 5 (illegal function call) at location 20"),
+                  std::string::npos)
+            << browsed;
+        EXPECT_NE(browsed.find("do not belong to its database files: "), std::string::npos)
+            << browsed;
+        EXPECT_NE(browsed.find(c.says), std::string::npos) << browsed;
+      }
+      const Seen checked = toolSays({"check", copy.str()});
+      EXPECT_EQ(checked.status, 1);
+      EXPECT_NE(checked.words.find("do not belong to the database files: "), std::string::npos)
+          << checked.words;
+      const Seen dumped = toolSays({"dump", copy.str(), "--format", "vcard"});
+      EXPECT_EQ(dumped.status, 1);
+      EXPECT_NE(dumped.words.find("do not belong to its database files: "), std::string::npos)
+          << dumped.words;
+      EXPECT_EQ(dumped.words.find("BEGIN:VCARD"), std::string::npos) << dumped.words;
+    }
+  }
+  // Another edition's tables by --tables: refused unless its stamp is this edition's.
+  const Seen other =
+      toolSays({"dump", small.string(), "--tables", sample.string(), "--format", "vcard"});
+  EXPECT_EQ(other.status, 1);
+  EXPECT_NE(other.words.find("do not belong to its database files"), std::string::npos)
+      << other.words;
+  EXPECT_EQ(other.words.find("BEGIN:VCARD"), std::string::npos) << other.words;
+  EXPECT_EQ(toolSays({"dump", small.string(), "--tables", small.string()}).status, 0);
+  // An edition made before editions carried a stamp still opens, unchecked.
+  fs::remove(small / "stamp.txt");
+  EXPECT_EQ(browse(small), "runs");
+  EXPECT_EQ(toolSays({"check", small.string()}).status, 0);
 }
 
 }  // namespace

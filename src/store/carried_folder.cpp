@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "store/errors.hpp"
+#include "store/stamp.hpp"
 
 namespace kvmr {
 
@@ -105,28 +106,45 @@ bool carriesTables(const std::string& dir) {
 }
 
 void readCarriedFolder(const std::string& dir, CarriedFolder& out) {
+  out.dir = dir;
   out.tables = readCarriedFile(inFolder(dir, "tables.txt"));
   out.pairs = readCarriedFile(inFolder(dir, "pairs.bin"));
   const std::string countsPath = inFolder(dir, "counts.txt");
-  const std::string counts = readCarriedFile(countsPath);
-  std::string_view rest(counts);
+  out.counts = readCarriedFile(countsPath);
+  std::string_view rest(out.counts);
   int kw = 0, geo = 0, np = 0;
   if (!readCount(rest, kw) || !readCount(rest, geo) || !readCount(rest, np) || !onlySpace(rest))
     fail(kIllegalFunctionCall, "table file " + countsPath + " does not hold three row counts");
 
   out.madeOn.clear();
+  out.date.clear();
   const std::string datePath = inFolder(dir, kDateFile);
   // A date that is not there is no date; one that cannot be looked at is a fault to report.
   int error = 0;
-  if (somethingAt(datePath, error) || error != ENOENT) {
-    std::string date = readCarriedFile(datePath);
+  out.hasDate = somethingAt(datePath, error) || error != ENOENT;
+  if (out.hasDate) {
+    out.date = readCarriedFile(datePath);
+    std::string date = out.date;
     while (!date.empty() && (date.back() == '\n' || date.back() == '\r')) date.pop_back();
     if (!isEditionDate(date))
       fail(kIllegalFunctionCall, "table file " + datePath + " does not hold a date (YYYY-MM-DD)");
     out.madeOn = date;
   }
+  out.stamp.clear();
+  const std::string stampPath = inFolder(dir, kStampFile);
+  out.hasStamp = somethingAt(stampPath, error) || error != ENOENT;
+  if (out.hasStamp) out.stamp = readCarriedFile(stampPath);
   out.origin = "the tables in " + dir;
-  out.edition = CarriedEdition{out.tables, out.pairs, kw, geo, np, out.madeOn, out.origin};
+  out.edition = CarriedEdition{out.tables, out.pairs, kw, geo, np, out.madeOn, out.origin, &out};
+}
+
+bool stampChangedSince(const CarriedFolder& folder) {
+  if (!folder.hasStamp) return false;
+  try {
+    return readCarriedFile(inFolder(folder.dir, kStampFile)) != folder.stamp;
+  } catch (const RuntimeError&) {
+    return true;
+  }
 }
 
 bool isEditionDate(std::string_view t) {

@@ -14,9 +14,17 @@ inline constexpr const char* kCarriedFiles[] = {"tables.txt", "pairs.bin", "coun
 inline constexpr const char* kDateFile = "date.txt";
 
 struct CarriedFolder {
+  std::string dir;
   std::string tables, pairs, madeOn;
   std::string origin;        // "the tables in DIR"
+  std::string counts, date;  // counts.txt and date.txt as they are, for the stamp
+  bool hasDate = false;
+  std::string stamp;  // stamp.txt; empty when the edition has none (made before stamps)
+  bool hasStamp = false;
   CarriedEdition edition{};  // views into the texts above
+  CarriedFolder() = default;
+  CarriedFolder(const CarriedFolder&) = delete;  // `edition` points into it
+  CarriedFolder& operator=(const CarriedFolder&) = delete;
 };
 
 // True when DIR is seen to hold any of the carried table files (so it means to carry its
@@ -24,8 +32,12 @@ struct CarriedFolder {
 bool carriesTables(const std::string& dir);
 // Reads the carried tables of DIR. A file that is missing, unreadable, not a regular file,
 // too large or not in its form is a RuntimeError at kAtLoadTables, in words. date.txt may be
-// missing (an edition made before editions recorded their date): then madeOn stays empty.
+// missing (an edition made before editions recorded their date): then madeOn stays empty;
+// so may stamp.txt (made before editions carried a stamp): then nothing is compared.
 void readCarriedFolder(const std::string& dir, CarriedFolder& out);
+// Whether the folder's stamp.txt now differs from the one `folder` read: another build put
+// a new edition in place since.
+bool stampChangedSince(const CarriedFolder& folder);
 
 // The creation date as the screens show it, and the three age thresholds compared with
 // today's YYYYMMDD text: six months, one year and two years after it, the day kept as it is

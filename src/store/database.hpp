@@ -40,6 +40,12 @@ class DatabaseFiles {
   long recordPointerFileLength() const { return rpLength_; }
   long keywordPointerFileLength() const { return kpLength_; }
   long namePointerFileLength() const { return npLength_; }
+  // The open descriptor of file `index`: 0 the data file, 1 .RP, 2 .KP, 3 .NP (to take a
+  // digest of what was opened, not of what a path names by then).
+  int descriptor(int index) const {
+    const int fds[] = {data_, rp_, kp_, np_};
+    return fds[index & 3];
+  }
 
   // Record n (from 1); a record past the end of its file reads as zero.
   std::int32_t readRecordPointer(long n);

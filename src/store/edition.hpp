@@ -5,6 +5,8 @@
 
 namespace kvmr {
 
+struct CarriedFolder;
+
 struct CarriedEdition {
   std::string_view tables;  // the carried rows: CR-ended lines, closed by byte 26
   std::string_view pairs;   // 396 bytes: 132 triples of code byte, first, second character
@@ -15,6 +17,9 @@ struct CarriedEdition {
   std::string_view madeOn{};
   // Whose tables these are, as a message names them: the browser's own or a folder's.
   std::string_view origin{"the built-in tables"};
+  // The folder the tables were read from, with its files' bytes and stamp; none for the
+  // tables built in.
+  const CarriedFolder* folder = nullptr;
 };
 
 // The edition this browser was built for (generated from the edition data folder).

@@ -27,7 +27,7 @@ constexpr int kUsage = 2;
 
 const char* const kUsageText =
     "usage: kvmr-edition build SOURCE --out DIR [--date YYYY-MM-DD] [--no-wait]\n"
-    "       kvmr-edition check DIR [--tables DIR]\n"
+    "       kvmr-edition check DIR [--tables DIR] [--repair [--no-wait]]\n"
     "       kvmr-edition dump DIR [--format text|csv|json|vcard|vcard3|items]\n"
     "                         [--tables DIR] [SELECTION] [--order stored|name]\n"
     "       kvmr-edition import FILE|DIR|- [--out SOURCE [--force]] [--keyword WORD]\n"
@@ -46,7 +46,8 @@ const char* const kUsageText =
     "         the items may come in any order: they are stored in the edition's\n"
     "         (US by ZIP, then countries, then those without an address);\n"
     "         it waits while another kvmr-edition writes DIR (--no-wait: ends instead)\n"
-    "  check  report every damage found in the edition in DIR (status 1 when damaged)\n"
+    "  check  report every damage found in the edition in DIR (status 1 when damaged);\n"
+    "         --repair first finishes or takes back a build that was cut off\n"
     "  dump   write every item of the edition in DIR: as text, CSV, JSON, vCard 4.0\n"
     "         (vcard3: 3.0) or as a source (items) that build turns into the same edition\n"
     "  import turn a vCard or CSV address book into a source for build, written to\n"

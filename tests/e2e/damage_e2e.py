@@ -315,6 +315,8 @@ OVERRUN = "holds more than 2250 items"
 NOT_FILE = "is not a regular file"
 NO_NP = "KVMR.NP is 1078 bytes long"  # what check says when the items no longer match it
 RUNS_PAST = "runs past the end of KVMR.KP without an end mark"
+# Carried tables that do not fit the database files end the run at start-up.
+FIT = "do not belong to its database files: "
 
 CASES = [
     Case("sound", "the sample edition as it is", None,
@@ -380,11 +382,11 @@ CASES = [
 
     # KVMR.RP, where each item begins
     Case("rp-cut-at-record", "RP cut after record 500", truncate(RP, 2000),
-         Ok(item_box("item-last", 500), records_shown(500)), NO_NP),
+         Error(5, 20, FIT + "KVMR.NP is 1078 bytes long, not 1000"), NO_NP),
     Case("rp-cut-mid-record", "RP cut inside record 539", truncate(RP, 2154),
-         Ok(item_box("item-last", 538), records_shown(538)), "not a multiple of 4"),
+         Error(5, 20, FIT + "KVMR.NP is 1078 bytes long, not 1076"), "not a multiple of 4"),
     Case("rp-one-record", "RP cut after record 1: one item, the whole data file", truncate(RP, 4),
-         Ok(item_box("main", 1), item_box("item-last", 1), name_box("name-last", 1), records_shown(1)), NO_NP),
+         Error(5, 20, FIT + "KVMR.NP is 1078 bytes long, not 2"), NO_NP),
     Case("rp-empty", "RP empty: no item", truncate(RP, 0), Error(63, 30, "starts at byte position 0"), "no item"),
     Case("rp-three-bytes", "RP of 3 bytes: no whole record, no item; item 1 in its place ends at record 2, 0",
          truncate(RP, 3), Error(5, 30, NEGATIVE + " (-1 bytes)"), "no item"),
@@ -420,7 +422,7 @@ CASES = [
     Case("rp-odd-length", "RP one byte longer", rewrite(RP, lambda old, ed: old + b"\x01"),
          Ok(item_box("item-last", 539), records_shown(539)), "not a multiple of 4"),
     Case("rp-most-items", "RP of 32,767 records (empty items after 539)", rewrite(RP, empty_items_up_to(32767)),
-         Ok(item_box_empty("item-last"), records_shown(32767)), "32767 items need 65534"),
+         Error(5, 20, FIT + "KVMR.NP is 1078 bytes long, not 65534"), "32767 items need 65534"),
     Case("rp-too-many", "RP of 32,768 records", rewrite(RP, empty_items_up_to(32768)),
          Error(5, 10, "more than 32,767 items"), "KVMR.RP holds 32768 records"),
     Case("rp-all-ones", "every RP record 1: every item empty but the last",
@@ -429,17 +431,16 @@ CASES = [
 
     # KVMR.NP, the items in name order
     Case("np-empty", "NP empty: item 1 at every name position", truncate(NP, 0),
-         Ok(name_box("main", 1), name_box("name-first", 1), name_box("name-last", 1), name_box("name-smith", 1)),
-         "KVMR.NP is 0 bytes long"),
+         Error(5, 20, FIT + "KVMR.NP is 0 bytes long, not 1078"), "KVMR.NP is 0 bytes long"),
     Case("np-missing", "NP missing", remove(NP), Error(53, 10, "KVMR.NP not found"), "KVMR.NP is missing"),
     Case("np-folder", "a folder in NP's place", folder_instead(NP), Error(75, 10, "KVMR.NP " + NOT_FILE),
          "KVMR.NP is not a regular file"),
     Case("np-unreadable", "NP unreadable (mode 000, not root)", no_permission(NP),
          Error(70, 10, "permission denied opening database file"), "permission denied", nobody=True),
     Case("np-cut-at-record", "NP cut after record 300", truncate(NP, 600),
-         Ok(name_box("main", 397), name_box("name-last", 1)), "KVMR.NP is 600 bytes long"),
+         Error(5, 20, FIT + "KVMR.NP is 600 bytes long, not 1078"), "KVMR.NP is 600 bytes long"),
     Case("np-cut-mid-record", "NP cut inside record 539: its low byte is left", truncate(NP, 1077),
-         Ok(name_box("name-last", 41)), "KVMR.NP is 1077 bytes long"),
+         Error(5, 20, FIT + "KVMR.NP is 1077 bytes long, not 1078"), "KVMR.NP is 1077 bytes long"),
     Case("np-zero", "NP record 1 zero", set_record(NP, 1, 0), Ok(name_box("main", 1), name_box("name-first", 1)),
          "name position 1 holds item 0"),
     Case("np-negative", "NP record 1 is -5", set_record(NP, 1, -5), Ok(name_box("main", 1)),
@@ -455,7 +456,8 @@ CASES = [
          Ok(name_box("main", 539), name_box("name-smith", 539)), "stands at name positions"),
 
     # KVMR.KP, the keywords' groups
-    Case("kp-empty", "KP empty: the first group never ends", truncate(KP, 0), Error(9, 40, OVERRUN),
+    Case("kp-empty", "KP empty: the first group never ends", truncate(KP, 0),
+         Error(5, 20, FIT + "tables.txt row 1 (a keyword row) has its group at record 1 of KVMR.KP, which holds 0"),
          "KVMR.KP holds 0"),
     Case("kp-missing", "KP missing", remove(KP), Error(53, 10, "KVMR.KP not found"), "KVMR.KP is missing"),
     Case("kp-folder", "a folder in KP's place", folder_instead(KP), Error(75, 10, "KVMR.KP " + NOT_FILE),
@@ -470,10 +472,10 @@ CASES = [
     Case("kp-most-negative-first", "KP record 1 is -32768", set_record(KP, 1, -32768),
          Ok(keyword_box("main", "-1", 2), item_box("keyword-next", 1)), "names item 32768"),
     Case("kp-cut-at-record", "KP cut after record 88 (CATALOG's group begins at 89)", truncate(KP, 176),
-         Error(9, 40, "from record 89 " + OVERRUN, "KEYWORD F7", keyword_box("main", "-1", 3)),
+         Error(5, 20, FIT + "tables.txt row 19 (a keyword row) has its group at record 89 of KVMR.KP, which holds 88"),
          "from record 89 " + RUNS_PAST[:-len(" without an end mark")]),
     Case("kp-cut-mid-record", "KP cut inside record 89", truncate(KP, 177),
-         Error(9, 40, "from record 89 " + OVERRUN, "KEYWORD F7", keyword_box("main", "-1", 3)),
+         Error(5, 20, FIT + "tables.txt row 19 (a keyword row) has its group at record 89 of KVMR.KP, which holds 88"),
          "KVMR.KP is 177 bytes long, an odd number"),
     Case("kp-longest-group", "a first group of 2249 records: 2250 items", rewrite(KP, kp_run(2249)),
          Ok(keyword_box("main", "-1", 2250), item_box("keyword-next", 5)), "lists item 5 after item 5"),

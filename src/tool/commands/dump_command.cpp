@@ -2,10 +2,12 @@
 
 #include <ostream>
 
+#include "store/stamp.hpp"
 #include "tool/edition/opened_edition.hpp"
 #include "tool/edition/selection.hpp"
 #include "tool/exchange/dump.hpp"
 #include "tool/support/arguments.hpp"
+#include "tool/support/failure.hpp"
 #include "tool/support/input.hpp"
 #include "tool/support/words.hpp"
 
@@ -36,6 +38,8 @@ int dumpCommand(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   const Selection selection = selectionFrom(a);
   requireFolder(dir);
+  if (const CommitState state = commitState(dir); state != CommitState::kNone)
+    throw Failure(commitStateWords(dir, state) + "; nothing written");
   CarriedFolder folder;
   const CarriedEdition& tables = carriedTables(dir, a.option("--tables"), folder);
   const std::vector<std::string> problems = dumpEdition(dir, tables, format, out, selection);

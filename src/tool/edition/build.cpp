@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "store/database.hpp"
+#include "store/stamp.hpp"
 #include "store/store.hpp"
 #include "store/tables.hpp"
 #include "tool/edition/capacity.hpp"
@@ -114,7 +115,8 @@ std::vector<OutputFile> editionFiles(const BuiltEdition& e) {
   return {{"KVMR.CDB", e.cdb},      {"KVMR.RP", e.rp},
           {"KVMR.KP", e.kp},        {"KVMR.NP", e.np},
           {"tables.txt", e.tables}, {"pairs.bin", e.pairs},
-          {"counts.txt", e.counts}, {"date.txt", e.date, e.date.empty()}};
+          {"counts.txt", e.counts}, {"date.txt", e.date, e.date.empty()},
+          {kStampFile, ""}};
 }
 
 namespace {
@@ -536,7 +538,16 @@ BuiltEdition buildEdition(const std::vector<SourceItem>& source, std::vector<Pro
 
 void writeEdition(const BuiltEdition& e, const std::string& dir,
                   const std::vector<std::string>& inputs, const WriteOptions& options) {
-  writeOutputFolder(dir, editionFiles(e), inputs, options);
+  std::vector<OutputFile> files = editionFiles(e);
+  // The stamp names every other file with its size and digest, so a reader knows them
+  // for one edition's.
+  std::vector<std::pair<std::string, std::string_view>> stamped;
+  for (const OutputFile& f : files)
+    if (!f.absent && f.name != kStampFile && f.name != "date.txt")
+      stamped.emplace_back(f.name, f.bytes);
+  const std::string stamp = writeStamp(stamped);
+  files.back().bytes = stamp;
+  writeOutputFolder(dir, files, inputs, options);
 }
 
 }  // namespace kvmr::tool

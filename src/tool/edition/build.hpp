@@ -32,11 +32,12 @@ struct BuiltEdition {
 // inEditionOrder); appends a problem for every order or capacity the items break. The
 // edition is only good when no problem was added.
 BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Problem>& problems);
-// The eight files of a built edition, by name; date.txt is taken away when it has no date.
+// The nine files of a built edition, by name; date.txt is taken away when it has no date,
+// and stamp.txt (last) is filled in by writeEdition.
 std::vector<OutputFile> editionFiles(const BuiltEdition& edition);
-// Writes the eight files into `dir` (made if missing) all at once, as writeOutputFolder
-// does; `inputs` are the files the edition was made from, which it must not replace.
-// Throws Failure, leaving the folder as it was.
+// Writes the nine files, the stamp of the others last, into `dir` (made if missing) all at once, as
+// writeOutputFolder does; `inputs` are the files the edition was made from, which it must not
+// replace. Throws Failure, leaving the folder as it was.
 void writeEdition(const BuiltEdition& edition, const std::string& dir,
                   const std::vector<std::string>& inputs = {}, const WriteOptions& options = {});
 

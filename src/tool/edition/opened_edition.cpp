@@ -2,6 +2,7 @@
 
 #include "store/errors.hpp"
 #include "store/reader.hpp"
+#include "store/stamp.hpp"
 #include "tool/support/failure.hpp"
 #include "tool/support/input.hpp"
 
@@ -10,6 +11,13 @@ namespace kvmr::tool {
 void openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEdition& e,
                  std::vector<std::string>& tableProblems) {
   openStore(e.store, dir, kDatabaseName, DataLimit::kReported);
+  if (carried.folder) {
+    e.misfits = carriedTableProblems(carried, e.store);
+    for (auto& p : stampProblems(carried, e.store.files, StampDepth::kFull))
+      e.misfits.push_back(std::move(p));
+    for (const auto& p : e.misfits)
+      tableProblems.push_back("the carried tables do not belong to the database files: " + p);
+  }
   try {
     loadPairTable(e.store, carried);
     e.pairsLoaded = true;

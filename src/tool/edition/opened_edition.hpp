@@ -15,11 +15,14 @@ struct OpenedEdition {
   Store store;
   bool tablesLoaded = false;
   bool pairsLoaded = false;
+  // Where carried tables do not belong to the files (their rows, counts and sizes, their
+  // stamp compared in full): a reader that trusts the tables refuses the edition.
+  std::vector<std::string> misfits;
 };
 
 // Opens the files and loads the tables. A RuntimeError when the files cannot be opened or
 // hold more items than an edition can; tables and pairs that cannot be loaded leave their
-// flag false and add their reason to `tableProblems`.
+// flag false and add their reason to `tableProblems`; so do the misfits.
 void openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEdition& e,
                  std::vector<std::string>& tableProblems);
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "tool/support/commit_record.hpp"
 #include "tool/support/file_kind.hpp"
 
 namespace kvmr::tool {
@@ -158,8 +159,11 @@ class FolderWrite {
   }
 
   // Every output is complete: a second name for each file about to be replaced, then the
-  // renames, each of which can be undone from those names. A file system without hard
-  // links gives no second name; its renames still never leave a file half written.
+  // commit record on disk, then the renames. A run stopped at any instant after the record
+  // is finished by the next (every new file is complete); one stopped before it changed
+  // nothing. A failure the run sees takes the renames back from the second names, the
+  // record renamed to say so first. A file system without hard links gives no second
+  // name; its renames still never leave a file half written.
   void commit() {
     for (Pending& p : pending_) {
       if (!p.hadFile) continue;
@@ -171,6 +175,7 @@ class FolderWrite {
         p.previous.clear();
       }
     }
+    writeRecord();
     for (Pending& p : pending_) {
       const int done = p.absent ? ::unlinkat(dirFd_, p.name.c_str(), 0)
                                 : ::renameat(dirFd_, p.temporary.c_str(), dirFd_, p.name.c_str());
@@ -178,9 +183,11 @@ class FolderWrite {
       p.replaced = true;
     }
     done_ = true;
+    ::fsync(dirFd_);  // the renames on disk before the second names and the record go
     for (const Pending& p : pending_)
       if (!p.previous.empty()) ::unlinkat(dirFd_, p.previous.c_str(), 0);
-    ::fsync(dirFd_);  // the renames themselves on disk; the files are complete either way
+    ::unlinkat(dirFd_, kCommitRecord, 0);
+    ::fsync(dirFd_);
   }
 
  private:
@@ -194,8 +201,43 @@ class FolderWrite {
     }
   }
 
+  // The record lists every file with its temporary and second names; it is written aside,
+  // flushed, and renamed into place, and the folder flushed, before the first rename.
+  void writeRecord() {
+    std::vector<CommitEntry> entries;
+    for (const Pending& p : pending_)
+      entries.push_back({p.absent, p.hadFile, p.name, p.temporary, p.previous});
+    const std::string text = commitRecordText(entries);
+    int fd = -1;
+    const std::string temporary = named(kCommitRecord, "new", [&](const std::string& candidate) {
+      fd = ::openat(dirFd_, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0666);
+      return fd < 0 ? errno : 0;
+    });
+    Fd out(fd);
+    int error = writeAll(out.get(), text);
+    if (error == 0 && ::fsync(out.get()) != 0) error = errno;
+    if (int closed = out.close(); error == 0) error = closed;
+    if (error == 0 && ::renameat(dirFd_, temporary.c_str(), dirFd_, kCommitRecord) != 0)
+      error = errno;
+    if (error == 0 && ::fsync(dirFd_) != 0) error = errno;
+    if (error != 0) {
+      ::unlinkat(dirFd_, temporary.c_str(), 0);
+      ::unlinkat(dirFd_, kCommitRecord, 0);
+      fail(kCommitRecord, error);
+    }
+    recorded_ = true;
+  }
+
   [[noreturn]] void fail(const std::string& name, int error) {
+    // Taken back from here on: a run stopped while it does is taken back by the next.
+    if (recorded_ && ::renameat(dirFd_, kCommitRecord, dirFd_, kUndoRecord) == 0) ::fsync(dirFd_);
     rollBack();
+    if (recorded_) {
+      ::unlinkat(dirFd_, kUndoRecord, 0);
+      ::unlinkat(dirFd_, kCommitRecord, 0);
+      ::fsync(dirFd_);
+    }
     throw Failure("cannot write " + (dir_ / name).string() + ": " + reason(error) +
                   "; the folder is as it was");
   }
@@ -220,6 +262,7 @@ class FolderWrite {
   int dirFd_;
   std::vector<Pending> pending_;
   bool done_ = false;
+  bool recorded_ = false;
 };
 
 bool plainName(const std::string& name) {
@@ -282,6 +325,8 @@ void writeOutputFolder(const std::string& dirText, const std::vector<OutputFile>
     }
   }
   const Fd folder = openFolder(dir);
+  // What a run cut off before left here is finished or taken back first.
+  recoverFolder(dir.string(), names, options.notes);
   refuseInputsAt(folder.get(), dir, names, inputs);
   for (const std::string& name : names) {
     const std::optional<struct stat> st = statAt(folder.get(), name);

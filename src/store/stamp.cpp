@@ -1,0 +1,309 @@
+#include "store/stamp.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "store/digest.hpp"
+#include "store/errors.hpp"
+
+namespace kvmr {
+
+namespace {
+
+std::string inFolder(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  return dir + (dir.back() == '/' ? "" : "/") + std::string(name);
+}
+
+bool present(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+struct StampLine {
+  std::string name;
+  long long size = 0;
+  std::string digest;
+};
+
+bool isDigest(std::string_view d) {
+  return d.size() == 64 && d.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// NAME SIZE DIGEST lines; false at the first that is not one.
+bool parseStamp(std::string_view text, std::vector<StampLine>& lines, int& bad) {
+  int number = 0;
+  while (!text.empty()) {
+    ++number;
+    const size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (line.empty()) continue;
+    const size_t a = line.find(' '), b = line.find(' ', a == line.npos ? a : a + 1);
+    if (a == line.npos || b == line.npos) return bad = number, false;
+    StampLine s{std::string(line.substr(0, a)), 0, std::string(line.substr(b + 1))};
+    const std::string_view size = line.substr(a + 1, b - a - 1);
+    if (size.empty() || size.size() > 12 ||
+        size.find_first_not_of("0123456789") != std::string_view::npos || !isDigest(s.digest))
+      return bad = number, false;
+    for (char c : size) s.size = s.size * 10 + (c - '0');
+    lines.push_back(std::move(s));
+  }
+  return true;
+}
+
+// The digest of an open file read whole through its descriptor; empty when it cannot be read.
+std::string digestOf(int fd) {
+  Sha256 sha;
+  std::string buffer(1 << 20, '\0');
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return "";
+    if (n == 0) break;
+    sha.add(std::string_view(buffer.data(), static_cast<size_t>(n)));
+    at += n;
+  }
+  return sha.hex();
+}
+
+std::string str(long long n) { return std::to_string(n); }
+
+// The rows of the carried block, each the fields between its commas, up to the end mark.
+struct CarriedRow {
+  std::string text;
+  std::vector<long> numbers;
+  bool wellFormed = false;
+};
+
+CarriedRow parseRow(std::string_view row) {
+  CarriedRow r;
+  if (row.size() < 2 || row.front() != '"') return r;
+  const size_t close = row.find('"', 1);
+  if (close == std::string_view::npos) return r;
+  r.text = std::string(row.substr(1, close - 1));
+  std::string_view rest = row.substr(close + 1);
+  while (!rest.empty()) {
+    if (rest.front() != ',') return r;
+    rest.remove_prefix(1);
+    size_t i = 0;
+    const bool negative = i < rest.size() && rest[i] == '-';
+    if (negative) ++i;
+    const size_t digits = i;
+    long v = 0;
+    while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && i - digits < 9)
+      v = v * 10 + (rest[i++] - '0');
+    if (i == digits || (i < rest.size() && rest[i] != ',')) return r;
+    r.numbers.push_back(negative ? -v : v);
+    rest.remove_prefix(i);
+  }
+  r.wellFormed = true;
+  return r;
+}
+
+std::vector<std::string_view> carriedRows(std::string_view block, bool& ended) {
+  std::vector<std::string_view> rows;
+  ended = false;
+  while (!block.empty()) {
+    if (block.front() == '\x1a') {
+      ended = true;
+      break;
+    }
+    if (block.front() == '\n') {  // a line end written as CR LF
+      block.remove_prefix(1);
+      continue;
+    }
+    const size_t end = std::min(block.find_first_of("\r\x1a"), block.size());
+    rows.push_back(block.substr(0, end));
+    block.remove_prefix(end < block.size() && block[end] == '\r' ? end + 1 : end);
+  }
+  return rows;
+}
+
+}  // namespace
+
+std::string writeStamp(const std::vector<std::pair<std::string, std::string_view>>& files) {
+  std::string out;
+  for (const auto& [name, bytes] : files)
+    out += name + " " + str(static_cast<long long>(bytes.size())) + " " + sha256Hex(bytes) + "\n";
+  return out;
+}
+
+std::vector<std::string> stampProblems(const CarriedEdition& carried, const DatabaseFiles& files,
+                                       StampDepth depth) {
+  std::vector<std::string> problems;
+  const CarriedFolder* folder = carried.folder;
+  if (!folder || !folder->hasStamp) return problems;
+  std::vector<StampLine> lines;
+  int bad = 0;
+  if (!parseStamp(folder->stamp, lines, bad)) {
+    problems.push_back("stamp.txt line " + std::to_string(bad) +
+                       " is not a file's name, size and digest");
+    return problems;
+  }
+  struct Actual {
+    const char* name;
+    int descriptor;            // a database file: open, compared through it
+    long long size;            //
+    const std::string* bytes;  // a carried file: its bytes as read
+    bool there;
+  };
+  const Actual actual[] = {
+      {"KVMR.CDB", 0, files.dataFileLength(), nullptr, true},
+      {"KVMR.RP", 1, files.recordPointerFileLength(), nullptr, true},
+      {"KVMR.KP", 2, files.keywordPointerFileLength(), nullptr, true},
+      {"KVMR.NP", 3, files.namePointerFileLength(), nullptr, true},
+      {"tables.txt", -1, static_cast<long long>(folder->tables.size()), &folder->tables, true},
+      {"pairs.bin", -1, static_cast<long long>(folder->pairs.size()), &folder->pairs, true},
+      {"counts.txt", -1, static_cast<long long>(folder->counts.size()), &folder->counts, true},
+  };
+  for (const Actual& a : actual) {
+    const StampLine* line = nullptr;
+    for (const auto& l : lines)
+      if (l.name == a.name) line = &l;
+    if (!line) {
+      if (a.there) problems.push_back(std::string(a.name) + " is not in the edition's stamp");
+      continue;
+    }
+    if (!a.there) {
+      problems.push_back(std::string(a.name) + " is missing; the stamp names it");
+      continue;
+    }
+    if (a.size != line->size) {
+      problems.push_back(std::string(a.name) + " is " + str(a.size) +
+                         " bytes long; the stamp says " + str(line->size));
+      continue;
+    }
+    if (a.bytes == nullptr && depth == StampDepth::kSizes) continue;
+    const std::string digest =
+        a.bytes ? sha256Hex(*a.bytes) : digestOf(files.descriptor(a.descriptor));
+    if (digest != line->digest)
+      problems.push_back(std::string(a.name) +
+                         " is not the file the stamp names (its digest differs)");
+  }
+  for (const auto& l : lines) {
+    bool known = false;
+    for (const Actual& a : actual) known = known || l.name == a.name;
+    // The day it was made is not stamped: a date set by hand is no file of another edition.
+    if (!known)
+      problems.push_back("the stamp names " + l.name + ", which is no file of an edition");
+  }
+  return problems;
+}
+
+std::vector<std::string> carriedTableProblems(const CarriedEdition& c, const Store& store) {
+  std::vector<std::string> problems;
+  const int n = store.itemCount;
+  const long kpRecords = store.files.keywordPointerFileLength() / 2;
+  auto tooMany = [&](int count, int capacity, const char* what) {
+    if (count > capacity)
+      problems.push_back("counts.txt counts " + str(count) + " " + what + "; at most " +
+                         str(capacity) + " fit");
+  };
+  tooMany(c.keywordCount, kKeywordCapacity, "keyword rows");
+  tooMany(c.geoEntryCount, kGeoCapacity, "geo rows");
+  tooMany(c.namePrefixCount, kNamePrefixCapacity - 1, "name-prefix rows");
+  if (c.pairs.size() != 3 * kPairCount)
+    problems.push_back("pairs.bin is " + str(static_cast<long long>(c.pairs.size())) +
+                       " bytes long; a pair table is 396");
+  // An edition without items is told as such by its first read.
+  if (n == 0) return problems;
+  if (store.files.namePointerFileLength() != 2L * n)
+    problems.push_back("KVMR.NP is " + str(store.files.namePointerFileLength()) +
+                       " bytes long, not " + str(2L * n) + " (2 for each item of KVMR.RP)");
+  bool ended = false;
+  const std::vector<std::string_view> rows = carriedRows(c.tables, ended);
+  const long counted = static_cast<long>(c.keywordCount) + c.geoEntryCount + c.namePrefixCount;
+  if (static_cast<long>(rows.size()) != counted || !ended) {
+    problems.push_back("tables.txt holds " + str(static_cast<long long>(rows.size())) + " rows" +
+                       (ended ? "" : " and no end mark") + "; counts.txt counts " + str(counted) +
+                       " (" + str(c.keywordCount) + " keyword, " + str(c.geoEntryCount) +
+                       " geo and " + str(c.namePrefixCount) + " name-prefix rows)");
+    return problems;
+  }
+  auto isItem = [&](long k) { return k >= 1 && k <= n; };
+  constexpr size_t kShown = 3;
+  size_t told = 0;
+  auto tell = [&](size_t row, const std::string& what) {
+    if (told++ < kShown)
+      problems.push_back("tables.txt row " + str(static_cast<long long>(row + 1)) + " " + what);
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const CarriedRow r = parseRow(rows[i]);
+    const bool keyword = i < static_cast<size_t>(c.keywordCount);
+    const bool geo = !keyword && i < static_cast<size_t>(c.keywordCount + c.geoEntryCount);
+    const size_t fields = keyword ? 2 : 1;
+    const char* kind = keyword ? "a keyword row" : geo ? "a geo row" : "a name-prefix row";
+    if (!r.wellFormed || r.numbers.size() != fields) {
+      tell(i, std::string("is not ") + kind + " (\"TEXT\"," + (keyword ? "ITEM,REST" : "NUMBER") +
+                  ")");
+      continue;
+    }
+    const long first = r.numbers[0];
+    if (!isItem(first)) {
+      tell(i, std::string("(") + kind + ") names item " + str(first) + ", outside 1 to " + str(n));
+      continue;
+    }
+    if (keyword) {
+      const long rest = r.numbers[1];
+      if (rest < 0 && !isItem(-rest))
+        tell(i, "(a keyword row) names a second item " + str(-rest) + ", outside 1 to " + str(n));
+      if (rest > kpRecords)
+        tell(i, "(a keyword row) has its group at record " + str(rest) +
+                    " of KVMR.KP, which holds " + str(kpRecords));
+    }
+    if (geo && r.text == "." && i + 1 != static_cast<size_t>(c.keywordCount + c.geoEntryCount))
+      tell(i, "(the geo row \".\") is not the last geo row");
+  }
+  if (told > kShown)
+    problems.push_back("... and " + str(static_cast<long long>(told - kShown)) +
+                       " more rows of tables.txt");
+  return problems;
+}
+
+bool folderBeingWritten(const std::string& dir) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);  // lets a shared lock go at once
+  return held;
+}
+
+CommitState commitState(const std::string& dir) {
+  if (!present(inFolder(dir, kCommitRecord)) && !present(inFolder(dir, kUndoRecord)))
+    return CommitState::kNone;
+  return folderBeingWritten(dir) ? CommitState::kBeingReplaced : CommitState::kCutOff;
+}
+
+std::string commitStateWords(const std::string& dir, CommitState state) {
+  const std::string where = dir.empty() ? "." : dir;
+  if (state == CommitState::kBeingReplaced)
+    return "the edition in " + where +
+           " is being replaced by kvmr-edition just now; try again when it has finished";
+  return "the replacement of the edition in " + where +
+         " was cut off (some of its files are old, some new); kvmr-edition check --repair " +
+         where + ", or the next build into it, finishes it";
+}
+
+void requireWholeEdition(const std::string& dir) {
+  const CommitState state = commitState(dir);
+  if (state != CommitState::kNone)
+    throw RuntimeError(kPathFileAccessError, kAtOpenDatabase, commitStateWords(dir, state));
+}
+
+void requireCarriedTablesFit(const CarriedEdition& carried, const Store& store) {
+  std::vector<std::string> problems = carriedTableProblems(carried, store);
+  if (problems.empty()) problems = stampProblems(carried, store.files, StampDepth::kSizes);
+  if (problems.empty()) return;
+  const std::string dir = carried.folder ? carried.folder->dir : std::string();
+  throw RuntimeError(kIllegalFunctionCall, kAtLoadTables,
+                     "the carried tables of " + (dir.empty() ? std::string(".") : dir) +
+                         " do not belong to its database files: " + problems.front());
+}
+
+}  // namespace kvmr

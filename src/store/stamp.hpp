@@ -1,0 +1,66 @@
+#pragma once
+// An edition is several files made together. Its stamp (stamp.txt) names the four database
+// files and the three carried tables with their sizes and SHA-256 digests (not date.txt:
+// a day set by hand belongs to any edition), so a reader can tell the files of one build from a
+// mix; its writer leaves a commit record while it puts them in place, so a reader can tell an
+// edition being replaced, or one whose replacement was cut off, from a whole one. The checks
+// a reader makes of the carried tables before it trusts them are here too.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "store/carried_folder.hpp"
+#include "store/store.hpp"
+
+namespace kvmr {
+
+inline constexpr const char* kStampFile = "stamp.txt";
+// The record a writer leaves while it renames: present, the new files are all complete and
+// the renames go forward; renamed to the undo record, they are being taken back.
+inline constexpr const char* kCommitRecord = ".kvmr-commit";
+inline constexpr const char* kUndoRecord = ".kvmr-undo";
+// Every file of an edition as a build writes it, the stamp last.
+inline constexpr const char* kEditionFileNames[] = {"KVMR.CDB",   "KVMR.RP",    "KVMR.KP",
+                                                    "KVMR.NP",    "tables.txt", "pairs.bin",
+                                                    "counts.txt", "date.txt",   "stamp.txt"};
+
+// The stamp of files given by name and bytes, one line each: NAME SIZE DIGEST.
+std::string writeStamp(const std::vector<std::pair<std::string, std::string_view>>& files);
+
+enum class StampDepth {
+  kSizes,  // the database files by their sizes (the browser at start-up)
+  kFull,   // by their digests too (check, dump)
+};
+// Where the edition's files differ from its stamp, in words; empty when they agree or the
+// tables carry no stamp. The database files are those `files` has open, the carried ones
+// the bytes that were read.
+std::vector<std::string> stampProblems(const CarriedEdition& carried, const DatabaseFiles& files,
+                                       StampDepth depth);
+
+// Whether the rows of the carried tables fit each other, their capacities and the files:
+// every row in its form, as many as the counts say and nothing after them, the item
+// numbers, positions and keyword groups inside the files, the pair table exactly 396 bytes.
+std::vector<std::string> carriedTableProblems(const CarriedEdition& carried, const Store& store);
+
+enum class CommitState {
+  kNone,           // no writer is at work and none left its work unfinished
+  kBeingReplaced,  // a writer is putting a new edition in place now
+  kCutOff,         // a writer was stopped while it did: some files are old, some new
+};
+// Looks without waiting: the commit records, and whether a writer holds the folder.
+CommitState commitState(const std::string& dir);
+// What a reader says about a state other than kNone.
+std::string commitStateWords(const std::string& dir, CommitState state);
+// Whether a writer holds the folder now (a lock taken for an instant, shared, never waited
+// for).
+bool folderBeingWritten(const std::string& dir);
+
+// For the browser: a RuntimeError in words when the edition in `dir` is being replaced or
+// was cut off (75 at location 10), or when its carried tables do not fit it or its stamp
+// (5 at location 20).
+void requireWholeEdition(const std::string& dir);
+void requireCarriedTablesFit(const CarriedEdition& carried, const Store& store);
+
+}  // namespace kvmr
