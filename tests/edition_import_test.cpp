@@ -325,6 +325,50 @@ TEST(CsvImport, AQuoteNeverClosedIsToldWithItsLineNotMergedWithTheRowsAfter) {
   EXPECT_EQ(readContacts("name,city\n\"ANN\nLEE\",AUSTIN\nBOB,DOVER\n").contacts.size(), 2U);
 }
 
+TEST(CsvImport, AbooksOwnCsvIsReadWhateverItsFirstContactHolds) {
+  // abook writes no header: its first contact's cells are data even where they hold words a
+  // header uses (web, mail, tel, phone, fax) or a header's own name.
+  struct Case {
+    const char* what;
+    const char* firstRow;
+    const char* firstName;
+  } cases[] = {
+      {"an address that says web", "\"Klaus Weber\",\"k.weber@work.example\",\"\",\"\",\"\"",
+       "KLAUS WEBER"},
+      {"a gmail address", "\"Ann Lee\",\"ann@gmail.com\",\"555-0100\",\"\",\"\"", "ANN LEE"},
+      {"a name that says tel", "\"Hotel Astoria\",\"\",\"555-0101\",\"\",\"\"", "HOTEL ASTORIA"},
+      {"a note that says phone", "\"Cy Young\",\"\",\"\",\"phone after six\",\"\"", "CY YOUNG"},
+      {"a name that is a header's", "\"Company\",\"info@company.example\",\"\",\"\",\"\"",
+       "COMPANY"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file =
+        std::string(c.firstRow) + "\n\"Bob Stone\",\"bob@x.example\",\"\",\"\",\"\"\n";
+    const ContactFile f = readContacts(file);
+    ASSERT_EQ(f.contacts.size(), 2U) << (f.notes.empty() ? "" : f.notes.front());
+    const Imported im = fitContacts(f.contacts, "");
+    EXPECT_EQ(im.items[0].name, c.firstName);
+    EXPECT_EQ(im.items[1].name, "BOB STONE");
+  }
+  // A header of five columns that names no name is a header still: its rows have no name.
+  const ContactFile headed = readContacts("email,phone,city,state,zip\na@b.example,1,X,MA,01103\n");
+  EXPECT_TRUE(fitContacts(headed.contacts, "").items.empty());
+}
+
+TEST(CsvImport, ACellPastTheHeadersColumnsIsTold) {
+  const ContactFile f = readContacts("Name,Phone\nAnn Lee,555-0100,Hockey\nBob Stone,555-0101,\n");
+  ASSERT_EQ(f.contacts.size(), 2U);
+  const Imported im = fitContacts(f.contacts, "");
+  const std::string notes = notesOf(im);
+  EXPECT_NE(notes.find("ANN LEE: column 3 has no header (the header row has 2 columns): "
+                       "\"Hockey\" not kept"),
+            std::string::npos)
+      << notes;
+  EXPECT_NE(notes.find("ANN LEE: not kept: column 3"), std::string::npos) << notes;
+  EXPECT_EQ(notes.find("BOB STONE"), std::string::npos) << notes;  // an empty cell says nothing
+}
+
 TEST(CsvImport, FilesWithoutAHeaderOrRowsSayWhy) {
   // abook's plain csv has no header row.
   const ContactFile f = readContacts("\"STARPORT BOOKS\",\"\",\"\"\n");

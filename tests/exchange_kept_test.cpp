@@ -60,6 +60,12 @@ TEST(NothingDropped, EachPropertyIsKeptOrTold) {
        ""},
       {"X-ABLabel:loose\r\n", "", "not kept: X-ABLABEL"},
       {"TEL;TYPE=FAX,WORK:555 0102\r\n", "phone: 555 0102 (FAX WORK)", ""},
+      // A quoted list of types, as vCard 4.0 writes it, is a list still.
+      {"TEL;VALUE=uri;TYPE=\"voice,home\":tel:+1-555-0100\r\n", "phone: +1-555-0100 (HOME)", ""},
+      {"TEL;TYPE=\"cell,voice\";PREF=1:555 0105\r\n", "phone: 555 0105 (CELL)", ""},
+      // Quoted-printable breaks a line with =0D=0A: both are the break.
+      {"ADR;ENCODING=QUOTED-PRINTABLE:;;1 Elm St=0D=0AApt 2;Austin;TX;78701;\r\n", "line: APT 2",
+       ""},
       {"BDAY:1970-01-01\r\nPHOTO;ENCODING=b:AAAA\r\nKEY:xyz\r\n", "", "not kept: BDAY, PHOTO, KEY"},
       // The UID is kept in the record above the item, for a merge to match by.
       {"UID:42\r\nX-CUSTOM:1\r\nX-CUSTOM:2\r\n", "", "not kept: 2 X-CUSTOM"},
@@ -77,6 +83,7 @@ TEST(NothingDropped, EachPropertyIsKeptOrTold) {
     if (*c.kept) {
       EXPECT_NE(lines.find(std::string(c.kept) + "\n"), std::string::npos) << lines;
     }
+    EXPECT_EQ(notes.find("\\x0d"), std::string::npos) << notes;  // no CR is told as kept
     if (*c.told) {
       EXPECT_NE(notes.find(c.told), std::string::npos) << notes;
     } else {

@@ -444,7 +444,19 @@ ContactFile readCsvContacts(std::string_view bytes) {
     known = known || columns.back().role != Role::kIgnore;
   }
   size_t firstRow = 1;
-  if (!known && isAbookCsv(r.rows)) {
+  // A header names a column a name comes from and holds no e-mail address; abook's first
+  // contact may hold words a header uses ("k.weber@gmail.com" says web and mail) but is no
+  // header for all that.
+  const bool namesAName = std::any_of(columns.begin(), columns.end(), [](const Column& c) {
+    return c.role == Role::kFullName || c.role == Role::kGiven || c.role == Role::kFamily ||
+           c.role == Role::kOrganization;
+  });
+  const bool allHeaders = std::all_of(columns.begin(), columns.end(),
+                                      [](const Column& c) { return c.role != Role::kIgnore; });
+  const bool holdsAnAddress = std::any_of(headers.begin(), headers.end(), [](const std::string& h) {
+    return h.find('@') != std::string::npos;
+  });
+  if ((!known || holdsAnAddress || (!namesAName && !allHeaders)) && isAbookCsv(r.rows)) {
     // abook's own export has no header: its columns by position.
     headers = {"name", "email", "phone", "notes", "nick"};
     columns.clear();
@@ -582,6 +594,14 @@ ContactFile readCsvContacts(std::string_view bytes) {
           break;
       }
     }
+    // A cell past the header's last column has no name to be read by.
+    for (size_t i = columns.size(); i < row.size(); ++i)
+      if (const std::string v = field(row, i); !v.empty()) {
+        const std::string column = "column " + std::to_string(i + 1);
+        c.notKept.push_back(column);
+        c.notes.push_back(column + " has no header (the header row has " +
+                          std::to_string(columns.size()) + " columns): \"" + v + "\" not kept");
+      }
     c.structuredName = joinedWords({prefix, given, middle, family, suffix});
     if (!department.empty())
       c.organization = c.organization.empty() ? department : c.organization + ", " + department;

@@ -148,7 +148,13 @@ bool parseContentLine(int number, const std::string& logical, ContentLine& line)
     const size_t eq = head[i].find('=');
     const std::string values = eq == std::string::npos ? head[i] : head[i].substr(eq + 1);
     if (eq != std::string::npos) p.name = upper(trimmed(head[i].substr(0, eq)));
-    for (const auto& v : splitUnquoted(values, ',')) p.values.push_back(trimmed(v));
+    for (const auto& v : splitUnquoted(values, ',')) {
+      // A quoted TYPE list is a list all the same: TYPE="voice,home" is voice and home.
+      if (p.name == "TYPE")
+        for (const auto& word : splitUnquoted(v, ',')) p.values.push_back(trimmed(word));
+      else
+        p.values.push_back(trimmed(v));
+    }
     line.parameters.push_back(std::move(p));
   }
   return !line.name.empty();
@@ -423,8 +429,12 @@ class CardReader {
   // The value's bytes as UTF-8: quoted-printable undone, the CHARSET of 2.1 applied.
   std::string decode(const ContentLine& l) {
     std::string bytes = l.value;
-    if (upper(l.parameter("ENCODING")) == "QUOTED-PRINTABLE" || l.has("TYPE", "QUOTED-PRINTABLE"))
+    if (upper(l.parameter("ENCODING")) == "QUOTED-PRINTABLE" || l.has("TYPE", "QUOTED-PRINTABLE")) {
       bytes = decodeQuotedPrintable(bytes);
+      // Its line breaks are =0D=0A: the CR belongs to the break, not to the line before it.
+      for (size_t cr = bytes.find("\r\n"); cr != std::string::npos; cr = bytes.find("\r\n", cr))
+        bytes.erase(cr, 1);
+    }
     bool guessed = false;
     std::string text = decodeCharset(bytes, l.parameter("CHARSET"), guessed);
     if (guessed) addNote("line " + std::to_string(l.line) + " is not UTF-8; read as Windows-1252");
