@@ -32,5 +32,10 @@ for p in kvmr kvmr-edition; do
     grep -q "^$section" <<< "$shown" || { echo "$p.1 has no $section section"; exit 1; }
   done
   grep -Eq "^ +$p +- " <<< "$shown" || { echo "$p.1 does not name $p"; exit 1; }
+  # Each form of the command begins a line of its own (a missing .br runs two together).
+  synopsis="$(sed -n '/^SYNOPSIS/,/^DESCRIPTION/p' <<< "$shown")"
+  if grep -Eq "[^ ] +$p( |$)" <<< "$synopsis"; then
+    echo "$p.1: two forms of the command share a SYNOPSIS line:"; echo "$synopsis"; exit 1
+  fi
 done
 echo "installed and shown: kvmr, kvmr-edition and their manual pages"
