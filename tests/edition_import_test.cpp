@@ -1,8 +1,14 @@
 // Address books in: vCard and CSV read into contacts, contacts fitted into a source that
 // builds without a problem.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "support/tool_fixtures.hpp"
@@ -10,6 +16,7 @@
 #include "tool/edition/source.hpp"
 #include "tool/edition/source_writer.hpp"
 #include "tool/exchange/contact.hpp"
+#include "tool/exchange/contact_count.hpp"
 #include "tool/exchange/fit_contacts.hpp"
 #include "tool/exchange/text_fit.hpp"
 #include "tool/tool.hpp"
@@ -367,6 +374,62 @@ TEST(CsvImport, ACellPastTheHeadersColumnsIsTold) {
       << notes;
   EXPECT_NE(notes.find("ANN LEE: not kept: column 3"), std::string::npos) << notes;
   EXPECT_EQ(notes.find("BOB STONE"), std::string::npos) << notes;  // an empty cell says nothing
+}
+
+// Contacts are counted as the bytes go by, before any is taken apart.
+TEST(ContactCount, CountsCardsOrRowsAsReadContactsWouldTellThem) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    long contacts;
+  } cases[] = {
+      {"vCards", "BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nbegin:vcard\nFN:B\nEND:VCARD\n", 2},
+      {"a CSV header alone", "name,city\n", 0},
+      {"CSV rows, the last without a line end", "name,city\nA,B\nC,D", 2},
+      {"a quoted line break is no row", "name,city\n\"A\nB\",C\n\"D\r\n\",E\n", 2},
+      {"empty rows do not count", "name,city\n\n,\nA,B\n\r\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ContactCount whole, piece;
+    whole.feed(c.bytes);
+    EXPECT_EQ(whole.contacts(), c.contacts);
+    for (char ch : c.bytes) piece.feed(std::string_view(&ch, 1));  // any split of the blocks
+    EXPECT_EQ(piece.contacts(), c.contacts);
+  }
+}
+
+TEST(ImportCommand, AnAddressBookOverTheItemLimitIsRefusedBeforeItIsRead) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  const fs::path book = dir.path() / "million.vcf";
+  {
+    std::ofstream out(book, std::ios::binary);
+    for (int i = 0; i < 1000000; ++i)
+      out << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Person " << i << "\r\nEND:VCARD\r\n";
+  }
+  const std::string tool = std::string(KVMR_BINARY_DIR) + "/kvmr-edition";
+  const fs::path log = dir.path() / "log";
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    ::execl(tool.c_str(), tool.c_str(), "import", book.c_str(), "--out",
+            (dir.path() / "mine.txt").c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string said = test::readFile(log);
+  EXPECT_NE(said.find("million.vcf holds more than 32,767 contacts"), std::string::npos) << said;
+  // The 55 MB file is never held, nor a contact of it parsed.
+  EXPECT_LT(usage.ru_maxrss, 100L * 1024) << "kilobytes";
+  EXPECT_FALSE(fs::exists(dir.path() / "mine.txt"));
 }
 
 TEST(CsvImport, FilesWithoutAHeaderOrRowsSayWhy) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "tool/exchange/contact_count.hpp"
 #include "tool/support/input.hpp"
 #include "tool/support/words.hpp"
 
@@ -66,11 +67,16 @@ ContactBook readContactBook(const std::string& path, int stdinFd) {
   if (path == "-") {
     book.name = "standard input";
     const std::string bytes = readInputStream(stdinFd, book.name, kMaxSourceBytes);
+    ContactCount counted;
+    counted.feed(bytes);
+    refuseTooManyContacts(counted, book.name);
     add(book, book.name, bytes, 0);
     return book;
   }
   book.name = path;
   if (!isFolder(path)) {
+    // Too many contacts for an edition are told before the file is read whole.
+    refuseTooManyContactsIn(path);
     const std::string bytes = readInputFile(path, kMaxSourceBytes);
     add(book, path, bytes, 0);
     return book;
@@ -78,6 +84,7 @@ ContactBook readContactBook(const std::string& path, int stdinFd) {
   const std::string prefix = path.ends_with('/') ? path : path + "/";
   int nextLine = 0;
   size_t total = 0;
+  ContactCount counted;
   for (const auto& entry : listFolder(path)) {
     const std::string file = prefix + entry.name;
     if (entry.kind == FolderEntry::kFolder) {
@@ -110,6 +117,8 @@ ContactBook readContactBook(const std::string& path, int stdinFd) {
       book.notes.push_back(file + ": no vCard in it; left out");
       continue;
     }
+    counted.feed(bytes);
+    refuseTooManyContacts(counted, path);
     add(book, file, bytes, nextLine);
     nextLine += lineCount(bytes);
   }
