@@ -2,7 +2,6 @@
 
 #include <ostream>
 
-#include "store/stamp.hpp"
 #include "tool/edition/opened_edition.hpp"
 #include "tool/edition/selection.hpp"
 #include "tool/exchange/dump.hpp"
@@ -38,8 +37,6 @@ int dumpCommand(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   const Selection selection = selectionFrom(a);
   requireFolder(dir);
-  if (const CommitState state = commitState(dir); state != CommitState::kNone)
-    throw Failure(commitStateWords(dir, state) + "; nothing written");
   CarriedFolder folder;
   const CarriedEdition& tables = carriedTables(dir, a.option("--tables"), folder);
   const std::vector<std::string> problems = dumpEdition(dir, tables, format, out, selection);

@@ -99,7 +99,7 @@ class Checker {
     if (!filesPresent()) return d_.result();
     std::vector<std::string> tableProblems;
     try {
-      openEdition(dir_, carried_, e_, tableProblems);
+      openEdition(dir_, carried_, e_, tableProblems, Misfits::kReported);
     } catch (const RuntimeError& error) {
       d_.add("open", error.what());
       return d_.result();

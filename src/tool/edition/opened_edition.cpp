@@ -9,12 +9,21 @@
 namespace kvmr::tool {
 
 void openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEdition& e,
-                 std::vector<std::string>& tableProblems) {
+                 std::vector<std::string>& tableProblems, Misfits misfits) {
   openStore(e.store, dir, kDatabaseName, DataLimit::kReported);
   if (carried.folder) {
     e.misfits = carriedTableProblems(carried, e.store);
     for (auto& p : stampProblems(carried, e.store.files, StampDepth::kFull))
       e.misfits.push_back(std::move(p));
+    // Tables that do not belong to the files would give every item the wrong keywords and
+    // places.
+    if (!e.misfits.empty() && misfits == Misfits::kRefused)
+      throw Failure(
+          dir + ": the carried tables do not belong to its database files: " + e.misfits.front() +
+          (e.misfits.size() > 1 ? " (and " + std::to_string(e.misfits.size() - 1) +
+                                      " more; kvmr-edition check tells them all)"
+                                : std::string()) +
+          "; nothing written");
     for (const auto& p : e.misfits)
       tableProblems.push_back("the carried tables do not belong to the database files: " + p);
   }
@@ -49,6 +58,8 @@ std::vector<int> keywordItems(OpenedEdition& e, int row, std::string& problem) {
 
 const CarriedEdition& carriedTables(const std::string& dir, const std::string* from,
                                     CarriedFolder& folder) {
+  if (const CommitState state = commitState(dir); state != CommitState::kNone)
+    throw Failure(commitStateWords(dir, state) + "; nothing done");
   if (from) requireFolder(*from);
   if (!from && !carriesTables(dir)) return embeddedEdition();
   const std::string& tablesDir = from ? *from : dir;

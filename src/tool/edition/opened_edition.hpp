@@ -20,18 +20,25 @@ struct OpenedEdition {
   std::vector<std::string> misfits;
 };
 
+// What openEdition does with carried tables that do not belong to the files.
+enum class Misfits {
+  kRefused,   // a Failure in words: every command that reads items through the tables
+  kReported,  // kept in `misfits` and `tableProblems`, for check to report with the rest
+};
+
 // Opens the files and loads the tables. A RuntimeError when the files cannot be opened or
 // hold more items than an edition can; tables and pairs that cannot be loaded leave their
-// flag false and add their reason to `tableProblems`; so do the misfits.
+// flag false and add their reason to `tableProblems`; misfits are refused or reported.
 void openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEdition& e,
-                 std::vector<std::string>& tableProblems);
+                 std::vector<std::string>& tableProblems, Misfits misfits = Misfits::kRefused);
 
 // The items filed under keyword row `row`; `problem` says how the group is broken, if it is.
 std::vector<int> keywordItems(OpenedEdition& e, int row, std::string& problem);
 
 // The tables to read the edition in `dir` with: those in the folder `from` when given, else
 // the edition's own when it carries them, else the ones built in. `folder` keeps what was
-// read. Throws, in words, when they cannot be read.
+// read. Throws, in words, when they cannot be read, or when the edition in `dir` is being
+// replaced or its replacement was cut off.
 const CarriedEdition& carriedTables(const std::string& dir, const std::string* from,
                                     CarriedFolder& folder);
 

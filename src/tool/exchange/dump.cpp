@@ -102,15 +102,6 @@ std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEditio
   OpenedEdition e;
   std::vector<std::string> tableProblems;
   openEdition(dir, carried, e, tableProblems);
-  // Tables that do not belong to the files would give every item the wrong keywords and
-  // places: nothing is written.
-  if (!e.misfits.empty())
-    throw Failure(dir +
-                  ": the carried tables do not belong to its database files: " + e.misfits.front() +
-                  (e.misfits.size() > 1 ? " (and " + std::to_string(e.misfits.size() - 1) +
-                                              " more; kvmr-edition check tells them all)"
-                                        : std::string()) +
-                  "; nothing written");
   // Without the pair table no text can be read: nothing is worth writing.
   if (!e.pairsLoaded) throw Failure(dir + ": " + tableProblems.front());
   std::vector<std::string> problems = tableProblems;
