@@ -4,8 +4,13 @@
 
 #include "tool/exchange/text_fit.hpp"
 
+#include <unicode/ucnv.h>
+#include <unicode/unistr.h>
+
 #include <array>
 #include <cctype>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "text/cp437.hpp"
@@ -79,6 +84,24 @@ char storableAscii(char c) {
   }
 }
 
+// The bytes in another character set a card names (Windows-1251, KOI8-R, Shift_JIS, ...)
+// as UTF-8, by ICU's converters; nothing when ICU knows no such set or the bytes are not in
+// it.
+std::optional<std::string> fromNamedCharset(std::string_view bytes, std::string_view charset) {
+  UErrorCode status = U_ZERO_ERROR;
+  const std::string name(charset);
+  std::unique_ptr<UConverter, void (*)(UConverter*)> converter(ucnv_open(name.c_str(), &status),
+                                                               ucnv_close);
+  if (U_FAILURE(status) || !converter) return std::nullopt;
+  ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  const icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), converter.get(),
+                                status);
+  if (U_FAILURE(status)) return std::nullopt;
+  std::string out;
+  text.toUTF8String(out);
+  return out;
+}
+
 }  // namespace
 
 std::string decodeCharset(std::string_view bytes, std::string_view charset, bool& guessed) {
@@ -88,6 +111,8 @@ std::string decodeCharset(std::string_view bytes, std::string_view charset, bool
       name == "CP1252")
     return fromWindows1252(bytes);
   if (name == "IBM437" || name == "CP437") return cp437ToUtf8(bytes);
+  if (!name.empty() && name != "UTF8" && name != "USASCII")
+    if (std::optional<std::string> text = fromNamedCharset(bytes, charset)) return *text;
   if (isUtf8(bytes)) return std::string(bytes);
   guessed = true;
   return fromWindows1252(bytes);

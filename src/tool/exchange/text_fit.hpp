@@ -8,8 +8,9 @@
 
 namespace kvmr::tool {
 
-// Bytes in `charset` (UTF-8 when empty or unknown) as UTF-8. Bytes that are not UTF-8 are
-// read as Windows-1252, as older address books write them, and `guessed` is set.
+// Bytes in `charset` (any set ICU knows; UTF-8 when empty or unknown) as UTF-8. Bytes that
+// are not UTF-8 then are read as Windows-1252, as older address books write them, and
+// `guessed` is set.
 std::string decodeCharset(std::string_view bytes, std::string_view charset, bool& guessed);
 
 // The texts that are not empty, a blank between each two: the parts of a name or a locality.
