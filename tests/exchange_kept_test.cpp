@@ -133,6 +133,15 @@ TEST(NothingDropped, EachCsvColumnIsKeptOrTold) {
   EXPECT_EQ(itemText(o.items[0]),
             "HANS GRUBER*NAKATOMI, FINANCE (ORG):CFO (TITLE)*h@n.at*n.at (WEB):CONTACT");
   EXPECT_EQ(notKeptSummary(o), "");
+  // Google's readings of a name are no phones, though their header says "phone".
+  const Imported reading = fitContacts(
+      readContacts("First Name,Last Name,Phonetic First Name,Phonetic Last Name,Phone 1 - Value\n"
+                   "Hana,Yamada,Hanako,Yamada,03 1234\n")
+          .contacts,
+      "");
+  ASSERT_EQ(reading.items.size(), 1U);
+  EXPECT_EQ(itemText(reading.items[0]), "HANA YAMADA:03 1234:CONTACT");
+  EXPECT_EQ(notKeptSummary(reading), "1 Phonetic First Name, 1 Phonetic Last Name");
 }
 
 TEST(NothingDropped, TheImportSumsUpWhatWasNotKeptByKind) {

@@ -216,7 +216,9 @@ Column classify(const std::string& header) {
     c.group = groupBefore(header, std::string_view(best->header).size());
     return c;
   }
-  // Phones: "Business Phone 2", "Mobile Number", "workphone", "Phone 1 - Value".
+  // Phones: "Business Phone 2", "Mobile Number", "workphone", "Phone 1 - Value"; a name's
+  // reading ("Phonetic First Name") is no phone.
+  if (contains(header, "phonetic")) return c;
   const bool phone = contains(header, "phone") || contains(header, "mobile") ||
                      contains(header, "fax") || contains(header, "pager") ||
                      contains(header, "tel");
