@@ -239,6 +239,22 @@ TEST(ImportFitting, AnItemKeepsAtMostTheLinesTheBoxShows) {
   expectBuilds(im);
 }
 
+// The ITEM box shows 11 lines and nothing tells of more: an item longer than that is told.
+TEST(ImportFitting, AnItemLongerThanTheBoxShowsIsTold) {
+  const struct {
+    int phones;
+    bool told;
+  } cases[] = {{7, false}, {8, true}};  // name, block end, phones, block end, keyword
+  for (const auto& c : cases) {
+    Contact contact;
+    contact.fullName = "Long";
+    for (int i = 0; i < c.phones; ++i) contact.phones.push_back({"555 " + std::to_string(i), ""});
+    const Imported im = fitContacts({contact}, "");
+    const bool told = notesOf(im).find("the ITEM box shows the first 11") != std::string::npos;
+    EXPECT_EQ(told, c.told) << c.phones << " phones\n" << notesOf(im);
+  }
+}
+
 TEST(ImportFitting, ItemsComeInTheOrderAnEditionKeeps) {
   std::vector<Contact> contacts = {
       contactAt({{}, "", "", "", ""}, "No address"),

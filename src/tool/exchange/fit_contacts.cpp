@@ -225,6 +225,10 @@ std::string keywordOf(const std::string& utf8, Fitter& f) {
   return f.cut(k, kMaxKeywordLength, "keyword");
 }
 
+// The ITEM box shows an item's first 11 lines and nothing of the rest: an item made longer
+// is told, so that what it holds is not thought lost.
+constexpr int kItemBoxLines = 11;
+
 int displayLines(const SourceItem& it) {
   size_t keywordLines = 0, width = 0;
   for (const auto& k : it.keywords) {
@@ -416,6 +420,9 @@ bool fitContact(const Contact& c, const std::vector<std::string>& fallback, Sour
   if (dropped > 0)
     f.note(std::to_string(dropped) + " phones, lines or keywords left out: an item shows at most " +
            std::to_string(kItemLinesCapacity) + " lines");
+  if (const int lines = displayLines(item); lines > kItemBoxLines)
+    f.note(std::to_string(lines) + " lines: the ITEM box shows the first " +
+           std::to_string(kItemBoxLines) + "; the rest are found by / and kept by dump and y");
   if (!notKept.empty()) f.note("not kept: " + counted(notKept));
   return true;
 }
