@@ -240,6 +240,19 @@ TEST_F(Labels, WhatDoesNotFitIsSetSmallerThenCutAndTold) {
   EXPECT_NE(labels[2].find("NEWPORT, RI 02840"), std::string::npos) << labels[2];
 }
 
+TEST_F(Labels, AnItemWithoutAnAddressIsToldAsItsLabelHoldsOnlyTheName) {
+  test::BuiltFolder b(
+      "item\nname: SOMEWHERE\nline: 1 MAIN ST\ncity: AMHERST\nstate: MA\nzip: 01002\n"
+      "keywords: DB\nend\nitem\nname: NOWHERE\nphone: 555-0100\nkeywords: DB\nend\n");
+  ASSERT_EQ(b.problems, "");
+  const ToolRun r = tool({"print", b.dir.str(), "--labels", "letter-30", "--out", pdf("n.pdf")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("item 1 "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("item 2 (NOWHERE): no address; its label holds the name alone"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST_F(Labels, RefusalsWriteNothing) {
   const std::string out = pdf("never.pdf");
   struct Case {

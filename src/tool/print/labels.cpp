@@ -123,7 +123,10 @@ std::string printLabels(const std::vector<const EditionItem*>& items, const Labe
     const double x = sheet.left + (slot % sheet.columns) * sheet.across;
     const double y = sheet.top + (slot / sheet.columns) * sheet.down;
     const std::string who = "item " + std::to_string(item->number) + " (" + item->name + ")";
-    const Fitted f = fitLabel(pdf, labelLines(*item), width, height, who, cuts);
+    const std::vector<std::string> lines = labelLines(*item);
+    // A label that can reach no one is still printed where it was asked for, but told.
+    if (lines.size() < 2) cuts.push_back(who + ": no address; its label holds the name alone");
+    const Fitted f = fitLabel(pdf, lines, width, height, who, cuts);
     // The lines stand in the middle of the label, top to bottom.
     double lineY = y + (sheet.height - f.height) / 2;
     for (size_t i = 0; i < f.lines.size(); ++i) {
