@@ -28,6 +28,16 @@ std::string allNotes(const Imported& im) {
   return out;
 }
 
+// What an import says it changed: the notes but the one that only says how much of an item
+// the ITEM box shows.
+std::string changesTold(const Imported& im) {
+  std::string out;
+  for (const auto& n : im.notes)
+    if (n.message.find("the ITEM box shows the first") == std::string::npos)
+      out += n.message + "\n";
+  return out;
+}
+
 std::string itemLines(const SourceItem& it) {
   std::string out;
   for (const auto& l : it.lines) out += "line: " + l + "\n";
@@ -282,7 +292,7 @@ TEST(PhoneKinds, OurExportReadsBackUnchanged) {
     const Imported back = fitContacts(readContacts(exported).contacts, "");
     ASSERT_EQ(back.items.size(), 1U);
     EXPECT_EQ(itemText(back.items[0]), itemText(it));
-    EXPECT_EQ(allNotes(back), "");
+    EXPECT_EQ(changesTold(back), "");
   }
 }
 
