@@ -41,6 +41,10 @@ std::string strace() {
   return "";
 }
 
+// A leak check cannot run in a traced process (it stops the tool with a fatal error in a
+// sanitizer build), so a traced tool runs without it.
+constexpr const char* kLeaksUntraced = "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1";
+
 // How the tool is started: as it is, or under strace with every rename slowed down (so that
 // renames of two runs would meet if nothing kept them apart) or with rename number `n`
 // killing it.
@@ -51,20 +55,17 @@ struct Under {
     return {{"/bin/bash", "-c", "ulimit -f " + std::to_string(kilobytes) + "; exec \"$0\" \"$@\""}};
   }
   static Under killAtRename(int n) {
-    return {{strace(), "-f", "-qq", "-o", "/dev/null", "-e", "trace=renameat", "-e",
-             "inject=renameat:signal=KILL:when=" + std::to_string(n)}};
+    return {{strace(), "-f", "-qq", "-E", kLeaksUntraced, "-o", "/dev/null", "-e", "trace=renameat",
+             "-e", "inject=renameat:signal=KILL:when=" + std::to_string(n)}};
   }
   static Under failRename(int n) {
-    return {{strace(), "-f", "-qq", "-o", "/dev/null", "-e", "trace=renameat", "-e",
-             "inject=renameat:error=EIO:when=" + std::to_string(n)}};
+    return {{strace(), "-f", "-qq", "-E", kLeaksUntraced, "-o", "/dev/null", "-e", "trace=renameat",
+             "-e", "inject=renameat:error=EIO:when=" + std::to_string(n)}};
   }
   static Under slowRenames(int microseconds) {
     if (strace().empty()) return {};
-    // A leak check cannot run in a traced process (it stops the tool with a fatal error in a
-    // sanitizer build), so the traced tool runs without it.
-    return {{strace(), "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
-             "trace=renameat", "-e",
-             "inject=renameat:delay_enter=" + std::to_string(microseconds)}};
+    return {{strace(), "-f", "-qq", "-E", kLeaksUntraced, "-o", "/dev/null", "-e", "trace=renameat",
+             "-e", "inject=renameat:delay_enter=" + std::to_string(microseconds)}};
   }
 };
 
