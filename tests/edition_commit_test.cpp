@@ -17,9 +17,11 @@
 #include "console/keys.hpp"
 #include "console/scripted_console.hpp"
 #include "run/program.hpp"
+#include "run/reader.hpp"
 #include "shell/shell.hpp"
 #include "store/errors.hpp"
 #include "support/tool_fixtures.hpp"
+#include "tool/edition/opened_edition.hpp"
 #include "tool/support/folder_lock.hpp"
 #include "tool/tool.hpp"
 
@@ -471,6 +473,34 @@ TEST(EditionCommit, TablesThatDoNotBelongToTheFilesAreRefusedByEveryReader) {
   fs::remove(small / "stamp.txt");
   EXPECT_EQ(browse(small), "runs");
   EXPECT_EQ(toolSays({"check", small.string()}).status, 0);
+}
+
+// A build that finishes between a reader's reading of the tables and its opening of the files:
+// the browser reads the new tables again; the tool says what happened.
+TEST(EditionCommit, AnEditionReplacedWhileItIsReadIsReadAgainOrSaidToBe) {
+  TwoEditions two;
+  const fs::path dir = two.root.path() / "read";
+  fs::copy(two.root.path() / "small", dir);
+  ScriptedConsole console;
+  Program p(console);
+  p.databaseDirectory = dir.string();
+  takeCarriedTables(p);
+  CarriedFolder folder;
+  const CarriedEdition& tables = carriedTables(dir.string(), nullptr, folder);
+  ASSERT_EQ(toolSays(two.buildArgs("sample", dir)).status, 0);
+
+  openDatabase(p);
+  EXPECT_EQ(p.state.itemCount, 539);
+  OpenedEdition e;
+  std::vector<std::string> problems;
+  try {
+    openEdition(dir.string(), tables, e, problems);
+    ADD_FAILURE() << "read with the tables of the edition before";
+  } catch (const Failure& error) {
+    EXPECT_NE(std::string(error.what()).find("was replaced while it was being read"),
+              std::string::npos)
+        << error.what();
+  }
 }
 
 }  // namespace

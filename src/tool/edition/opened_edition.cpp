@@ -15,6 +15,11 @@ void openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEd
     e.misfits = carriedTableProblems(carried, e.store);
     for (auto& p : stampProblems(carried, e.store.files, StampDepth::kFull))
       e.misfits.push_back(std::move(p));
+    // A build that put a new edition in place after the tables were read gave them files of
+    // another edition: that is said, not called damage.
+    if (!e.misfits.empty() && stampChangedSince(*carried.folder))
+      throw Failure("the edition in " + dir +
+                    " was replaced while it was being read; run the command again");
     // Tables that do not belong to the files would give every item the wrong keywords and
     // places.
     if (!e.misfits.empty() && misfits == Misfits::kRefused)
