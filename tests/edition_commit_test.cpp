@@ -503,5 +503,26 @@ TEST(EditionCommit, AnEditionReplacedWhileItIsReadIsReadAgainOrSaidToBe) {
   }
 }
 
+// A writer that holds the folder (an edit) and finds a record there finds one a run before it
+// left: cut off, not being replaced by someone else.
+TEST(EditionCommit, AWriterHoldingTheFolderIsNotTakenForAnotherAtWork) {
+  TwoEditions two;
+  const fs::path dir = two.root.path() / "small";
+  writeFile(dir / ".kvmr-commit", "kvmr-edition commit 1\n");
+  const FolderLock lock(dir.string(), LockWait::kNoWait);
+  CarriedFolder folder;
+  try {
+    carriedTables(dir.string(), nullptr, folder);
+    ADD_FAILURE() << "read a folder with a commit record in it";
+  } catch (const Failure& error) {
+    EXPECT_NE(std::string(error.what()).find("was cut off"), std::string::npos) << error.what();
+  }
+  // Another reader, in a process of its own, sees the writer at work.
+  const fs::path log = two.root.path() / "log";
+  EXPECT_EQ(waitFor(spawnTool({"dump", dir.string()}, log)), 1);
+  EXPECT_NE(readFile(log).find("is being replaced by kvmr-edition just now"), std::string::npos)
+      << readFile(log);
+}
+
 }  // namespace
 }  // namespace kvmr::tool

@@ -4,6 +4,7 @@
 #include "store/reader.hpp"
 #include "store/stamp.hpp"
 #include "tool/support/failure.hpp"
+#include "tool/support/folder_lock.hpp"
 #include "tool/support/input.hpp"
 
 namespace kvmr::tool {
@@ -63,8 +64,12 @@ std::vector<int> keywordItems(OpenedEdition& e, int row, std::string& problem) {
 
 const CarriedEdition& carriedTables(const std::string& dir, const std::string* from,
                                     CarriedFolder& folder) {
-  if (const CommitState state = commitState(dir); state != CommitState::kNone)
-    throw Failure(commitStateWords(dir, state) + "; nothing done");
+  CommitState state = commitState(dir);
+  // The writer seen at work may be this run itself (an edit holds the folder): then the
+  // record is one a run before it left.
+  if (state == CommitState::kBeingReplaced && FolderLock::heldHere(dir))
+    state = CommitState::kCutOff;
+  if (state != CommitState::kNone) throw Failure(commitStateWords(dir, state) + "; nothing done");
   if (from) requireFolder(*from);
   if (!from && !carriesTables(dir)) return embeddedEdition();
   const std::string& tablesDir = from ? *from : dir;

@@ -111,6 +111,14 @@ FolderLock::FolderLock(const std::string& dir, LockWait wait, std::ostream* note
   }
 }
 
+bool FolderLock::heldHere(const std::string& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return false;
+  const std::lock_guard<std::mutex> guard(heldMutex);
+  return held.count({static_cast<unsigned long long>(st.st_dev),
+                     static_cast<unsigned long long>(st.st_ino)}) != 0;
+}
+
 FolderLock::~FolderLock() {
   const std::lock_guard<std::mutex> guard(heldMutex);
   auto it = held.find({device_, inode_});

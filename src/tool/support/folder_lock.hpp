@@ -33,6 +33,8 @@ class FolderLock {
   // it. With kWait, `notes` (when given) is told once that the run waits for the other.
   FolderLock(const std::string& dir, LockWait wait, std::ostream* notes = nullptr);
   ~FolderLock();
+  // Whether this process holds the lock of `dir` (then no other writer is at work there).
+  static bool heldHere(const std::string& dir);
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
