@@ -460,6 +460,11 @@ TEST(CsvImport, FilesWithoutAHeaderOrRowsSayWhy) {
   ASSERT_EQ(f.notes.size(), 1U);
   EXPECT_NE(f.notes[0].find("a header row is needed"), std::string::npos);
   EXPECT_TRUE(readContacts("name,city\n,\n\n").contacts.empty());  // empty rows skipped
+  for (const char* empty : {"", "\r\n\n", " \t\n"}) {
+    const ContactFile none = readContacts(empty);
+    ASSERT_EQ(none.notes.size(), 1U);
+    EXPECT_EQ(none.notes[0], "the file is empty: no card and no row in it");
+  }
   EXPECT_NE(readContacts("\xff\xfen\0a\0").notes.front().find("UTF-16"), std::string::npos);
 }
 

@@ -62,6 +62,11 @@ ContactFile readContacts(std::string_view bytes) {
     file.notes.push_back("the file is UTF-16; save it as UTF-8 and import that");
     return file;
   }
+  if (bytes.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+    ContactFile file;
+    file.notes.push_back("the file is empty: no card and no row in it");
+    return file;
+  }
   // A vCard file is one with a card in it; a CSV file never has a line that begins so.
   for (size_t at = 0; at < bytes.size();) {
     size_t end = std::min(bytes.find('\n', at), bytes.size());
