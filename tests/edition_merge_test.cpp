@@ -101,6 +101,94 @@ TEST(Merge, AnUpdateKeepsWhatWasAddedByHand) {
   EXPECT_EQ(test::readFile(b.source), merged);
 }
 
+TEST(Merge, RecordedValuesAreReplacedInPlaceAndHandLinesKeepTheirNeighbours) {
+  // Anna as an address book gives her; a by-hand phone after her work phone, a by-hand
+  // keyword beside Bob's CONTACT (he has no categories).
+  auto anna = [](const std::string& work, const std::string& email, const std::string& note) {
+    return card("UID:anna-1\r\nFN:Anna Berg\r\nTITLE:Engineer\r\nTEL;TYPE=WORK:" + work +
+                "\r\nTEL;TYPE=CELL:+49 170 5555555\r\n" + email +
+                "URL:https://www.example.de/anna\r\nNOTE:" + note + "\r\nCATEGORIES:Friends\r\n");
+  };
+  const std::string kEmail = "EMAIL;TYPE=WORK:anna@example.de\r\n";
+  const std::string first = anna("+49 89 1234567", kEmail, "Met in Oslo") + kBob;
+  Book b;
+  std::string said;
+  ASSERT_EQ(run({"import", b.file("a.vcf", first), "--out", b.source}, said), 0) << said;
+  std::string edited = replaced(test::readFile(b.source), "phone: +49 89 1234567 (WORK)\n",
+                                "phone: +49 89 1234567 (WORK)\nphone: 089 999 (HAND ADDED)\n");
+  edited = replaced(edited, "keywords: CONTACT\n", "keywords: CONTACT VIP\n");
+  // All but the phone block and the records: what must stay as it was, byte for byte.
+  auto rest = [](const std::string& text) {
+    std::istringstream in(text);
+    std::string out;
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind("phone: ", 0) != 0 && l.rfind("# imported:", 0) != 0) out += l + "\n";
+    return out;
+  };
+
+  struct Case {
+    const char* why;
+    std::string newer;
+    std::string what;  // empty: up to date
+    std::vector<std::string> phones;
+  } cases[] = {
+      {"the same export",
+       first,
+       "",
+       {"ENGINEER (TITLE)", "+49 89 1234567 (WORK)", "089 999 (HAND ADDED)",
+        "+49 170 5555555 (CELL)", "anna@example.de (WORK)", "www.example.de/anna (WEB)",
+        "MET IN OSLO (NOTE)"}},
+      {"a changed phone with the hand line after it",
+       anna("+49 89 7654321", kEmail, "Met in Oslo") + kBob,
+       "phones",
+       {"ENGINEER (TITLE)", "+49 89 7654321 (WORK)", "089 999 (HAND ADDED)",
+        "+49 170 5555555 (CELL)", "anna@example.de (WORK)", "www.example.de/anna (WEB)",
+        "MET IN OSLO (NOTE)"}},
+      {"a changed note alone",
+       anna("+49 89 1234567", kEmail, "Met in Bergen") + kBob,
+       "note",
+       {"ENGINEER (TITLE)", "+49 89 1234567 (WORK)", "089 999 (HAND ADDED)",
+        "+49 170 5555555 (CELL)", "anna@example.de (WORK)", "www.example.de/anna (WEB)",
+        "MET IN BERGEN (NOTE)"}},
+      {"a removed e-mail",
+       anna("+49 89 1234567", "", "Met in Oslo") + kBob,
+       "e-mail",
+       {"ENGINEER (TITLE)", "+49 89 1234567 (WORK)", "089 999 (HAND ADDED)",
+        "+49 170 5555555 (CELL)", "www.example.de/anna (WEB)", "MET IN OSLO (NOTE)"}},
+      {"a new phone and an e-mail changed",
+       anna("+49 89 1234567\r\nTEL;TYPE=HOME:+49 89 111",
+            "EMAIL;TYPE=WORK:anna.berg@example.de\r\n", "Met in Oslo") +
+           kBob,
+       "phones, e-mail",
+       {"ENGINEER (TITLE)", "+49 89 1234567 (WORK)", "089 999 (HAND ADDED)", "+49 89 111 (HOME)",
+        "+49 170 5555555 (CELL)", "anna.berg@example.de (WORK)", "www.example.de/anna (WEB)",
+        "MET IN OSLO (NOTE)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Merged m = mergeContacts(edited, bookOf(c.newer), "");
+    ASSERT_EQ(m.contacts.size(), 2U);
+    const MergedContact& a = m.contacts[0].name == "ANNA BERG" ? m.contacts[0] : m.contacts[1];
+    const MergedContact& bob = &a == &m.contacts[0] ? m.contacts[1] : m.contacts[0];
+    EXPECT_EQ(bob.kind, MergedContact::kUpToDate) << bob.what;
+    EXPECT_EQ(a.kind, c.what.empty() ? MergedContact::kUpToDate : MergedContact::kUpdated);
+    EXPECT_EQ(a.what, c.what);
+    if (c.what.empty()) {
+      EXPECT_EQ(m.source, edited);
+    }
+    EXPECT_EQ(rest(m.source), rest(edited));
+    const Source s = parseSource(m.source);
+    ASSERT_TRUE(s.problems.empty()) << s.problems.front().message;
+    ASSERT_EQ(s.items.size(), 2U);
+    const SourceItem& item = s.items[0].name == "ANNA BERG" ? s.items[0] : s.items[1];
+    EXPECT_EQ(item.phones, c.phones);
+    // What it wrote, merged again, is up to date.
+    const Merged again = mergeContacts(m.source, bookOf(c.newer), "");
+    for (const auto& ac : again.contacts) EXPECT_EQ(ac.kind, MergedContact::kUpToDate) << ac.name;
+    EXPECT_EQ(again.source, m.source);
+  }
+}
+
 TEST(Merge, ContactsMatchByUidElseNameAndPhoneOrPostalCode) {
   // The source: items made by the import, with their records.
   const std::string base = card("UID:u1\r\nFN:Ann Lee\r\nTEL:413-555-0101\r\n") +

@@ -11,6 +11,7 @@
 
 #include "text/printable.hpp"
 #include "tool/edition/edition_order.hpp"
+#include "tool/edition/item_lines.hpp"
 #include "tool/edition/source_writer.hpp"
 #include "tool/exchange/text_fit.hpp"
 
@@ -254,31 +255,65 @@ class StateRanges {
   std::map<std::string, std::string> scfs_;                            // SCF: its state
 };
 
-// The old values with those that came from a contact replaced by the fresh ones, where the
-// first of them stood; values added by hand stay where they are.
+// The old values merged with the fresh ones. The recorded values (those the record says came
+// from the contact) are lined up with the fresh ones by their longest common run: what is in
+// both stays where it stands. Between two values that stay, the recorded ones that differ
+// take the fresh ones in their places, one for one; fresh ones left over come just before
+// the next value that stays (so after the hand-added ones there), recorded ones left over
+// go. Values added by hand stay where they are, and a fresh value that a hand-added one
+// already gives is not written twice.
 std::vector<std::string> mergedValues(std::string_view kind, const std::vector<std::string>& old,
-                                      const std::vector<std::string>& fresh, const PlacedItem& p) {
-  std::vector<std::string> out;
-  auto addFresh = [&] {
-    for (const auto& v : fresh)
-      if (std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
-  };
-  bool added = false;
-  for (const auto& v : old) {
-    if (p.recorded && p.imported.count(valueHash(kind, v))) {
-      if (!added) addFresh();
-      added = true;
-      continue;
-    }
-    if (std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
+                                      const std::vector<std::string>& freshValues,
+                                      const PlacedItem& p) {
+  std::vector<bool> recorded(old.size());
+  std::set<std::string> hand;
+  for (size_t i = 0; i < old.size(); ++i) {
+    recorded[i] = p.recorded && p.imported.count(valueHash(kind, old[i])) > 0;
+    if (!recorded[i]) hand.insert(old[i]);
   }
-  if (!added) addFresh();
-  return out;
-}
+  std::vector<std::string> fresh;
+  for (const auto& v : freshValues)
+    if (!hand.count(v)) fresh.push_back(v);
+  std::vector<size_t> rec;  // the recorded values' places among the old ones
+  for (size_t i = 0; i < old.size(); ++i)
+    if (recorded[i]) rec.push_back(i);
 
-bool sameAddress(const SourceItem& a, const SourceItem& b) {
-  return a.lines == b.lines && a.city == b.city && a.state == b.state && a.zip == b.zip &&
-         a.country == b.country;
+  // The longest common run of the recorded and the fresh values (an item holds at most 99).
+  const size_t n = rec.size(), m = fresh.size();
+  std::vector<std::vector<int>> run(n + 1, std::vector<int>(m + 1, 0));
+  for (size_t i = n; i-- > 0;)
+    for (size_t j = m; j-- > 0;)
+      run[i][j] =
+          old[rec[i]] == fresh[j] ? run[i + 1][j + 1] + 1 : std::max(run[i + 1][j], run[i][j + 1]);
+  std::vector<std::pair<size_t, size_t>> stays;  // (old place, fresh place)
+  for (size_t i = 0, j = 0; i < n && j < m;) {
+    if (old[rec[i]] == fresh[j] && run[i][j] == run[i + 1][j + 1] + 1) {
+      stays.emplace_back(rec[i], j);
+      ++i;
+      ++j;
+    } else if (run[i + 1][j] >= run[i][j + 1]) {
+      ++i;
+    } else {
+      ++j;
+    }
+  }
+  stays.emplace_back(old.size(), m);
+
+  std::vector<std::string> out;
+  size_t o = 0, f = 0;
+  for (const auto& [oldAt, freshAt] : stays) {
+    for (; o < oldAt; ++o) {
+      if (!recorded[o])
+        out.push_back(old[o]);
+      else if (f < freshAt)
+        out.push_back(fresh[f++]);  // replaced where it stood
+    }
+    while (f < freshAt) out.push_back(fresh[f++]);
+    if (oldAt < old.size()) out.push_back(old[oldAt]);
+    o = oldAt + 1;
+    f = freshAt + 1;
+  }
+  return out;
 }
 
 // The item updated from the fresh one; `fresh.keywords` are those the contact gave (its
@@ -297,25 +332,77 @@ SourceItem updated(const PlacedItem& p, const SourceItem& fresh, bool categories
   }
   u.phones = mergedValues("phone", old.phones, fresh.phones, p);
   // Without categories the contact brings only the keyword that files it somewhere, which
-  // an item with keywords of its own does not need.
+  // an item with keywords of its own does not need: it is not added there, but where the
+  // item still holds it, it stays.
   bool hand = false;
   for (const auto& k : old.keywords)
     hand = hand || !(p.recorded && p.imported.count(valueHash("keyword", k)));
-  u.keywords = mergedValues("keyword", old.keywords,
-                            categories || !hand ? fresh.keywords : std::vector<std::string>{}, p);
+  std::vector<std::string> keywords;
+  for (const auto& k : fresh.keywords)
+    if (categories || !hand ||
+        std::find(old.keywords.begin(), old.keywords.end(), k) != old.keywords.end())
+      keywords.push_back(k);
+  u.keywords = mergedValues("keyword", old.keywords, keywords, p);
   if (u.keywords.empty()) u.keywords = fresh.keywords;
   return u;
 }
 
+// The words that name a line's field where an update is told.
+const char* fieldOf(const std::string& line, bool addressLine) {
+  switch (lineKind(line)) {
+    case LineKind::kOrganization:
+      return "organisation";
+    case LineKind::kEmail:
+      if (!addressLine) return "e-mail";
+      break;
+    case LineKind::kWeb:
+      if (!addressLine) return "web address";
+      break;
+    case LineKind::kTitle:
+      if (!addressLine) return "title";
+      break;
+    case LineKind::kNickname:
+      if (!addressLine) return "nickname";
+      break;
+    case LineKind::kNote:
+      if (!addressLine) return "note";
+      break;
+    case LineKind::kPhone:
+      break;
+  }
+  return addressLine ? "address" : "phones";
+}
+
+// The fields that differ between two items, in the order an item shows them.
 std::string changes(const SourceItem& a, const SourceItem& b) {
-  std::string what;
-  auto add = [&](bool differs, const char* field) {
-    if (differs) what += (what.empty() ? "" : ", ") + std::string(field);
+  static const char* const kOrder[] = {"name",     "organisation", "address", "title",
+                                       "nickname", "phones",       "e-mail",  "web address",
+                                       "note",     "keywords"};
+  std::set<std::string> differ;
+  if (a.name != b.name) differ.insert("name");
+  if (a.city != b.city || a.state != b.state || a.zip != b.zip || a.country != b.country)
+    differ.insert("address");
+  // Values of one field compared as they come; a block whose fields each hold what they held
+  // but in another order is told by the block's own word.
+  auto compare = [&](const std::vector<std::string>& x, const std::vector<std::string>& y,
+                     bool addressLines) {
+    std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>> byField;
+    for (const auto& v : x) byField[fieldOf(v, addressLines)].first.push_back(v);
+    for (const auto& v : y) byField[fieldOf(v, addressLines)].second.push_back(v);
+    bool told = false;
+    for (const auto& [field, values] : byField)
+      if (values.first != values.second) {
+        differ.insert(field);
+        told = true;
+      }
+    if (x != y && !told) differ.insert(addressLines ? "address" : "phones");
   };
-  add(a.name != b.name, "name");
-  add(!sameAddress(a, b), "address");
-  add(a.phones != b.phones, "phones");
-  add(a.keywords != b.keywords, "keywords");
+  compare(a.lines, b.lines, true);
+  compare(a.phones, b.phones, false);
+  if (a.keywords != b.keywords) differ.insert("keywords");
+  std::string what;
+  for (const char* field : kOrder)
+    if (differ.count(field)) what += (what.empty() ? "" : ", ") + std::string(field);
   return what;
 }
 
