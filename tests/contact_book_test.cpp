@@ -199,6 +199,10 @@ TEST(ContactBook, StandardInputIsBoundedAsAFileIs) {
         EXPECT_NE(std::string(f.what()).find("cannot read standard input: it is longer than"),
                   std::string::npos)
             << f.what();
+        // An address book on standard input is no source: the limit is every input's.
+        EXPECT_TRUE(
+            std::string(f.what()).ends_with("bytes, the most kvmr-edition reads of one input"))
+            << f.what();
       }
     } else {
       EXPECT_EQ(readInputStream(in.readEnd, "standard input", c.limit), c.bytes);

@@ -18,7 +18,8 @@ namespace {
 
 Failure tooLong(const std::string& name, size_t limit) {
   return Failure("cannot read " + name + ": it is longer than " +
-                 grouped(static_cast<long long>(limit)) + " bytes, the most a source may be");
+                 grouped(static_cast<long long>(limit)) +
+                 " bytes, the most kvmr-edition reads of one input");
 }
 
 // All `fd` gives up to its end, `expected` bytes to begin with; more than `limit` is refused
