@@ -102,8 +102,8 @@ TEST(Merge, AnUpdateKeepsWhatWasAddedByHand) {
 }
 
 TEST(Merge, RecordedValuesAreReplacedInPlaceAndHandLinesKeepTheirNeighbours) {
-  // Anna as an address book gives her; a by-hand phone after her work phone, a by-hand
-  // keyword beside Bob's CONTACT (he has no categories).
+  // Anna as an address book gives her; a by-hand phone after her work phone with a comment
+  // of one's own after it, a by-hand keyword beside Bob's CONTACT (he has no categories).
   auto anna = [](const std::string& work, const std::string& email, const std::string& note) {
     return card("UID:anna-1\r\nFN:Anna Berg\r\nTITLE:Engineer\r\nTEL;TYPE=WORK:" + work +
                 "\r\nTEL;TYPE=CELL:+49 170 5555555\r\n" + email +
@@ -115,7 +115,8 @@ TEST(Merge, RecordedValuesAreReplacedInPlaceAndHandLinesKeepTheirNeighbours) {
   std::string said;
   ASSERT_EQ(run({"import", b.file("a.vcf", first), "--out", b.source}, said), 0) << said;
   std::string edited = replaced(test::readFile(b.source), "phone: +49 89 1234567 (WORK)\n",
-                                "phone: +49 89 1234567 (WORK)\nphone: 089 999 (HAND ADDED)\n");
+                                "phone: +49 89 1234567 (WORK)\nphone: 089 999 (HAND ADDED)\n"
+                                "# rings after six\n");
   edited = replaced(edited, "keywords: CONTACT\n", "keywords: CONTACT VIP\n");
   // All but the phone block and the records: what must stay as it was, byte for byte.
   auto rest = [](const std::string& text) {
@@ -177,6 +178,8 @@ TEST(Merge, RecordedValuesAreReplacedInPlaceAndHandLinesKeepTheirNeighbours) {
       EXPECT_EQ(m.source, edited);
     }
     EXPECT_EQ(rest(m.source), rest(edited));
+    EXPECT_NE(m.source.find("phone: 089 999 (HAND ADDED)\n# rings after six\n"), std::string::npos)
+        << m.source;
     const Source s = parseSource(m.source);
     ASSERT_TRUE(s.problems.empty()) << s.problems.front().message;
     ASSERT_EQ(s.items.size(), 2U);

@@ -4,8 +4,10 @@
 #include "tool/exchange/merge.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -255,30 +257,24 @@ class StateRanges {
   std::map<std::string, std::string> scfs_;                            // SCF: its state
 };
 
-// The old values merged with the fresh ones. The recorded values (those the record says came
-// from the contact) are lined up with the fresh ones by their longest common run: what is in
-// both stays where it stands. Between two values that stay, the recorded ones that differ
-// take the fresh ones in their places, one for one; fresh ones left over come just before
-// the next value that stays (so after the hand-added ones there), recorded ones left over
-// go. Values added by hand stay where they are, and a fresh value that a hand-added one
-// already gives is not written twice.
-std::vector<std::string> mergedValues(std::string_view kind, const std::vector<std::string>& old,
-                                      const std::vector<std::string>& freshValues,
-                                      const PlacedItem& p) {
-  std::vector<bool> recorded(old.size());
-  std::set<std::string> hand;
-  for (size_t i = 0; i < old.size(); ++i) {
-    recorded[i] = p.recorded && p.imported.count(valueHash(kind, old[i])) > 0;
-    if (!recorded[i]) hand.insert(old[i]);
-  }
-  std::vector<std::string> fresh;
-  for (const auto& v : freshValues)
-    if (!hand.count(v)) fresh.push_back(v);
-  std::vector<size_t> rec;  // the recorded values' places among the old ones
-  for (size_t i = 0; i < old.size(); ++i)
-    if (recorded[i]) rec.push_back(i);
+// How old values become new ones: what each old value becomes where it stands (nothing:
+// it goes), and the new values that come before each old one (the last list: after them all).
+struct ValuePlan {
+  std::vector<std::optional<std::string>> at;
+  std::vector<std::vector<std::string>> before;
+};
 
-  // The longest common run of the recorded and the fresh values (an item holds at most 99).
+// Old values lined up with fresh ones by their longest common run, among the old values that
+// may give way (`replaceable`): what is in both stays where it stands. Between two values
+// that stay, the replaceable ones that differ take the fresh ones in their places, one for
+// one; fresh ones left over come just before the next value that stays (so after the others
+// there), replaceable ones left over go. The others stay where they are.
+ValuePlan planValues(const std::vector<std::string>& old, const std::vector<bool>& replaceable,
+                     const std::vector<std::string>& fresh) {
+  std::vector<size_t> rec;  // the replaceable values' places among the old ones
+  for (size_t i = 0; i < old.size(); ++i)
+    if (replaceable[i]) rec.push_back(i);
+  // An item holds at most 99 lines, so the table stays small.
   const size_t n = rec.size(), m = fresh.size();
   std::vector<std::vector<int>> run(n + 1, std::vector<int>(m + 1, 0));
   for (size_t i = n; i-- > 0;)
@@ -299,21 +295,50 @@ std::vector<std::string> mergedValues(std::string_view kind, const std::vector<s
   }
   stays.emplace_back(old.size(), m);
 
-  std::vector<std::string> out;
+  ValuePlan plan;
+  plan.at.resize(old.size());
+  plan.before.resize(old.size() + 1);
   size_t o = 0, f = 0;
   for (const auto& [oldAt, freshAt] : stays) {
     for (; o < oldAt; ++o) {
-      if (!recorded[o])
-        out.push_back(old[o]);
+      if (!replaceable[o])
+        plan.at[o] = old[o];
       else if (f < freshAt)
-        out.push_back(fresh[f++]);  // replaced where it stood
+        plan.at[o] = fresh[f++];  // replaced where it stood
     }
-    while (f < freshAt) out.push_back(fresh[f++]);
-    if (oldAt < old.size()) out.push_back(old[oldAt]);
+    while (f < freshAt) plan.before[oldAt].push_back(fresh[f++]);
+    if (oldAt < old.size()) plan.at[oldAt] = old[oldAt];
     o = oldAt + 1;
     f = freshAt + 1;
   }
+  return plan;
+}
+
+std::vector<std::string> valuesOf(const ValuePlan& plan) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < plan.before.size(); ++i) {
+    out.insert(out.end(), plan.before[i].begin(), plan.before[i].end());
+    if (i < plan.at.size() && plan.at[i]) out.push_back(*plan.at[i]);
+  }
   return out;
+}
+
+// The old values merged with the fresh ones: those the record says came from the contact
+// give way to the fresh ones (planValues), values added by hand stay where they are, and a
+// fresh value that a hand-added one already gives is not written twice.
+std::vector<std::string> mergedValues(std::string_view kind, const std::vector<std::string>& old,
+                                      const std::vector<std::string>& freshValues,
+                                      const PlacedItem& p) {
+  std::vector<bool> recorded(old.size());
+  std::set<std::string> hand;
+  for (size_t i = 0; i < old.size(); ++i) {
+    recorded[i] = p.recorded && p.imported.count(valueHash(kind, old[i])) > 0;
+    if (!recorded[i]) hand.insert(old[i]);
+  }
+  std::vector<std::string> fresh;
+  for (const auto& v : freshValues)
+    if (!hand.count(v)) fresh.push_back(v);
+  return valuesOf(planValues(old, recorded, fresh));
 }
 
 // The item updated from the fresh one; `fresh.keywords` are those the contact gave (its
@@ -406,20 +431,148 @@ std::string changes(const SourceItem& a, const SourceItem& b) {
   return what;
 }
 
-// The lines of an item as the source writes it, after its record and with the comments
-// that stood inside it.
+// The lines of an item as the source writes it, after its record.
 std::vector<std::string> itemBlock(const SourceItem& item, const std::vector<std::string>& record,
-                                   const std::vector<std::string>& inner, const std::string& cr) {
+                                   const std::string& cr) {
   std::vector<std::string> block;
   for (const auto& r : record) block.push_back("# " + r + cr);
-  bool first = true;
-  for (auto& l : splitLines(writeSource({item}))) {
-    block.push_back(l + cr);
-    if (first)
-      for (const auto& c : inner) block.push_back(c);
-    first = false;
-  }
+  for (auto& l : splitLines(writeSource({item}))) block.push_back(l + cr);
   return block;
+}
+
+bool sameItem(const SourceItem& a, const SourceItem& b) {
+  return a.name == b.name && a.lines == b.lines && a.city == b.city && a.state == b.state &&
+         a.zip == b.zip && a.country == b.country && a.phones == b.phones &&
+         a.keywords == b.keywords;
+}
+
+// The key of a field line, or "" for any other line of an item.
+std::string_view keyOf(std::string_view line) {
+  line = withoutCr(line);
+  if (line.empty() || line[0] == '#') return "";
+  const size_t colon = line.find(':');
+  return colon == std::string_view::npos ? "" : line.substr(0, colon);
+}
+
+// The lines `first`..`last` of an item changed into `u` in place: a field whose value stays
+// keeps its line byte for byte, a changed value is written where the old one stood, new
+// values come beside their neighbours, and every other line (comments, blank lines) stays
+// where it is. Preceded by the record.
+std::vector<std::string> updatedBlock(const std::vector<std::string>& lines, size_t first,
+                                      size_t last, const SourceItem& old, const SourceItem& u,
+                                      const std::vector<std::string>& record,
+                                      const std::string& cr) {
+  const ValuePlan linePlan =
+      planValues(old.lines, std::vector<bool>(old.lines.size(), true), u.lines);
+  const ValuePlan phonePlan =
+      planValues(old.phones, std::vector<bool>(old.phones.size(), true), u.phones);
+  // The location's fields as the writer gives them, by key.
+  std::vector<std::pair<std::string, std::string>> location;
+  if (u.isUs()) location = {{"city", u.city}, {"state", u.state}, {"zip", u.zip}};
+  if (u.isForeign()) location = {{"country", u.country}};
+  auto newLocation = [&](std::string_view key) -> const std::string* {
+    for (const auto& [k, v] : location)
+      if (k == key) return &v;
+    return nullptr;
+  };
+  std::set<std::string> oldKeys;
+  size_t lastLine = std::string::npos, lastPhone = std::string::npos, nameAt = first;
+  size_t keywordsAt = last;
+  for (size_t i = first + 1; i < last; ++i) {
+    const std::string_view key = keyOf(lines[i]);
+    oldKeys.emplace(key);
+    if (key == "line") lastLine = i;
+    if (key == "phone") lastPhone = i;
+    if (key == "name") nameAt = i;
+    if (key == "keywords") keywordsAt = i;
+  }
+  const size_t linesEnd = lastLine != std::string::npos ? lastLine : nameAt;
+  bool locationDone = false;
+  std::vector<std::string> block;
+  for (const auto& r : record) block.push_back("# " + r + cr);
+  auto field = [&](std::string_view key, const std::string& value) {
+    block.push_back(std::string(key) + ": " + value + cr);
+  };
+  // The location's fields the old item did not have, where the first of its own stood or
+  // after the address lines.
+  auto addLocation = [&] {
+    if (locationDone) return;
+    locationDone = true;
+    for (const auto& [k, v] : location)
+      if (!oldKeys.count(k)) field(k, v);
+  };
+  auto addPlanned = [&](std::string_view key, const std::vector<std::string>& values) {
+    for (const auto& v : values) field(key, v);
+  };
+  size_t lineAt = 0, phoneAt = 0;
+  for (size_t i = first; i <= last; ++i) {
+    const std::string_view key = keyOf(lines[i]);
+    if (i == keywordsAt && phonePlan.at.empty()) addPlanned("phone", phonePlan.before.back());
+    if (key == "name") {
+      if (u.name == old.name)
+        block.push_back(lines[i]);
+      else
+        field("name", u.name);
+    } else if (key == "line") {
+      addPlanned("line", linePlan.before[lineAt]);
+      if (const auto& v = linePlan.at[lineAt]; v) {
+        if (*v == old.lines[lineAt])
+          block.push_back(lines[i]);
+        else
+          field("line", *v);
+      }
+      ++lineAt;
+    } else if (key == "phone") {
+      addPlanned("phone", phonePlan.before[phoneAt]);
+      if (const auto& v = phonePlan.at[phoneAt]; v) {
+        if (*v == old.phones[phoneAt])
+          block.push_back(lines[i]);
+        else
+          field("phone", *v);
+      }
+      ++phoneAt;
+    } else if (key == "city" || key == "state" || key == "zip" || key == "country") {
+      const std::string* now = newLocation(key);
+      const std::string was = key == "city"    ? old.city
+                              : key == "state" ? old.state
+                              : key == "zip"   ? old.zip
+                                               : old.country;
+      if (now && *now == was)
+        block.push_back(lines[i]);
+      else if (now)
+        field(key, *now);
+      addLocation();
+    } else if (key == "keywords") {
+      if (u.keywords == old.keywords) {
+        block.push_back(lines[i]);
+      } else {
+        std::string words;
+        for (const auto& k : u.keywords) words += (words.empty() ? "" : " ") + k;
+        field("keywords", words);
+      }
+    } else {
+      block.push_back(lines[i]);  // item, end, comments, blank lines
+    }
+    if (i == linesEnd) {
+      addPlanned("line", linePlan.before.back());
+      if (oldKeys.count("city") + oldKeys.count("country") == 0) addLocation();
+    }
+    if (i == lastPhone) addPlanned("phone", phonePlan.before.back());
+  }
+  // Read back, the block must give the updated item; should it not, the item is written
+  // whole as the writer writes it, the comments that stood in it after its first line.
+  std::string text;
+  for (const auto& l : block) text += l + "\n";
+  const Source back = parseSource(text);
+  if (back.problems.empty() && back.items.size() == 1 && sameItem(back.items.front(), u))
+    return block;
+  std::vector<std::string> whole = itemBlock(u, record, cr);
+  std::vector<std::string> inner;
+  for (size_t i = first + 1; i < last; ++i)
+    if (!lines[i].empty() && lines[i][0] == '#') inner.push_back(lines[i]);
+  whole.insert(whole.begin() + static_cast<std::ptrdiff_t>(record.size() + 1), inner.begin(),
+               inner.end());
+  return whole;
 }
 
 }  // namespace
@@ -517,7 +670,7 @@ Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
       for (; n != fitted.notes.end() && n->line == fresh.line; ++n)
         if (n->name == fresh.name) appended.push_back("# " + printable(n->message) + cr);
       for (const auto& t : told) appended.push_back("# " + t + cr);
-      for (auto& l : itemBlock(added, recordLines(added, contact.uid), {}, cr))
+      for (auto& l : itemBlock(added, recordLines(added, contact.uid), cr))
         appended.push_back(std::move(l));
       result.contacts.push_back({MergedContact::kAdded, fresh.line, fresh.name, ""});
       continue;
@@ -541,10 +694,8 @@ Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
     for (const auto& k : fresh.keywords)
       if (std::find(u.keywords.begin(), u.keywords.end(), k) != u.keywords.end())
         fromContact.keywords.push_back(k);
-    std::vector<std::string> inner;
-    for (size_t i = match->first + 1; i < match->last; ++i)
-      if (!lines[i].empty() && lines[i][0] == '#') inner.push_back(lines[i]);
-    replaced[match->first] = itemBlock(u, recordLines(fromContact, contact.uid), inner, cr);
+    replaced[match->first] = updatedBlock(lines, match->first, match->last, match->item, u,
+                                          recordLines(fromContact, contact.uid), cr);
     for (size_t i : match->recordAt) dropped.insert(i);
     match->item = u;
     result.contacts.push_back({MergedContact::kUpdated, fresh.line, u.name, what});
