@@ -187,6 +187,18 @@ TEST(ImportFitting, AddressesBecomeUsLocationsCountriesOrLines) {
       {{{}, "London", "", "SW1A 1AA", "UK"},
        "X | LONDON SW1A 1AA | <UNITED KINGDOM> | CONTACT",
        "written as UNITED KINGDOM"},
+      // A country in its own language is filed under the name the others use.
+      {{{}, "M\xc3\xbcnchen", "", "80331", "Deutschland"},
+       "X | 80331 MUENCHEN | <GERMANY> | CONTACT",
+       "country DEUTSCHLAND written as GERMANY"},
+      {{{},
+        "Madrid",
+        "",
+        "28013",
+        "Espa\xc3\xb1"
+        "a"},
+       "X | 28013 MADRID | <SPAIN> | CONTACT",
+       "written as SPAIN"},
       {{{}, "", "", "", "XYZ"}, "X | XYZ | CONTACT", "too short"},
       {{{std::string(50, 'A') + " " + std::string(50, 'B')}, "", "", "", "Kiribati"},
        "X | AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA | "

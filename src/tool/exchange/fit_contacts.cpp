@@ -192,9 +192,9 @@ void fitAddress(const Contact::Address& a, SourceItem& item, Fitter& f) {
   }
   // Cut first: what is left of a long country may be too short to file under.
   country = f.cut(country, kLineWidth, "country");
-  if (country.size() <= 3 && countryName(country) != country) {
-    f.note("country " + country + " written as " + countryName(country));
-    country = countryName(country);
+  if (const std::string named = countryName(country); named != country) {
+    f.note("country " + country + " written as " + named);
+    country = named;
   }
   if (country.size() <= 3) {
     addLocality("");

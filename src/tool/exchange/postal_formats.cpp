@@ -109,6 +109,23 @@ const char* const kCountryCodes[][2] = {
     {"KR", "SOUTH KOREA"},
 };
 
+// Countries in their own language (as an address book at home writes them) and other names
+// of one country: an edition files each country under one name, the English one.
+const char* const kOtherNames[][2] = {
+    {"DEUTSCHLAND", "GERMANY"},    {"OESTERREICH", "AUSTRIA"},
+    {"SCHWEIZ", "SWITZERLAND"},    {"SUISSE", "SWITZERLAND"},
+    {"SVIZZERA", "SWITZERLAND"},   {"ESPANA", "SPAIN"},
+    {"NEDERLAND", "NETHERLANDS"},  {"THE NETHERLANDS", "NETHERLANDS"},
+    {"HOLLAND", "NETHERLANDS"},    {"BELGIQUE", "BELGIUM"},
+    {"BELGIE", "BELGIUM"},         {"BELGIEN", "BELGIUM"},
+    {"DANMARK", "DENMARK"},        {"NORGE", "NORWAY"},
+    {"SVERIGE", "SWEDEN"},         {"SUOMI", "FINLAND"},
+    {"ISLAND", "ICELAND"},         {"POLSKA", "POLAND"},
+    {"CZECH REPUBLIC", "CZECHIA"}, {"ITALIA", "ITALY"},
+    {"EIRE", "IRELAND"},           {"NIPPON", "JAPAN"},
+    {"AOTEAROA", "NEW ZEALAND"},   {"GREAT BRITAIN", "UNITED KINGDOM"},
+};
+
 std::vector<std::string_view> split(std::string_view s, char separator) {
   std::vector<std::string_view> out;
   for (size_t at = 0;;) {
@@ -208,6 +225,8 @@ std::string countryName(std::string_view country) {
   if (namesUnitedStates(country)) return "UNITED STATES";
   for (const auto& [code, name] : kCountryCodes)
     if (country == code) return name;
+  for (const auto& [other, name] : kOtherNames)
+    if (country == other) return name;
   return std::string(country);
 }
 
