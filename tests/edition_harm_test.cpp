@@ -28,19 +28,8 @@ using test::folderContents;
 using test::kSmallSource;
 using test::TempDir;
 
-struct ToolRun {
-  int status = 0;
-  std::string out, err;
-};
-
-ToolRun tool(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  ToolRun r;
-  r.status = runTool(args, out, err);
-  r.out = out.str();
-  r.err = err.str();
-  return r;
-}
+using test::tool;
+using test::ToolRun;
 
 ToolRun build(const fs::path& source, const fs::path& dir) {
   return tool({"build", source.string(), "--out", dir.string()});

@@ -17,19 +17,8 @@
 namespace kvmr::tool {
 namespace {
 
-struct ToolRun {
-  int status = 0;
-  std::string out, err;
-};
-
-ToolRun tool(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  ToolRun r;
-  r.status = runTool(args, out, err);
-  r.out = out.str();
-  r.err = err.str();
-  return r;
-}
+using test::tool;
+using test::ToolRun;
 
 std::string spaced(const std::vector<std::string>& lines, size_t from, size_t to) {
   std::string text;

@@ -36,19 +36,8 @@ const Sheet kA4x21{"a4-21", 3,         7,       0,        (297 - 7 * 42.3) / 2 *
                    70 * mm, 42.3 * mm, 70 * mm, 42.3 * mm};
 const Sheet kA4x24{"a4-24", 3, 8, 0, (297 - 8 * 37.0) / 2 * mm, 70 * mm, 37 * mm, 70 * mm, 37 * mm};
 
-struct ToolRun {
-  int status = 0;
-  std::string out, err;
-};
-
-ToolRun tool(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  ToolRun r;
-  r.status = runTool(args, out, err);
-  r.out = out.str();
-  r.err = err.str();
-  return r;
-}
+using test::tool;
+using test::ToolRun;
 
 // The names of the items a dump with the same selection writes, in its order.
 std::vector<std::string> dumpedNames(const std::string& dir, std::vector<std::string> words) {

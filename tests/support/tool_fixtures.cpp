@@ -1,6 +1,17 @@
 #include "support/tool_fixtures.hpp"
 
+#include <sstream>
+
 namespace kvmr::test {
+
+ToolRun tool(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  ToolRun r;
+  r.status = tool::runTool(args, out, err);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
 
 CarriedTables carriedFrom(const tool::BuiltEdition& e) {
   CarriedTables t;

@@ -2,6 +2,7 @@
 // Editions built by the edition tool from a source written by the test.
 
 #include <string>
+#include <vector>
 
 #include "support/fixtures.hpp"
 #include "tool/edition/build.hpp"
@@ -20,6 +21,13 @@ struct BuiltFolder {
   CarriedTables tables;
   std::string problems;  // "line: message" lines, empty when the build was clean
 };
+
+// One command line of kvmr-edition run in the test's process: its status and what it wrote.
+struct ToolRun {
+  int status = 0;
+  std::string out, err;
+};
+ToolRun tool(const std::vector<std::string>& args);
 
 // Ten items covering the shapes the builder must handle: a state with two SCFs, two more
 // states, two countries, items without an address, keywords with one, two and many items,
