@@ -43,17 +43,6 @@ void usage(std::FILE* out) {
       out);
 }
 
-// Whether the folder holds none of the four database files (or is no folder at all): then
-// there is nothing to browse, and no notice or screen should come first.
-bool noDatabaseIn(const std::string& directory) {
-  for (const char* extension : {".CDB", ".RP", ".KP", ".NP"}) {
-    const std::string path = directory + "/" + kvmr::kDatabaseName + extension;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,7 +76,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  if (noDatabaseIn(directory)) {
+  if (kvmr::noDatabaseFilesIn(directory)) {
     std::string shown = directory;
     if (shown.empty() || shown.front() != '/') {
       char here[4096];

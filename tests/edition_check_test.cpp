@@ -357,5 +357,26 @@ TEST(EditionCheck, RandomDamageNeverBreaksTheCheckOrTheDump) {
   EXPECT_GT(damaged, 100);
 }
 
+// A folder with none of the database files holds no edition: every reader says so in those
+// words instead of naming each file as missing or damage found.
+TEST(EditionCheck, AFolderWithoutAnEditionIsSaidToHoldNone) {
+  TempDir empty;
+  const std::string dir = empty.str();
+  const std::vector<std::vector<std::string>> commands = {
+      {"check", dir},
+      {"dump", dir},
+      {"query", dir, "smith"},
+      {"print", dir, "--labels", "letter-30", "--out", dir + "/l.pdf"}};
+  for (const auto& args : commands) {
+    const test::ToolRun r = test::tool(args);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_NE(r.err.find(dir + ": no edition here: none of KVMR.CDB, .RP, .KP and .NP is there"),
+              std::string::npos)
+        << args[0] << ": " << r.out << r.err;
+    EXPECT_EQ(r.out.find("missing"), std::string::npos) << args[0] << ": " << r.out;
+  }
+  EXPECT_FALSE(fs::exists(empty.path() / "l.pdf"));
+}
+
 }  // namespace
 }  // namespace kvmr::tool

@@ -207,4 +207,13 @@ std::string DatabaseFiles::readBytes(long start, long length) {
   return bytes;
 }
 
+bool noDatabaseFilesIn(const std::string& directory) {
+  for (const char* extension : {".CDB", ".RP", ".KP", ".NP"}) {
+    const std::string path = directory + "/" + kDatabaseName + extension;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT) return false;
+  }
+  return true;
+}
+
 }  // namespace kvmr

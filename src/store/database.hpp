@@ -88,4 +88,8 @@ class DatabaseFiles {
   std::string dataName_, rpName_, kpName_, npName_;
 };
 
+// True when `directory` holds none of the four database files (or is no folder at all):
+// there is no edition there to read, as opposed to one whose files are damaged or missing.
+bool noDatabaseFilesIn(const std::string& directory);
+
 }  // namespace kvmr

@@ -487,7 +487,7 @@ CASES = [
     # The folder
     Case("all-empty", "all four files empty", every_file(lambda name: truncate(name, 0)),
          Error(63, 30, "starts at byte position 0"), "no item"),
-    Case("folder-empty", "no file at all", in_empty_folder, NoDatabase(), "KVMR.CDB is missing"),
+    Case("folder-empty", "no file at all", in_empty_folder, NoDatabase(), "no edition here: none of KVMR.CDB"),
     Case("folder-unreadable", "the folder unreadable (mode 000, not root)", folder_no_permission,
          Error(70, 10, "permission denied opening database file"), "KVMR.CDB cannot be reached: Permission denied",
          nobody=True),

@@ -1,5 +1,6 @@
 #include "tool/edition/opened_edition.hpp"
 
+#include "store/database.hpp"
 #include "store/errors.hpp"
 #include "store/reader.hpp"
 #include "store/stamp.hpp"
@@ -64,6 +65,9 @@ std::vector<int> keywordItems(OpenedEdition& e, int row, std::string& problem) {
 
 const CarriedEdition& carriedTables(const std::string& dir, const std::string* from,
                                     CarriedFolder& folder) {
+  if (noDatabaseFilesIn(dir))
+    throw Failure(dir + ": no edition here: none of " + std::string(kDatabaseName) +
+                  ".CDB, .RP, .KP and .NP is there");
   CommitState state = commitState(dir);
   // The writer seen at work may be this run itself (an edit holds the folder): then the
   // record is one a run before it left.
