@@ -393,6 +393,18 @@ TEST(EditionTool, BuildCommand) {
     EXPECT_EQ(runTool(c.args, out, err), c.status);
     EXPECT_NE((out.str() + err.str()).find(c.says), std::string::npos) << out.str() << err.str();
   }
+  // A wrong word is followed by the forms of its own command only, so the reason stays in
+  // sight above them.
+  for (const char* command : {"build", "print"}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(runTool({command, "--nonsense=1"}, out, err), 2);
+    EXPECT_EQ(err.str().rfind("kvmr-edition: unknown option --nonsense\nusage: kvmr-edition " +
+                                  std::string(command),
+                              0),
+              0U)
+        << err.str();
+    EXPECT_EQ(err.str().find("kvmr-edition merge"), std::string::npos) << err.str();
+  }
   EXPECT_TRUE(fs::exists(dir.path() / "out" / "KVMR.CDB"));
   EXPECT_TRUE(fs::exists(dir.path() / "eq" / "KVMR.CDB"));
   EXPECT_FALSE(fs::exists(dir.path() / "bad"));

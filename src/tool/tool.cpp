@@ -96,9 +96,34 @@ constexpr CommandWord kCommands[] = {
     {"print", printCommand}, {"query", queryCommand},
 };
 
-int usage(std::ostream& err, const std::string& why) {
+// The forms of the usage's first block that begin with `command` (with the lines that go on
+// each of them), or the whole block when `command` is no command of the table.
+std::string formsOf(std::string_view command) {
+  const std::string_view text = kUsageText;
+  const std::string_view forms = text.substr(0, text.find("\n\n") + 1);
+  std::string out;
+  bool taking = false;
+  for (size_t at = 0; at < forms.size();) {
+    const size_t end = forms.find('\n', at) + 1;
+    const std::string_view line = forms.substr(at, end - at);
+    const size_t name = line.find("kvmr-edition ");
+    if (name != std::string_view::npos && name < 8) {
+      const std::string_view rest = line.substr(name + 13);
+      taking = rest.substr(0, rest.find(' ')) == command;
+    }
+    if (taking) out += line;
+    at = end;
+  }
+  if (out.empty()) return std::string(forms);
+  if (out.starts_with("       ")) out.replace(0, 7, "usage: ");
+  return out;
+}
+
+// A wrong word is told first, then only the forms of the command it was given to, so that
+// the reason stays in sight; --help gives the whole usage.
+int usage(std::ostream& err, const std::string& why, std::string_view command = {}) {
   say(err, "kvmr-edition: " + why);
-  err << kUsageText;
+  err << formsOf(command) << "(kvmr-edition --help tells every command and option)\n";
   return kUsage;
 }
 
@@ -123,7 +148,7 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     finishOutput(out, "the output");
     return status;
   } catch (const UsageError& wrong) {
-    return usage(err, wrong.what());
+    return usage(err, wrong.what(), args.empty() ? std::string_view{} : args[0]);
   } catch (const RuntimeError& error) {
     // What the browser would stop on, with the same words for its number.
     const char* words = errorWords(error.number());
