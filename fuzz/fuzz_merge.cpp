@@ -4,7 +4,7 @@
 // What must hold, for a source that reads without problems: the merge does not throw; its
 // result reads without problems; every item of the source is still there, in its place,
 // and those no contact matched are unchanged; the new items come after them; and merging
-// the same contacts again adds nothing.
+// the same contacts again changes nothing.
 
 #include <string>
 #include <string_view>
@@ -58,6 +58,16 @@ int fuzzMerge(const std::uint8_t* data, std::size_t size) {
   for (const auto& c : again.contacts)
     require(c.kind != tool::MergedContact::kAdded,
             [&] { return "merging the same contacts again adds " + c.name; });
+  // An item the first merge filed under UNITED STATES may go back to its state: the ZIP codes
+  // it was judged against include its own old ones.
+  bool filed = false;
+  for (const auto& n : m.notes) filed = filed || n.message.find("filed under") != std::string::npos;
+  if (filed) return 0;
+  for (const auto& c : again.contacts)
+    require(c.kind != tool::MergedContact::kUpdated, [&] {
+      return "merging the same contacts again updates " + c.name + " (" + c.what + ")";
+    });
+  require(again.source == m.source, "merging the same contacts again changes the source");
   return 0;
 }
 

@@ -324,21 +324,17 @@ std::vector<std::string> valuesOf(const ValuePlan& plan) {
 }
 
 // The old values merged with the fresh ones: those the record says came from the contact
-// give way to the fresh ones (planValues), values added by hand stay where they are, and a
-// fresh value that a hand-added one already gives is not written twice.
+// give way to the fresh ones (planValues), values added by hand stay where they are. A value
+// added by hand that the contact now gives too counts as the contact's, so that it is written
+// once and where the contact's order puts it, as the next merge will find it.
 std::vector<std::string> mergedValues(std::string_view kind, const std::vector<std::string>& old,
-                                      const std::vector<std::string>& freshValues,
-                                      const PlacedItem& p) {
-  std::vector<bool> recorded(old.size());
-  std::set<std::string> hand;
-  for (size_t i = 0; i < old.size(); ++i) {
-    recorded[i] = p.recorded && p.imported.count(valueHash(kind, old[i])) > 0;
-    if (!recorded[i]) hand.insert(old[i]);
-  }
-  std::vector<std::string> fresh;
-  for (const auto& v : freshValues)
-    if (!hand.count(v)) fresh.push_back(v);
-  return valuesOf(planValues(old, recorded, fresh));
+                                      const std::vector<std::string>& fresh, const PlacedItem& p) {
+  const std::set<std::string> given(fresh.begin(), fresh.end());
+  std::vector<bool> replaceable(old.size());
+  for (size_t i = 0; i < old.size(); ++i)
+    replaceable[i] =
+        (p.recorded && p.imported.count(valueHash(kind, old[i])) > 0) || given.count(old[i]) > 0;
+  return valuesOf(planValues(old, replaceable, fresh));
 }
 
 // The item updated from the fresh one; `fresh.keywords` are those the contact gave (its
