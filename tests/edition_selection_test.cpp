@@ -68,7 +68,8 @@ TEST(Selection, KindsCombineAsAndRepeatsAsOr) {
     std::ostringstream out, err;
     std::string shown;
     for (const auto& w : c.words) shown += w + " ";
-    EXPECT_EQ(runTool(args, out, err), 0) << shown << err.str();
+    // An empty answer still writes its (empty) output, and is said with status 1.
+    EXPECT_EQ(runTool(args, out, err), c.items.empty() ? 1 : 0) << shown << err.str();
     EXPECT_EQ(numbersOf(out.str()), c.items) << shown;
   }
 }
@@ -94,6 +95,8 @@ TEST(Selection, WrongWordsAndUnknownNamesAreRefusedWithTheNearestOnes) {
       {{"--find", "\xe2\x98\x83"}, 2, "holds a character no item can hold"},
       {{"--keyword", "b\xc5\x82"}, 2, "holds a character no item can hold"},
       {{"--order", "name", "--order", "name"}, 2, "--order given twice"},
+      // Known names that no item answers together: an empty answer is said, not silent.
+      {{"--find", "nowhere at all"}, 1, "the selection holds no item"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);

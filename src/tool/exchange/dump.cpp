@@ -106,6 +106,11 @@ std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEditio
   if (!e.pairsLoaded) throw Failure(dir + ": " + tableProblems.front());
   std::vector<std::string> problems = tableProblems;
   const std::vector<int> selected = selectItems(e, selection, problems);
+  // An empty answer to a question asked is said, as print and query say it, not left to look
+  // like an empty edition.
+  const bool asked =
+      !selection.keywords.empty() || !selection.geoCodes.empty() || !selection.finds.empty();
+  if (asked && selected.empty()) problems.push_back("the selection holds no item");
 
   std::vector<EditionItem> items = readEditionItems(e, problems);
   std::vector<EditionItem> chosen;
