@@ -296,5 +296,41 @@ TEST(PhoneKinds, OurExportReadsBackUnchanged) {
   }
 }
 
+// A line's kind is its shape, whatever property gave it: the import stores it among the lines
+// of that kind, where our exports read back put it.
+TEST(PhoneKinds, ALineIsStoredAmongTheLinesOfItsShape) {
+  struct Case {
+    const char* why;
+    const char* lines;  // the card's
+    std::vector<std::string> phones;
+  } cases[] = {
+      {"a TEL that is an e-mail address, before a phone",
+       "TEL:ann@example.org\r\nTEL:VCARD\r\n",
+       {"VCARD", "ANN@EXAMPLE.ORG"}},
+      {"a TEL labelled as a web address, before an e-mail",
+       "item1.TEL:example.org\r\nitem1.X-ABLabel:Web\r\nEMAIL:ann@example.org\r\n",
+       {"ann@example.org", "EXAMPLE.ORG (WEB)"}},
+      {"a TEL labelled as a title, after a phone",
+       "TEL:555 0100\r\nitem1.TEL:Boss\r\nitem1.X-ABLabel:Title\r\n",
+       {"BOSS (TITLE)", "555 0100"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Imported im = fitContacts(readContacts(card(c.lines)).contacts, "");
+    ASSERT_EQ(im.items.size(), 1U);
+    const SourceItem& it = im.items[0];
+    EXPECT_EQ(it.phones, c.phones);
+    std::ostringstream v4, v3, csv;
+    writeVcard({it}, v4, 4);
+    writeVcard({it}, v3, 3);
+    writeItemsCsv({it}, csv);
+    for (const std::string& exported : {v4.str(), v3.str(), csv.str()}) {
+      const Imported back = fitContacts(readContacts(exported).contacts, "");
+      ASSERT_EQ(back.items.size(), 1U);
+      EXPECT_EQ(itemText(back.items[0]), itemText(it)) << exported;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kvmr::tool

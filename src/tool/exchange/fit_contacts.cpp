@@ -297,6 +297,27 @@ const char* propertyOf(const std::string& line) {
   return "TEL";
 }
 
+// Where the import puts each kind of line in the phone block: title, nickname, phones,
+// e-mail addresses, web addresses, the note.
+int phoneBlockPlace(LineKind kind) {
+  switch (kind) {
+    case LineKind::kTitle:
+      return 0;
+    case LineKind::kNickname:
+      return 1;
+    case LineKind::kOrganization:
+    case LineKind::kPhone:
+      return 2;
+    case LineKind::kEmail:
+      return 3;
+    case LineKind::kWeb:
+      return 4;
+    case LineKind::kNote:
+      return 5;
+  }
+  return 2;
+}
+
 // Whether a URL names a scheme other than the web's: an item keeps web addresses only.
 bool otherScheme(const std::string& url) {
   const size_t sep = url.find("://");
@@ -400,6 +421,13 @@ bool fitContact(const Contact& c, const std::vector<std::string>& fallback, Sour
       item.keywords.push_back(keyword);
   }
   if (item.keywords.empty()) item.keywords = fallback;
+  // What a line of the phone block is comes from its shape, not from the property that gave
+  // it (a TEL of "ann@example.org" is an e-mail line to every reader of the item): each kind
+  // goes where the import puts that kind, so that an export read back keeps the order.
+  std::stable_sort(item.phones.begin(), item.phones.end(),
+                   [](const std::string& a, const std::string& b) {
+                     return phoneBlockPlace(lineKind(a)) < phoneBlockPlace(lineKind(b));
+                   });
   // The ITEM box keeps 99 lines: phones go first, then address lines.
   int dropped = 0;
   while (displayLines(item) > kItemLinesCapacity && (!item.phones.empty() || !item.lines.empty())) {
