@@ -227,6 +227,25 @@ TEST(Merge, ContactsMatchByUidElseNameAndPhoneOrPostalCode) {
   }
 }
 
+TEST(Merge, ContactsOfOneNameFindTheirOwnItemsAgain) {
+  // Two Ann Lees who share a phone: the one at 01002 updates the item there (it gains the
+  // phone), the one at 01001 is added. Merged again, the first to come matches both items by
+  // the phone, yet each must find the item it made or updated, or the two swap addresses.
+  const std::string source =
+      "item\nname: ANN LEE\nline: 1 MAIN ST\ncity: AMHERST\nstate: MA\nzip: 01002\n"
+      "keywords: CONTACT\nend\n";
+  const ContactBook book =
+      bookOf(card("FN:Ann Lee\r\nADR:;;9 Elm St;Amherst;MA;01001;USA\r\nTEL:413-555-0101\r\n") +
+             card("FN:Ann Lee\r\nADR:;;1 Main St;Amherst;MA;01002;USA\r\nTEL:413-555-0101\r\n"));
+  const Merged m = mergeContacts(source, book, "");
+  ASSERT_EQ(m.contacts.size(), 2U);
+  EXPECT_EQ(m.contacts[0].kind, MergedContact::kAdded);
+  EXPECT_EQ(m.contacts[1].kind, MergedContact::kUpdated);
+  const Merged again = mergeContacts(m.source, book, "");
+  for (const auto& c : again.contacts) EXPECT_EQ(c.kind, MergedContact::kUpToDate) << c.what;
+  EXPECT_EQ(again.source, m.source);
+}
+
 TEST(Merge, AnItemWithoutARecordOnlyGains) {
   // Made by hand: nothing in it is known to have come from the contact, so nothing goes.
   const std::string source =

@@ -196,13 +196,21 @@ struct ItemIndex {
     }
   }
 
-  PlacedItem* matchOf(const SourceItem& fresh, const Contact& contact) {
-    if (!contact.uid.empty())
-      if (const auto found = byUid_.find(uidText(contact.uid)); found != byUid_.end())
-        for (size_t i : found->second)
-          if (!placed_[i].taken) return &placed_[i];
+  // The free item whose record holds the contact's UID.
+  PlacedItem* byUid(const Contact& contact) {
+    if (contact.uid.empty()) return nullptr;
+    if (const auto found = byUid_.find(uidText(contact.uid)); found != byUid_.end())
+      for (size_t i : found->second)
+        if (!placed_[i].taken) return &placed_[i];
+    return nullptr;
+  }
+
+  // The free items of the fresh item's name that share a phone number or the postal code
+  // with it, in the order of the source.
+  std::vector<PlacedItem*> byName(const SourceItem& fresh, const Contact& contact) {
+    std::vector<PlacedItem*> found;
     const auto named = byName_.find(fresh.name);
-    if (named == byName_.end()) return nullptr;
+    if (named == byName_.end()) return found;
     const std::string postal = postalOf(fresh, contact);
     for (size_t i : named->second) {
       PlacedItem& p = placed_[i];
@@ -211,13 +219,13 @@ struct ItemIndex {
       bool phone = false;
       for (const auto& a : p.item.phones)
         for (const auto& b : fresh.phones) phone = phone || samePhone(a, b);
-      if (phone || holdsPostalCode(p.item, postal)) return &p;
       // A name is all that a contact without a phone or a postal code can be known by; it
       // names the item that has no phone or ZIP either.
-      if (fresh.phones.empty() && postal.empty() && p.item.phones.empty() && p.item.zip.empty())
-        return &p;
+      if (phone || holdsPostalCode(p.item, postal) ||
+          (fresh.phones.empty() && postal.empty() && p.item.phones.empty() && p.item.zip.empty()))
+        found.push_back(&p);
     }
-    return nullptr;
+    return found;
   }
 
  private:
@@ -425,6 +433,39 @@ std::string changes(const SourceItem& a, const SourceItem& b) {
   for (const char* field : kOrder)
     if (differ.count(field)) what += (what.empty() ? "" : ", ") + std::string(field);
   return what;
+}
+
+// Whether the fresh item would change nothing of the item.
+bool upToDate(const PlacedItem& p, const SourceItem& fresh, const Contact& contact) {
+  return changes(p.item, updated(p, fresh, !contact.categories.empty())).empty();
+}
+
+// The item each fresh item updates, or none where it is added: the one whose record holds the
+// contact's UID; else, of those its name and a phone or the postal code match, one it finds
+// up to date, else the first. Contacts of one name that have come apart from one another
+// (one matched an item, the other was added) so each find their own again, in whatever
+// order they come, where the first match would give one the other's item.
+std::vector<PlacedItem*> matchItems(ItemIndex& index, const std::vector<SourceItem>& fresh,
+                                    const std::vector<const Contact*>& madeFrom) {
+  std::vector<PlacedItem*> match(fresh.size(), nullptr);
+  auto take = [&](size_t f, PlacedItem* p) {
+    p->taken = true;
+    match[f] = p;
+  };
+  for (size_t f = 0; f < fresh.size(); ++f)
+    if (PlacedItem* p = index.byUid(*madeFrom[f])) take(f, p);
+  for (size_t f = 0; f < fresh.size(); ++f)
+    if (!match[f])
+      for (PlacedItem* p : index.byName(fresh[f], *madeFrom[f]))
+        if (upToDate(*p, fresh[f], *madeFrom[f])) {
+          take(f, p);
+          break;
+        }
+  for (size_t f = 0; f < fresh.size(); ++f)
+    if (!match[f])
+      if (const auto found = index.byName(fresh[f], *madeFrom[f]); !found.empty())
+        take(f, found.front());
+  return match;
 }
 
 // The lines of an item as the source writes it, after its record.
@@ -644,10 +685,11 @@ Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
   std::map<size_t, std::vector<std::string>> replaced;
   std::set<size_t> dropped;  // old record lines
   std::vector<std::string> appended;
+  const std::vector<PlacedItem*> matches = matchItems(index, fitted.items, madeFrom);
   for (size_t f = 0; f < fitted.items.size(); ++f) {
     const SourceItem& fresh = fitted.items[f];
     const Contact& contact = *madeFrom[f];
-    PlacedItem* match = index.matchOf(fresh, contact);
+    PlacedItem* match = matches[f];
     if (!match) {
       SourceItem added = fresh;
       std::vector<std::string> told;
@@ -671,7 +713,6 @@ Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
       result.contacts.push_back({MergedContact::kAdded, fresh.line, fresh.name, ""});
       continue;
     }
-    match->taken = true;
     SourceItem u = updated(*match, fresh, !contact.categories.empty());
     // A move into another state's ZIP codes is filed as the import files it.
     if (u.isUs() &&

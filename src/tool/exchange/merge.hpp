@@ -43,7 +43,8 @@ struct Merged {
 // Merges the contacts of `book` (its files named in the comments of added items) into
 // `sourceText`,
 // which must read without problems. A contact matches the item whose record holds its UID,
-// else an item of the same name that shares a phone number or the postal code. An update
+// else an item of the same name that shares a phone number or the postal code (one that it
+// finds up to date before the others). An update
 // takes the name, the address and the phones from the contact, replaces the lines, phones
 // and keywords the record says came from the contact, and keeps all others; new items are
 // added at the end. Contacts without a name are left out, told in the notes.
