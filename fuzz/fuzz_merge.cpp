@@ -58,11 +58,6 @@ int fuzzMerge(const std::uint8_t* data, std::size_t size) {
   for (const auto& c : again.contacts)
     require(c.kind != tool::MergedContact::kAdded,
             [&] { return "merging the same contacts again adds " + c.name; });
-  // An item the first merge filed under UNITED STATES may go back to its state: the ZIP codes
-  // it was judged against include its own old ones.
-  bool filed = false;
-  for (const auto& n : m.notes) filed = filed || n.message.find("filed under") != std::string::npos;
-  if (filed) return 0;
   for (const auto& c : again.contacts)
     require(c.kind != tool::MergedContact::kUpdated, [&] {
       return "merging the same contacts again updates " + c.name + " (" + c.what + ")";

@@ -287,6 +287,42 @@ TEST(Merge, AZipAmongAnotherStatesIsFiledUnderUnitedStates) {
   EXPECT_NE(said.find("nothing to change"), std::string::npos) << said;
 }
 
+TEST(Merge, AMoveIsJudgedWithoutTheItemsOwnOldZip) {
+  // Ann moves from MA 01002 to RI 01003, in the SCF her old ZIP gave MA.
+  const std::string moved = card(
+      "UID:ann-1\r\nFN:Ann Lee\r\nADR:;;3 Sea Rd;Newport;RI;01003;USA\r\n"
+      "TEL;TYPE=CELL:413-555-0101\r\nCATEGORIES:Friends\r\n");
+  const std::string al = card("FN:Al Marsh\r\nADR:;;4 Hill Rd;Amherst;MA;01004;USA\r\n");
+  struct Case {
+    const char* why;
+    std::string before;  // the book the source was imported from
+    const char* state;   // Ann's after the move
+  } cases[] = {
+      {"alone in her SCF: RI can have it", kAnn, "RI"},
+      {"with Al still in MA's 01004: filed under UNITED STATES", kAnn + al, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Book b;
+    std::string said;
+    ASSERT_EQ(run({"import", b.file("a.vcf", c.before), "--out", b.source}, said), 0) << said;
+    const ContactBook book = bookOf(moved);
+    const Merged m = mergeContacts(test::readFile(b.source), book, "");
+    const Source s = parseSource(m.source);
+    ASSERT_TRUE(s.problems.empty());
+    EXPECT_EQ(s.items[0].state, c.state);
+    if (*c.state == '\0') {
+      EXPECT_EQ(s.items[0].country, "UNITED STATES");
+      EXPECT_EQ(s.items[0].lines.back(), "NEWPORT RI 01003");
+    }
+    // Merged again, it stays where the first merge put it.
+    const Merged again = mergeContacts(m.source, book, "");
+    ASSERT_EQ(again.contacts.size(), 1U);
+    EXPECT_EQ(again.contacts[0].kind, MergedContact::kUpToDate) << again.contacts[0].what;
+    EXPECT_EQ(again.source, m.source);
+  }
+}
+
 TEST(Merge, TheCommandWritesAWholeSourceOrNothing) {
   Book b;
   std::string said;

@@ -435,9 +435,21 @@ std::string changes(const SourceItem& a, const SourceItem& b) {
   return what;
 }
 
-// Whether the fresh item would change nothing of the item.
+// The item filed under UNITED STATES as the import files it, its location a line of its own:
+// once, where an item filed so before holds that line already.
+std::string filedUnderUnitedStates(SourceItem& it) {
+  std::erase(it.lines, it.city + " " + it.state + " " + it.zip);
+  return fileUnderUnitedStates(it);
+}
+
+// Whether the fresh item would change nothing of the item, or nothing but filing it under
+// UNITED STATES where a merge found it had to be.
 bool upToDate(const PlacedItem& p, const SourceItem& fresh, const Contact& contact) {
-  return changes(p.item, updated(p, fresh, !contact.categories.empty())).empty();
+  SourceItem u = updated(p, fresh, !contact.categories.empty());
+  if (changes(p.item, u).empty()) return true;
+  if (!u.isUs() || !p.item.isForeign()) return false;
+  filedUnderUnitedStates(u);
+  return changes(p.item, u).empty();
 }
 
 // The item each fresh item updates, or none where it is added: the one whose record holds the
@@ -656,8 +668,6 @@ Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
   const std::string cr = !lines.empty() && !lines[0].empty() && lines[0].back() == '\r' ? "\r" : "";
   std::vector<PlacedItem> placed = placeItems(lines, source);
   ItemIndex index(placed);
-  StateRanges states;
-  for (const auto& p : placed) states.add(p.item);
 
   // Each contact fitted on its own: whether its state can stay together is a question of
   // the whole source (below), not of the book alone.
@@ -686,6 +696,24 @@ Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
   std::set<size_t> dropped;  // old record lines
   std::vector<std::string> appended;
   const std::vector<PlacedItem*> matches = matchItems(index, fitted.items, madeFrom);
+  // What each contact makes of its item, and whether that moves the item to a ZIP it did not
+  // have. An item that moves, like a new one, must leave every state's items together: it is
+  // judged against the items that stay where they are, with what the merge makes of them (not
+  // against its own old ZIP), and against those that joined before it. The same contacts
+  // merged again so find each item where this merge puts it.
+  std::vector<SourceItem> updates(fitted.items.size());
+  std::vector<bool> moves(fitted.items.size(), false);
+  StateRanges states;
+  for (const auto& p : placed)
+    if (!p.taken) states.add(p.item);
+  for (size_t f = 0; f < fitted.items.size(); ++f) {
+    if (!matches[f]) continue;
+    const SourceItem& old = matches[f]->item;
+    SourceItem& u = updates[f];
+    u = updated(*matches[f], fitted.items[f], !madeFrom[f]->categories.empty());
+    moves[f] = u.isUs() && !(old.isUs() && old.state == u.state && old.zip == u.zip);
+    if (!moves[f]) states.add(u);
+  }
   for (size_t f = 0; f < fitted.items.size(); ++f) {
     const SourceItem& fresh = fitted.items[f];
     const Contact& contact = *madeFrom[f];
@@ -694,7 +722,7 @@ Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
       SourceItem added = fresh;
       std::vector<std::string> told;
       if (!states.fits(added)) {
-        told.push_back(fileUnderUnitedStates(added));
+        told.push_back(filedUnderUnitedStates(added));
         result.notes.push_back({fresh.line, added.name, told.back()});
       }
       states.add(added);
@@ -713,13 +741,16 @@ Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
       result.contacts.push_back({MergedContact::kAdded, fresh.line, fresh.name, ""});
       continue;
     }
-    SourceItem u = updated(*match, fresh, !contact.categories.empty());
+    SourceItem u = std::move(updates[f]);
     // A move into another state's ZIP codes is filed as the import files it.
-    if (u.isUs() &&
-        !(match->item.isUs() && match->item.state == u.state && match->item.zip == u.zip) &&
-        !states.fits(u))
-      result.notes.push_back({fresh.line, u.name, fileUnderUnitedStates(u)});
-    states.add(u);
+    bool filed = false;
+    if (moves[f]) {
+      if (!states.fits(u)) {
+        result.notes.push_back({fresh.line, u.name, filedUnderUnitedStates(u)});
+        filed = true;
+      }
+      states.add(u);
+    }
     const std::string what = changes(match->item, u);
     if (what.empty()) {
       result.contacts.push_back({MergedContact::kUpToDate, fresh.line, fresh.name, ""});
@@ -731,6 +762,7 @@ Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
     for (const auto& k : fresh.keywords)
       if (std::find(u.keywords.begin(), u.keywords.end(), k) != u.keywords.end())
         fromContact.keywords.push_back(k);
+    if (filed) filedUnderUnitedStates(fromContact);  // its location line came from it too
     replaced[match->first] = updatedBlock(lines, match->first, match->last, match->item, u,
                                           recordLines(fromContact, contact.uid), cr);
     for (size_t i : match->recordAt) dropped.insert(i);
