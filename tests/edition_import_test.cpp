@@ -199,6 +199,11 @@ TEST(ImportFitting, AddressesBecomeUsLocationsCountriesOrLines) {
         "a"},
        "X | 28013 MADRID | <SPAIN> | CONTACT",
        "written as SPAIN"},
+      // The exports take the parts off the line at its blanks: a run of them would not
+      // come back.
+      {{{}, "Muenchen", "", "80U   331", "Germany"},
+       "X | 80U 331 MUENCHEN | <GERMANY> | CONTACT",
+       "postal code \"80U   331\" is stored as \"80U 331\""},
       {{{}, "", "", "", "XYZ"}, "X | XYZ | CONTACT", "too short"},
       {{{std::string(50, 'A') + " " + std::string(50, 'B')}, "", "", "", "Kiribati"},
        "X | AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA | "
