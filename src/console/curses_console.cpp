@@ -179,7 +179,9 @@ class CursesConsole : public Console, private KeyInput::Owner {
   explicit CursesConsole(bool utf8)
       : renderer_(g_strings, utf8, windowSize()),
         input_(KeyDecoder(terminalKeyStrings(), utf8), escDelayMs(), STDIN_FILENO, signals::pipe(),
-               *this) {}
+               *this) {
+    if (signals::prepareRead(STDIN_FILENO)) input_.useWakingRead();
+  }
 
   ~CursesConsole() override;
   CursesConsole(const CursesConsole&) = delete;

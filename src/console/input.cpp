@@ -6,13 +6,31 @@
 #include <cerrno>
 
 #include "console/console.hpp"
+#include "console/signals.hpp"
 
 namespace kvmr {
+
+namespace {
+
+constexpr long kReadBytes = 256;  // the most one read takes
+
+}  // namespace
 
 KeyInput::KeyInput(const KeyDecoder& decoder, int escDelayMs, int fd, int signalFd, Owner& owner)
     : decoder_(decoder), escDelayMs_(escDelayMs), fd_(fd), signalFd_(signalFd), owner_(owner) {}
 
 bool KeyInput::waitForInput(int timeoutMs) {
+  // Waiting as long as it takes, a plain read does: one system call where a poll would
+  // make two. A terminal left non-blocking by someone else is waited for with poll.
+  if (timeoutMs < 0 && wakingRead_) {
+    char buffer[kReadBytes];
+    const long n = signals::readOrSignal(buffer, sizeof buffer);
+    if (n >= 0 || errno != EAGAIN) {
+      const bool got = took(buffer, n);
+      if (signals::arrived()) owner_.serveSignals();
+      return got;
+    }
+  }
   pollfd fds[2] = {{fd_, POLLIN, 0}, {signalFd_, POLLIN, 0}};
   const int ready = ::poll(fds, 2, timeoutMs);
   if (ready < 0) {
@@ -23,19 +41,22 @@ bool KeyInput::waitForInput(int timeoutMs) {
   // window was too small stays dropped even when the signal of its growing came with it.
   bool got = false;
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-    char buffer[256];
-    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-    if (n > 0) {
-      pending_.append(buffer, static_cast<size_t>(n));
-      drained_ = n < static_cast<ssize_t>(sizeof buffer);
-      decodePending(false);
-      got = true;
-    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      owner_.terminalGone();
-    }
+    char buffer[kReadBytes];
+    got = took(buffer, ::read(fd_, buffer, sizeof buffer));
   }
   if (fds[1].revents & POLLIN) owner_.serveSignals();
   return got;
+}
+
+bool KeyInput::took(const char* buffer, long n) {
+  if (n > 0) {
+    pending_.append(buffer, static_cast<size_t>(n));
+    drained_ = n < kReadBytes;
+    decodePending(false);
+    return true;
+  }
+  if (n == 0 || (errno != EINTR && errno != EAGAIN)) owner_.terminalGone();
+  return false;
 }
 
 namespace {

@@ -44,9 +44,13 @@ class KeyInput {
   std::string take();
   // Something was shown or waited for: the terminal may have more to read.
   void mayHaveMore() { drained_ = false; }
+  // A wait with no end reads the terminal through signals::readOrSignal, without a poll.
+  void useWakingRead() { wakingRead_ = true; }
 
  private:
   void decodePending(bool atEnd);
+  // Takes what a read gave; false when it gave nothing.
+  bool took(const char* buffer, long n);
   void take(std::string key);
   // A paste at the front of the keys is typed where a line is being typed, dropped elsewhere.
   void resolvePastes();
@@ -62,6 +66,7 @@ class KeyInput {
   std::string pasted_;            // the text of that paste so far: characters, '\r' for a line end
   // The last read took all the terminal had, and nothing has been shown or waited for since.
   bool drained_ = false;
+  bool wakingRead_ = false;
 };
 
 }  // namespace kvmr

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -39,11 +40,25 @@ struct SavedAction {
 };
 std::vector<SavedAction> g_savedActions;  // what was there before us, put back at the end
 
+// The read that waits for a key without a poll reads a copy of the terminal's descriptor. A
+// signal that comes between the look at g_arrived and the read, or while the read waits, puts
+// an empty pipe's end in the copy's place: the read (restarted or not) then ends at once, with
+// whatever it had read already kept, and the copy is pointed at the terminal again.
+int g_terminalFd = -1;
+int g_readFd = -1;
+int g_emptyFd = -1;  // the reading end of a pipe whose writing end is closed
+volatile sig_atomic_t g_reading = 0;
+volatile sig_atomic_t g_diverted = 0;
+
 void onSignal(int signal) {
   const int saved = errno;
   g_arrived = 1;
   const auto byte = static_cast<unsigned char>(signal);
   [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
+  if (g_reading && !g_diverted) {
+    g_diverted = 1;
+    ::dup3(g_emptyFd, g_readFd, O_CLOEXEC);
+  }
   errno = saved;
 }
 
@@ -118,6 +133,11 @@ bool install() {
 
 void remove() {
   g_leaveScreenLength = 0;
+  for (int* fd : {&g_readFd, &g_emptyFd}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+  g_terminalFd = -1;
   for (const auto& saved : g_savedActions) ::sigaction(saved.signal, &saved.action, nullptr);
   g_savedActions.clear();
   for (int& fd : g_pipe) {
@@ -129,6 +149,43 @@ void remove() {
 int pipe() { return g_pipe[0]; }
 
 bool arrived() { return g_arrived != 0; }
+
+bool prepareRead(int fd) {
+  if (g_readFd >= 0) return true;
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+  ::close(ends[1]);
+  g_emptyFd = ends[0];
+  g_readFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (g_readFd < 0) {
+    ::close(g_emptyFd);
+    g_emptyFd = -1;
+    return false;
+  }
+  g_terminalFd = fd;
+  return true;
+}
+
+long readOrSignal(void* buffer, unsigned long size) {
+  g_reading = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  long n = -1;
+  int error = EINTR;
+  if (!g_arrived) {
+    n = ::read(g_readFd, buffer, size);
+    error = errno;
+  }
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_reading = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (g_diverted) {
+    ::dup3(g_terminalFd, g_readFd, O_CLOEXEC);
+    g_diverted = 0;
+    if (n == 0) n = -1, error = EINTR;  // the empty pipe's end, not the terminal's
+  }
+  errno = error;
+  return n;
+}
 
 std::vector<int> take() {
   g_arrived = 0;

@@ -24,6 +24,13 @@ bool arrived();
 // The signals that arrived, in order; empties the pipe.
 std::vector<int> take();
 
+// A read of the terminal that waits without a poll: a signal that arrives before or while it
+// waits cuts it short (-1 with EINTR), so that the wait never sleeps on a signal not served.
+// `prepareRead` sets it up for the terminal `fd` (false: then only poll() serves signals);
+// `readOrSignal` returns the bytes read, 0 when the terminal has no more to give, or -1.
+bool prepareRead(int fd);
+long readOrSignal(void* buffer, unsigned long size);
+
 // Whether the signal's default action ends the process: the console then ends with 128 + n.
 bool isEnding(int signal);
 

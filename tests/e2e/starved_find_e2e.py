@@ -42,7 +42,8 @@ def sleeping_out_bell(run):
             fields = f.read().split()
     except (OSError, TypeError):
         return False
-    return bool(fields) and fields[0] in terminal.POLL_CALLS and int(fields[2], 16) == 1
+    return (bool(fields) and terminal.WAIT_CALLS.get(fields[0]) in ("poll", "ppoll") and
+            int(fields[2], 16) == 1)
 
 
 def make_edition(kvmr, source, work):

@@ -19,7 +19,8 @@ import time
 SANITIZER_MARKS = ("runtime error:", "AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer")
 
 # The system calls in which kvmr waits for a key: poll(fds, 2, -1), or ppoll with no timeout.
-POLL_CALLS = {"x86_64": {"7": "poll", "271": "ppoll"}, "aarch64": {"73": "ppoll"}}.get(platform.machine(), {})
+WAIT_CALLS = {"x86_64": {"0": "read", "7": "poll", "271": "ppoll"},
+              "aarch64": {"63": "read", "73": "ppoll"}}.get(platform.machine(), {})
 
 # Set when the test is stopped: every wait gives up at once.
 STOPPING = threading.Event()
@@ -178,7 +179,14 @@ class Run:
                 fields = f.read().split()
         except (OSError, TypeError):
             return None
-        call = POLL_CALLS.get(fields[0]) if fields else None
+        call = WAIT_CALLS.get(fields[0]) if fields else None
+        if call == "read":
+            # A wait with no end is a plain read of the terminal (of a copy of its descriptor).
+            try:
+                target = os.readlink("/proc/%d/fd/%d" % (pid, int(fields[1], 16)))
+            except OSError:
+                return False
+            return target.startswith("/dev/pts/") or target.startswith("/dev/tty")
         if call == "poll":
             return int(fields[2], 16) == 2 and (int(fields[3], 16) & 0xFFFFFFFF) == 0xFFFFFFFF
         if call == "ppoll":
