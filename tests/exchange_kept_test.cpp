@@ -56,6 +56,7 @@ TEST(NothingDropped, EachPropertyIsKeptOrTold) {
       {"NICKNAME:Annie,Al\r\n", "phone: ANNIE, AL (NICKNAME)", ""},
       {"EMAIL;TYPE=INTERNET,WORK:Ann.Lee@Example.org\r\n", "phone: Ann.Lee@Example.org (WORK)", ""},
       {"EMAIL:ann@localhost\r\n", "", "not kept: EMAIL"},
+      {"EMAIL:ann@example.org;\r\n", "", "not kept: EMAIL"},
       {"URL:https://example.org/~ann\r\n", "phone: example.org/%7Eann (WEB)", "%-encoded"},
       {"URL:http://example.org\r\n", "phone: example.org (WEB)", "exports write https://"},
       {"URL:ftp://example.org\r\n", "", "not kept: URL"},
@@ -310,6 +311,10 @@ TEST(PhoneKinds, ALineIsStoredAmongTheLinesOfItsShape) {
       {"a TEL labelled as a web address, before an e-mail",
        "item1.TEL:example.org\r\nitem1.X-ABLabel:Web\r\nEMAIL:ann@example.org\r\n",
        {"ann@example.org", "EXAMPLE.ORG (WEB)"}},
+      // A ';' parts a list of addresses in a CSV cell: this is no e-mail line.
+      {"a TEL that is an e-mail address and a ';'",
+       "TEL:ann@example.org;\r\n",
+       {"ANN@EXAMPLE.ORG;"}},
       {"a TEL labelled as a title, after a phone",
        "TEL:555 0100\r\nitem1.TEL:Boss\r\nitem1.X-ABLabel:Title\r\n",
        {"BOSS (TITLE)", "555 0100"}},

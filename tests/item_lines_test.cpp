@@ -27,11 +27,14 @@ TEST(ItemLines, TellsEachKindOfLineAndItsParts) {
        ""},
       {"ann@example.org (WORK)", LineKind::kEmail, "ann@example.org", "WORK", "ann@example.org",
        ""},
-      // Not addresses: no dot after the '@', two '@', nothing before it, a blank inside.
+      // Not addresses: no dot after the '@', two '@', nothing before it, a blank inside, a
+      // sign that parts a list of addresses.
       {"ann@localhost", LineKind::kPhone, "ann@localhost", "", "", ""},
       {"a@b@example.org", LineKind::kPhone, "a@b@example.org", "", "", ""},
       {"@example.org", LineKind::kPhone, "@example.org", "", "", ""},
       {"CALL ann@example.org", LineKind::kPhone, "CALL ann@example.org", "", "", ""},
+      {"ann@example.org;", LineKind::kPhone, "ann@example.org;", "", "", ""},
+      {"ann,bob@example.org", LineKind::kPhone, "ann,bob@example.org", "", "", ""},
       {"example.org/Ann (WEB)", LineKind::kWeb, "example.org/Ann", "WEB", "",
        "https://example.org/Ann"},
       {"example.org/%7Eann/a%3Ab%20c (WORK WEB)", LineKind::kWeb, "example.org/%7Eann/a%3Ab%20c",

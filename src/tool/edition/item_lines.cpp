@@ -99,8 +99,9 @@ bool isEmailAddress(std::string_view text) {
   const std::string_view domain = text.substr(at + 1);
   const size_t dot = domain.find('.');
   if (dot == 0 || dot == std::string_view::npos || domain.back() == '.') return false;
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return storable(c) && c != ' ' && c != '(' && c != ')'; });
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return storable(c) && c != ' ' && c != '(' && c != ')' && c != ',' && c != ';';
+  });
 }
 
 std::string emailOf(std::string_view line) {

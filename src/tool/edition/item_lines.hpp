@@ -43,7 +43,8 @@ inline constexpr std::string_view kNicknameWord = "NICKNAME";
 inline constexpr std::string_view kNoteWord = "NOTE";
 
 // Whether a text is an e-mail address as an item stores it: one word, one '@' with something
-// before it and a '.' in what follows, only characters an item holds.
+// before it and a '.' in what follows, only characters an item holds, and no ',' or ';' (which
+// part the addresses of a list, as address books write them in one field).
 bool isEmailAddress(std::string_view text);
 // The e-mail address of a line, or "" when the line is no e-mail line.
 std::string emailOf(std::string_view line);

@@ -387,8 +387,8 @@ bool fitContact(const Contact& c, const std::vector<std::string>& fallback, Sour
     if (!isEmailAddress(e.address)) {
       notKept.push_back("EMAIL");
       f.note("e-mail address \"" + e.address +
-             "\" not kept: an item holds an address of plain letters, digits and signs, with "
-             "one '@' and a '.' after it");
+             "\" not kept: an item holds an address of plain letters, digits and signs (but ',' "
+             "and ';'), with one '@' and a '.' after it");
       continue;
     }
     item.phones.push_back(withLabel(e.address, labelOf(e.type, f)));
