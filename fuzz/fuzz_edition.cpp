@@ -155,6 +155,7 @@ struct Expected {
   struct Stored {
     int error = 0;  // 0 when the text can be read
     std::string bytes;
+    long start = 0, end = 0;  // the byte positions of its span, end just past it
   };
   Stored stored(int item) const {
     const long start = rpRecord(item);
@@ -163,8 +164,8 @@ struct Expected {
     if (start < 1) return {kBadRecordNumber, {}};
     if (length < 0 || length > kMaxStoredTextLength) return {kIllegalFunctionCall, {}};
     const auto from = static_cast<size_t>(start - 1);
-    if (from >= cdb.size()) return {0, {}};
-    return {0, cdb.substr(from, static_cast<size_t>(length))};
+    if (from >= cdb.size()) return {0, {}, start, next};
+    return {0, cdb.substr(from, static_cast<size_t>(length)), start, next};
   }
   int itemAtNamePosition(int position) const {
     const int k = npRecord(position);
@@ -178,9 +179,11 @@ std::string nameOf(const std::string& text) {
 }
 
 // Runs one reader and checks its outcome against the expectation: the same error, or the
-// same text; a reader that fails must fail as a RuntimeError.
+// same text; a reader that fails must fail as a RuntimeError. `dataEnd` is where the last
+// item read ended.
 template <typename Read>
-void checkRead(Program& p, const Expected& e, int item, Read read, const char* what) {
+void checkRead(Program& p, const Expected& e, long& dataEnd, int item, Read read,
+               const char* what) {
   const Expected::Stored want = e.stored(item);
   const ReadCounts before = p.store.files.counts;
   int error = 0;
@@ -198,33 +201,46 @@ void checkRead(Program& p, const Expected& e, int item, Read read, const char* w
           [&] { return where() + "currentItem is " + std::to_string(p.state.currentItem); });
   require(p.state.itemText == expandText(want.bytes, p.store.pairs),
           [&] { return where() + "wrong text"; });
-  // At most one read of the pointer records (those of a nearby item are kept), one data
-  // read per item, and no byte more than it holds.
+  // At most one read of the pointer records (those of a nearby item are kept) and of the
+  // data file. An item that starts where the last one ended may bring a block ahead, within
+  // the file; any other brings its own bytes and no more, or none when they were read ahead.
   const long rpReads = p.store.files.counts.rpReads - before.rpReads;
   require(rpReads <= 1,
           [&] { return where() + "reads of the pointer records: " + std::to_string(rpReads); });
-  require(p.store.files.counts.dataReads - before.dataReads == 1,
-          [&] { return where() + "more than one data read"; });
-  require(p.store.files.counts.dataBytes - before.dataBytes == static_cast<long>(want.bytes.size()),
-          [&] { return where() + "bytes read differ from the stored length"; });
+  const long dataReads = p.store.files.counts.dataReads - before.dataReads;
+  const long dataBytes = p.store.files.counts.dataBytes - before.dataBytes;
+  require(dataReads <= 1, [&] { return where() + "more than one data read"; });
+  const auto size = static_cast<long>(want.bytes.size());
+  const long most =
+      want.start != dataEnd
+          ? size
+          : std::max(size, std::min(DatabaseFiles::kReadAheadBytes,
+                                    static_cast<long>(e.cdb.size()) - (want.start - 1)));
+  require(dataReads == 0 ? dataBytes == 0 : dataBytes >= size && dataBytes <= most, [&] {
+    return where() + std::to_string(dataBytes) + " bytes read for " + std::to_string(size) +
+           " stored, at most " + std::to_string(most);
+  });
+  dataEnd = want.end;
 }
 
 void readEverything(Program& p, const Expected& e) {
   BrowseState& s = p.state;
   const int itemCount = e.itemCount();
   const int last = std::min(itemCount, kItemsRead);
+  // Opening has read the item last in name order.
+  long dataEnd = e.stored(e.itemAtNamePosition(itemCount >= 1 ? itemCount : 1)).end;
 
   // By number, then the cursors a mode may leave out of range: they read item 1.
   for (int n = 1; n <= last; ++n) {
     s.requestedItem = n;
     checkRead(
-        p, e, n, [&] { readItem(p); }, "readItem");
+        p, e, dataEnd, n, [&] { readItem(p); }, "readItem");
     require(s.requestedItem == n, "readItem changed an in-range requestedItem");
   }
   for (int outside : {0, -1, itemCount + 1, -32768}) {
     s.requestedItem = outside;
     checkRead(
-        p, e, 1, [&] { readItem(p); }, "readItem out of range");
+        p, e, dataEnd, 1, [&] { readItem(p); }, "readItem out of range");
     require(s.requestedItem == 1, "an out-of-range requestedItem was not replaced by 1");
   }
 
@@ -237,7 +253,7 @@ void readEverything(Program& p, const Expected& e) {
     s.namePosition = position;
     s.nameBoxText = "stale";
     checkRead(
-        p, e, item, [&] { readItemAtNamePosition(p); }, "readItemAtNamePosition");
+        p, e, dataEnd, item, [&] { readItemAtNamePosition(p); }, "readItemAtNamePosition");
     require(s.namePosition == (inRange ? position : 1), "namePosition moved");
     require(s.requestedItem == 1, "readItemAtNamePosition changed requestedItem");
     if (e.stored(item).error == 0)

@@ -6,17 +6,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <numeric>
 #include <set>
+#include <vector>
 
 #include "store/errors.hpp"
+#include "store/store.hpp"
 #include "support/fixtures.hpp"
 
 namespace kvmr {
 namespace {
 
 namespace fs = std::filesystem;
+using test::EditionFiles;
 using test::le16;
 using test::le32;
 using test::TempDir;
@@ -265,6 +270,134 @@ TEST_F(DatabaseReads, ReadsAreCounted) {
   EXPECT_EQ(files.counts.kpRecords, 1);
   EXPECT_EQ(files.counts.dataReads, 2);
   EXPECT_EQ(files.counts.dataBytes, 8);
+}
+
+// 300 items of 1 to 50 bytes but item 200, of 5,000: longer than a block read ahead.
+std::vector<std::string> aheadTexts() {
+  std::vector<std::string> texts;
+  for (int n = 1; n <= 300; ++n)
+    texts.emplace_back(n == 200 ? 5000 : n * 7 % 50 + 1, static_cast<char>('A' + n % 26));
+  return texts;
+}
+
+// An item's stored bytes, or its error: number, place and words.
+struct Outcome {
+  std::string bytes;
+  int error = 0, location = 0;
+  std::string words;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome outcomeOf(Store& store, int item) {
+  try {
+    return {readStoredText(store, item), 0, 0, ""};
+  } catch (const RuntimeError& e) {
+    return {"", e.number(), e.location(), e.what()};
+  }
+}
+
+TEST(DataReadAhead, AStepFromTheItemBeforeReadsAheadAnyOtherReadJustTheItem) {
+  const std::vector<std::string> texts = aheadTexts();
+  TempDir dir;
+  test::makeEdition(texts).writeTo(dir.path());
+  const long fileLength = std::accumulate(texts.begin(), texts.end(), 0L,
+                                          [](long sum, const auto& t) { return sum + t.size(); });
+  auto size = [&](int n) { return static_cast<long>(texts[static_cast<size_t>(n - 1)].size()); };
+  auto rest = [&](int n) {  // from item n's start to the end of the file
+    long before = 0;
+    for (int k = 1; k < n; ++k) before += size(k);
+    return fileLength - before;
+  };
+  auto block = [&](int n) { return std::min(DatabaseFiles::kReadAheadBytes, rest(n)); };
+  auto run = [](int from, int to) {
+    std::vector<int> items(static_cast<size_t>(to - from + 1));
+    std::iota(items.begin(), items.end(), from);
+    return items;
+  };
+  struct Case {
+    const char* what;
+    std::vector<int> items;
+    long reads, bytes;
+  } cases[] = {
+      {"jumps", {150, 10, 290, 40}, 4, size(150) + size(10) + size(290) + size(40)},
+      {"an item again", {7, 7}, 2, 2 * size(7)},
+      {"a step, then reads inside what it brought, back and on",
+       {10, 11, 15, 12, 11, 13},
+       2,
+       size(10) + block(11)},
+      {"back from inside what a step brought", {10, 11, 10}, 3, 2 * size(10) + block(11)},
+      {"a step near the end: no further than the file", run(297, 300), 2, size(297) + rest(298)},
+      {"past an item longer than a block",
+       {198, 199, 200, 201, 202},
+       4,
+       size(198) + block(199) + size(200) + block(201)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store store;
+    openStore(store, dir.str());
+    for (int n : c.items)
+      ASSERT_EQ(readStoredText(store, n), texts[static_cast<size_t>(n - 1)]) << n;
+    EXPECT_EQ(store.files.counts.dataReads, c.reads);
+    EXPECT_EQ(store.files.counts.dataBytes, c.bytes);
+  }
+
+  // A walk through all of them reads a block at a time, each byte once but for the start of
+  // the long item that the block before it brought.
+  Store store;
+  openStore(store, dir.str());
+  for (int n = 1; n <= 300; ++n)
+    ASSERT_EQ(readStoredText(store, n), texts[static_cast<size_t>(n - 1)]) << n;
+  EXPECT_LE(store.files.counts.dataReads, 1 + fileLength / DatabaseFiles::kReadAheadBytes + 2);
+  EXPECT_LE(store.files.counts.dataBytes, fileLength + DatabaseFiles::kReadAheadBytes);
+}
+
+TEST(DataReadAhead, DamageEndsAWalkAsItEndsEachReadAlone) {
+  // Ten items of 600 bytes; the walk reads them in order, then one alone in a store opened
+  // afresh for it says how each must end.
+  std::vector<std::string> texts;
+  for (int n = 1; n <= 10; ++n) texts.emplace_back(600, static_cast<char>('0' + n));
+  const EditionFiles whole = test::makeEdition(texts);
+  auto withRecord = [&](int n, long value) {
+    EditionFiles f = whole;
+    f.rp.replace(static_cast<size_t>(n - 1) * 4, 4, le32({value}));
+    return f;
+  };
+  auto cutAt = [&](size_t length) {
+    EditionFiles f = whole;
+    f.cdb.resize(length);
+    return f;
+  };
+  struct Case {
+    const char* what;
+    EditionFiles files;
+    int failing;  // the item that fails, 0 for none
+  } cases[] = {
+      {"a data file cut inside item 7", cutAt(6 * 600 + 250), 10},
+      {"a data file cut where item 4 starts", cutAt(3 * 600), 10},
+      {"a data file one byte short of item 9's end", cutAt(9 * 600 - 1), 10},
+      {"positions that go back at item 6", withRecord(6, 100), 5},
+      {"a position of 0 at item 5", withRecord(5, 0), 4},
+      {"an item longer than an item can be", withRecord(4, 1L << 20), 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.files.writeTo(dir.path());
+    Store walk;
+    openStore(walk, dir.str());
+    int failed = 0;
+    for (int n = 1; n <= 10; ++n) {
+      SCOPED_TRACE(n);
+      Store alone;
+      openStore(alone, dir.str());
+      const Outcome want = outcomeOf(alone, n);
+      EXPECT_EQ(outcomeOf(walk, n), want);
+      if (want.error != 0 && failed == 0) failed = n;
+    }
+    EXPECT_EQ(failed, c.failing);
+    EXPECT_LT(walk.files.counts.dataReads, 10);  // the walk did read ahead
+  }
 }
 
 }  // namespace

@@ -132,5 +132,28 @@ TEST(FindInItems, DamageIsReachedOnlyAfterTheItemsBeforeIt) {
   EXPECT_EQ(e.find("B", 2, 2), 0);
 }
 
+TEST(FindInItems, AndAWalkReadingAheadLeaveEachOtherAlone) {
+  std::vector<std::string> texts;
+  for (int n = 1; n <= 400; ++n) texts.push_back("ITEM <" + std::to_string(n) + ">");
+  Opened walked(test::makeEdition(texts)), alone(test::makeEdition(texts));
+  auto walk = [&](int from, int to) {
+    walked.store.files.counts = ReadCounts{};
+    for (int n = from; n <= to; ++n)
+      EXPECT_EQ(readStoredText(walked.store, n), texts[static_cast<size_t>(n - 1)]);
+    return walked.store.files.counts.dataReads;
+  };
+  EXPECT_EQ(walk(1, 2), 2);  // item 1, then item 2 and a block after it
+  // The find reads as it does with nothing read ahead, and finds the same.
+  walked.store.files.counts = alone.store.files.counts = ReadCounts{};
+  for (const char* text : {"<NOWHERE>", "<300>", "<5>"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(walked.find(text), alone.find(text));
+    EXPECT_EQ(walked.store.files.counts.dataReads, alone.store.files.counts.dataReads);
+    EXPECT_EQ(walked.store.files.counts.dataBytes, alone.store.files.counts.dataBytes);
+  }
+  // And the walk goes on from what it read ahead.
+  EXPECT_EQ(walk(3, 20), 0);
+}
+
 }  // namespace
 }  // namespace kvmr

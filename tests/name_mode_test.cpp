@@ -149,11 +149,12 @@ TEST(NameMode, AMoveReadsOneNameAndRedrawsOnlyItsBoxes) {
     runNameMode(b.p());
     // Entry shows the name (one .NP record); the move shows one more. Each showing reads
     // the item twice: once for its name, once for the ITEM box. F9 reads the name it
-    // starts from first.
+    // starts from first. A name whose item is stored next after the one before it is read
+    // with that one's read ahead.
     const ReadCounts reads = readsSince(before, b.counts());
     const int names = move[0] == F9 ? 3 : 2;
     EXPECT_EQ(reads.npRecords, names);
-    EXPECT_EQ(reads.dataReads, 2 * 2 + (names - 2));
+    EXPECT_LE(reads.dataReads, 2 * 2 + (names - 2));
     ASSERT_EQ(b.console().screens.size(), 2u);
     for (int row : rowsChanged(b.console().screens[0], b.console().screens[1]))
       EXPECT_TRUE((row >= 3 && row <= 13) || row == 16) << "row " << row;

@@ -264,20 +264,22 @@ TEST(OpenDatabase, RefusesWhatNoEditionCanHold) {
   }
 }
 
-TEST(ReadCounts, EachReadReadsTheDataFileOnceAndThePointersAtMostOnce) {
+TEST(ReadCounts, EachReadReadsTheDataFileAndThePointersAtMostOnce) {
   Opened e(test::makeEdition({"A", "B", "C"}, {3, 2, 1}));
   e.open();  // reads the last name, item 1: its two records
   ReadCounts& c = e.p().store.files.counts;
   struct Step {
     bool byName;
     int cursor;
-    long rpReads, np;
+    long rpReads, np, data;
   } steps[] = {
-      {false, 1, 0, 0},  // item 1 again: its records are kept
-      {false, 2, 1, 0},  // the next item: the window of records around it
-      {false, 3, 0, 0},  // the last item: no second record, and its first is kept
-      {true, 1, 0, 1},   // name position 1 is item 3
-      {true, 3, 0, 1},   // name position 3 is item 1
+      {false, 1, 0, 0, 1},  // item 1 again: its records are kept, its text read again
+      {false, 2, 1, 0, 1},  // the next item: the window of records around it, and the
+                            // text from there on
+      {false, 3, 0, 0, 0},  // the last item: no second record, its first kept, and its
+                            // text read with the one before
+      {true, 1, 0, 1, 0},   // name position 1 is item 3
+      {true, 3, 0, 1, 1},   // name position 3 is item 1
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.cursor);
@@ -291,12 +293,13 @@ TEST(ReadCounts, EachReadReadsTheDataFileOnceAndThePointersAtMostOnce) {
     }
     EXPECT_EQ(c.rpReads, step.rpReads);
     EXPECT_EQ(c.npRecords, step.np);
-    EXPECT_EQ(c.dataReads, 1);
+    EXPECT_EQ(c.dataReads, step.data);
     EXPECT_EQ(c.kpRecords, 0);
   }
-  // The text is read every time: a changed data file shows at once.
+  // Texts are kept only as far as a walk read ahead: elsewhere a changed data file shows at
+  // once.
   test::writeFile(e.dir.path() / "KVMR.CDB", "XYZ");
-  EXPECT_EQ(e.item(2), "Y");
+  EXPECT_EQ(e.item(1), "X");
 }
 
 TEST(ReadCounts, AWalkReadsThePointersOnceEveryFewDozenItemsAJumpOnlyWhatItNeeds) {
@@ -320,7 +323,7 @@ TEST(ReadCounts, AWalkReadsThePointersOnceEveryFewDozenItemsAJumpOnlyWhatItNeeds
     for (int n = w.from; w.step > 0 ? n <= w.to : n >= w.to; n += w.step)
       ASSERT_EQ(e.item(n), texts[static_cast<size_t>(n - 1)]);
     EXPECT_LE(c.rpReads, w.mostReads);
-    EXPECT_EQ(c.dataReads, (w.to - w.from) / w.step + 1);
+    EXPECT_LE(c.dataReads, (w.to - w.from) / w.step + 1);  // fewer where it was read ahead
   }
   // Far from what was read last: the two records the item needs, and no more.
   for (int n : {500, 10, 900, 1000, 1}) {

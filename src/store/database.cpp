@@ -98,6 +98,7 @@ void DatabaseFiles::close() {
     *fd = -1;
   }
   windowFirst_ = windowSize_ = 0;
+  aheadFrom_ = aheadSize_ = dataEnd_ = 0;
 }
 
 long DatabaseFiles::readRecord(int fd, long n, int width, const std::string& name, int location) {
@@ -183,7 +184,37 @@ void DatabaseFiles::checkItemSpan(long start, long length) const {
 
 std::string DatabaseFiles::readData(long start, long length) {
   checkItemSpan(start, length);
-  return readBytes(start, length);
+  const long from = start - 1;
+  std::string bytes;
+  if (length > 0 && from >= aheadFrom_ && from + length <= aheadFrom_ + aheadSize_)
+    bytes.assign(ahead_.get() + (from - aheadFrom_), static_cast<size_t>(length));
+  else if (start != dataEnd_ || length == 0 || length > kReadAheadBytes ||
+           !readAhead(start, length, bytes))
+    bytes = readBytes(start, length);
+  dataEnd_ = start + length;
+  return bytes;
+}
+
+// The item's bytes and up to kReadAheadBytes from its start, within the file, with one read.
+// A read that fails is not the item's to report: the item is then read alone, and fails, or
+// not, just as it would have.
+bool DatabaseFiles::readAhead(long start, long length, std::string& bytes) {
+  const long from = start - 1;
+  const long size = std::max(length, std::min(kReadAheadBytes, dataLength_ - from));
+  if (!ahead_) ahead_ = std::make_unique_for_overwrite<char[]>(kReadAheadBytes);
+  aheadSize_ = 0;  // until the read has succeeded
+  ++counts.dataReads;
+  long got = 0;
+  try {
+    got = readAt(data_, ahead_.get(), size, from, dataName_, kAtReadItem);
+  } catch (const RuntimeError&) {
+    return false;
+  }
+  counts.dataBytes += got;
+  aheadFrom_ = from;
+  aheadSize_ = got;
+  bytes.assign(ahead_.get(), static_cast<size_t>(std::min(got, length)));
+  return true;
 }
 
 long DatabaseFiles::readDataInto(long start, long length, char* buffer) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,13 @@ class DatabaseFiles {
   // what the window holds is what the file holds.
   std::array<std::int32_t, 2> itemRecordPointers(long n, bool withNext);
   // `length` bytes of one item from 1-based byte position `start`; fewer past the end of
-  // the file. The span is checked as checkItemSpan does.
+  // the file. The span is checked as checkItemSpan does. A read that starts where the one
+  // before it ended (a walk through the items in their stored order) brings up to
+  // kReadAheadBytes from there, within the file, and the reads whose bytes all lie in what
+  // it brought take them from there, with no read of the file; any other read reads just
+  // the bytes asked. Like the window of records, what was read ahead is what the file holds.
   std::string readData(long start, long length);
+  static constexpr long kReadAheadBytes = 4096;
   // A run-time error unless one item's bytes may start at `start` and be `length` long.
   void checkItemSpan(long start, long length) const;
   static bool isSoundItemSpan(long start, long length) {
@@ -76,12 +82,20 @@ class DatabaseFiles {
  private:
   long readRecord(int fd, long n, int width, const std::string& name, int location);
   std::string readBytes(long start, long length);
+  bool readAhead(long start, long length, std::string& bytes);
   void fillWindow(long first, long count);
 
   // Records windowFirst_ .. windowFirst_ + windowSize_ - 1 of the .RP file.
   static constexpr long kWindowRecords = 64;
   std::array<std::int32_t, kWindowRecords> window_{};
   long windowFirst_ = 0, windowSize_ = 0;
+
+  // Bytes aheadFrom_ .. aheadFrom_ + aheadSize_ - 1 (from 0) of the data file, read ahead;
+  // the buffer is taken at the first walk. dataEnd_ is the byte position just past the
+  // last item read, 0 before the first.
+  std::unique_ptr<char[]> ahead_;
+  long aheadFrom_ = 0, aheadSize_ = 0;
+  long dataEnd_ = 0;
 
   int data_ = -1, rp_ = -1, kp_ = -1, np_ = -1;
   long dataLength_ = 0, rpLength_ = 0, kpLength_ = 0, npLength_ = 0;

@@ -41,8 +41,9 @@ void openStore(Store& store, const std::string& directory,
 void loadPairTable(Store& store, const CarriedEdition& carried);
 void loadIndexTables(Store& store, const CarriedEdition& carried);
 
-// The stored bytes of item n (1..itemCount): one read of the data file, and of the .RP file
-// only when the item's records are not among those kept from an earlier read.
+// The stored bytes of item n (1..itemCount): one read of the data file, none when a walk
+// read them ahead, and of the .RP file only when the item's records are not among those
+// kept from an earlier read.
 std::string readStoredText(Store& store, int item);
 // The item's text with its pairs expanded.
 std::string readItemText(Store& store, int item);
