@@ -304,6 +304,8 @@ TEST(PhoneKinds, ALineIsStoredAmongTheLinesOfItsShape) {
     const char* why;
     const char* lines;  // the card's
     std::vector<std::string> phones;
+    std::vector<std::string> itemLines = {};
+    const char* told = "";  // part of a note
   } cases[] = {
       {"a TEL that is an e-mail address, before a phone",
        "TEL:ann@example.org\r\nTEL:VCARD\r\n",
@@ -318,6 +320,18 @@ TEST(PhoneKinds, ALineIsStoredAmongTheLinesOfItsShape) {
       {"a TEL labelled as a title, after a phone",
        "TEL:555 0100\r\nitem1.TEL:Boss\r\nitem1.X-ABLabel:Title\r\n",
        {"BOSS (TITLE)", "555 0100"}},
+      // Lines of a kind an item holds once, as the exports write them.
+      {"a TEL that reads as the organisation", "TEL:Acme (ORG)\r\n", {}, {"ACME (ORG)"}},
+      {"a TEL that reads as a second title",
+       "TITLE:Boss\r\nTEL:Chief (TITLE)\r\n",
+       {"BOSS (TITLE)"},
+       {},
+       "\"CHIEF (TITLE)\" not kept"},
+      {"an e-mail labelled as a note",
+       "item1.EMAIL:ann@example.org\r\nitem1.X-ABLabel:Note\r\n",
+       {"ANN@EXAMPLE.ORG (NOTE)"},
+       {},
+       "is stored as \"ANN@EXAMPLE.ORG (NOTE)\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -325,6 +339,8 @@ TEST(PhoneKinds, ALineIsStoredAmongTheLinesOfItsShape) {
     ASSERT_EQ(im.items.size(), 1U);
     const SourceItem& it = im.items[0];
     EXPECT_EQ(it.phones, c.phones);
+    EXPECT_EQ(it.lines, c.itemLines);
+    EXPECT_NE(allNotes(im).find(c.told), std::string::npos) << allNotes(im);
     std::ostringstream v4, v3, csv;
     writeVcard({it}, v4, 4);
     writeVcard({it}, v3, 3);

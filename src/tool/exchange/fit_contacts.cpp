@@ -341,6 +341,64 @@ bool otherScheme(const std::string& url) {
   return scheme != "http" && scheme != "https";
 }
 
+// The word that names a kind of line an item holds once, or "" for the others.
+std::string_view onceWord(LineKind kind) {
+  switch (kind) {
+    case LineKind::kOrganization:
+      return kOrganizationWord;
+    case LineKind::kTitle:
+      return kTitleWord;
+    case LineKind::kNickname:
+      return kNicknameWord;
+    case LineKind::kNote:
+      return kNoteWord;
+    case LineKind::kPhone:
+    case LineKind::kEmail:
+    case LineKind::kWeb:
+      break;
+  }
+  return "";
+}
+
+// The lines of the phone block that read as the organisation, the title, the nickname or the
+// note, whatever gave them (a TEL of "ACME (ORG)", an e-mail labelled Note), as the exports
+// write them and read them back: one of each kind, in capitals, the kind's word its label;
+// the organisation the line after the name, unless the name is the organisation. Others of a
+// kind the item already holds are told as not kept.
+void keepOnceEach(SourceItem& item, Fitter& f, std::vector<std::string>& notKept) {
+  bool organisation =
+      !item.lines.empty() && lineKind(item.lines.front()) == LineKind::kOrganization;
+  std::set<LineKind> held;
+  std::vector<std::string> block;
+  for (auto& line : item.phones) {
+    const LineKind kind = lineKind(line);
+    const std::string_view word = onceWord(kind);
+    if (word.empty()) {
+      block.push_back(std::move(line));
+      continue;
+    }
+    bool changed = false;
+    const std::string value = storableText(splitLabel(line).value, changed);
+    const bool org = kind == LineKind::kOrganization;
+    if (org ? organisation || value == item.name : held.count(kind) > 0) {
+      notKept.push_back(propertyOf(line));
+      f.note("\"" + line + "\" not kept: it reads as a line of a kind the item holds once");
+      continue;
+    }
+    std::string once = withLabel(value, word);
+    if (once != line)
+      f.note("\"" + line + "\" is stored as \"" + once + "\", the line it reads as");
+    if (org) {
+      item.lines.insert(item.lines.begin(), std::move(once));
+      organisation = true;
+    } else {
+      held.insert(kind);
+      block.push_back(std::move(once));
+    }
+  }
+  item.phones = std::move(block);
+}
+
 bool fitContact(const Contact& c, const std::vector<std::string>& fallback, SourceItem& item,
                 std::vector<std::string>& notes, std::vector<std::string>& notKept) {
   notes = c.notes;
@@ -442,6 +500,7 @@ bool fitContact(const Contact& c, const std::vector<std::string>& fallback, Sour
                    [](const std::string& a, const std::string& b) {
                      return phoneBlockPlace(lineKind(a)) < phoneBlockPlace(lineKind(b));
                    });
+  keepOnceEach(item, f, notKept);
   // The ITEM box keeps 99 lines: phones go first, then address lines.
   int dropped = 0;
   while (displayLines(item) > kItemLinesCapacity && (!item.phones.empty() || !item.lines.empty())) {
