@@ -246,6 +246,28 @@ TEST(Merge, ContactsOfOneNameFindTheirOwnItemsAgain) {
   EXPECT_EQ(again.source, m.source);
 }
 
+// A contact without a phone is known again by its postal code, wherever the import put it.
+TEST(Merge, TheSameContactMergedAgainIntoItsItemIsUpToDate) {
+  struct Case {
+    const char* why;
+    std::string contact;
+  } cases[] = {
+      {"the code before a comma: no town, a region",
+       card("FN:Eva Roth\r\nADR:;;;;Bayern;80331;Germany\r\n")},
+      {"a locality wrapped onto two lines",
+       card("FN:Eva Roth\r\nADR:;;;" + std::string(40, 'M') + ";;80331;Germany\r\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const ContactBook book = bookOf(c.contact);
+    const Merged m = mergeContacts("", book, "");
+    const Merged again = mergeContacts(m.source, book, "");
+    ASSERT_EQ(again.contacts.size(), 1U);
+    EXPECT_EQ(again.contacts[0].kind, MergedContact::kUpToDate) << m.source;
+    EXPECT_EQ(again.source, m.source);
+  }
+}
+
 TEST(Merge, AnItemWithoutARecordOnlyGains) {
   // Made by hand: nothing in it is known to have come from the contact, so nothing goes.
   const std::string source =

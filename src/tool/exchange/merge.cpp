@@ -166,7 +166,8 @@ std::vector<std::string> wordsOf(const std::string& s) {
 }
 
 // The postal code among the words of the address lines, read as one text: the import wraps a
-// long locality at its blanks and cuts a word longer than a line.
+// long locality at its blanks and cuts a word longer than a line, and a code may have a
+// region after a comma ("80331, BAYERN" where the town is missing).
 bool holdsPostalCode(const SourceItem& it, const std::string& postal) {
   if (postal.empty()) return false;
   if (it.zip == postal) return true;
@@ -176,7 +177,10 @@ bool holdsPostalCode(const SourceItem& it, const std::string& postal) {
   std::vector<std::string> words;
   for (const auto& line : it.lines)
     for (auto& w : wordsOf(line)) words.push_back(std::move(w));
-  return std::search(words.begin(), words.end(), code.begin(), code.end()) != words.end();
+  return std::search(words.begin(), words.end(), code.begin(), code.end(),
+                     [](const std::string& word, const std::string& part) {
+                       return word == part || word == part + ",";
+                     }) != words.end();
 }
 
 // The postal code a contact gave, as an item holds it.
