@@ -180,6 +180,10 @@ class Run:
         except (OSError, TypeError):
             return None
         call = WAIT_CALLS.get(fields[0]) if fields else None
+        if call is not None and not self.asleep(pid):
+            # Stopped by a tracer on its way into or out of the call (its bytes may be read
+            # already and the screen not yet drawn), or still running it: not waiting yet.
+            return False
         if call == "read":
             # A wait with no end is a plain read of the terminal (of a copy of its descriptor).
             try:
@@ -192,6 +196,16 @@ class Run:
         if call == "ppoll":
             return int(fields[2], 16) == 2 and int(fields[3], 16) == 0
         return False
+
+    @staticmethod
+    def asleep(pid):
+        """Whether the process sleeps in the kernel (state S), as a wait for a key does."""
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                stat = f.read()
+        except OSError:
+            return False
+        return stat[stat.rindex(")") + 2:].startswith("S")
 
     def settle(self, before, seconds=10.0):
         """Until kvmr has read since `before` and waits for a key again, or has ended.
@@ -245,7 +259,11 @@ class Run:
             self.wait(lambda: self.shows(main_text) or self.shows(prompt))
             if not self.shows(prompt):
                 return
-            self.key("Space")  # the next notice, if any, shows the same prompt
+            shown = self.screen()
+            self.key("Space")
+            # The next notice, if any, shows the same prompt: it counts once it has replaced
+            # this one.
+            self.wait(lambda: self.screen() != shown and self.shows(prompt) or self.shows(main_text))
 
     def close(self):
         """Ends the driver, and with it the program if it still runs. What the run left can
