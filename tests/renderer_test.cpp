@@ -484,5 +484,38 @@ TEST(Renderer, PaddingIsLeftOutWithoutAWayToSendIt) {
   EXPECT_NE(padded.output().find("{padded}"), std::string::npos) << padded.output();
 }
 
+// The usual cursor moves are worked out without the terminfo library, byte for byte as it
+// would; any other form still goes to it.
+TEST(Renderer, UsualCursorMovesAreWorkedOutAsTheLibraryWould) {
+  const struct {
+    const char* cup;
+    const char* sent;  // for the cell at row 4, column 10 (0-based 3 and 9)
+  } cases[] = {
+      {"\x1b[%i%p1%d;%p2%dH", "\x1b[4;10H"},         // xterm, the Linux console, screen, tmux
+      {"\x1b[%i%p1%d;%p2%dH$<5>", "\x1b[4;10H"},     // the VT100: its padding left out
+      {"\x1b[%p1%d;%p2%dH", "\x1b[3;9H"},            // counted from 0
+      {"\x1b&a%p2%dc%p1%dY", "\x1b&a9c3Y"},          // the column first
+      {"%%\x1b[%i%p1%d;%p2%dH", "%\x1b[4;10H"},      // a percent sign of its own
+      {"\x1b=%p1%' '%+%c%p2%' '%+%c", "{library}"},  // another form: the library's
+      {"\x1b[%p1%d;%p2%dH%i", "{library}"},          // %i after a parameter: likewise
+      {"\x1b[%p1", "{library}"},                     // cut short: likewise
+  };
+  for (const auto& c : cases) {
+    TerminalStrings strings = tokenStrings();
+    strings.cup = c.cup;
+    strings.hpa = strings.vpa = strings.cr = strings.cub1 = "";
+    strings.expand = [](const std::string&, int, int) { return std::string("{library}"); };
+    Renderer renderer(strings, false, {25, 80});
+    Screen screen = framed();
+    renderer.draw(screen);
+    renderer.output().clear();
+    screen.locate(4, 10);
+    screen.print("X");
+    screen.locate(1, 1);
+    renderer.draw(screen);
+    EXPECT_EQ(renderer.output().substr(0, std::string(c.sent).size()), c.sent) << c.cup;
+  }
+}
+
 }  // namespace
 }  // namespace kvmr

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <utility>
 #include <vector>
 
 #include "text/cp437.hpp"
@@ -63,9 +64,62 @@ void appendCapability(const TerminalStrings& strings, const std::string& capabil
     appendUnpadded(capability, out);
 }
 
+Renderer::Parameterised::Parameterised(std::string capability,
+                                       decltype(TerminalStrings::expand) expand)
+    : capability_(std::move(capability)), expand_(expand) {
+  // The usual forms only: %i before any parameter, each parameter pushed and printed at once.
+  std::string text;
+  bool parameters = false;
+  for (size_t i = 0; i < capability_.size();) {
+    const char c = capability_[i];
+    const char next = i + 1 < capability_.size() ? capability_[i + 1] : '\0';
+    if (c != '%') {
+      text += c;
+      ++i;
+    } else if (next == '%') {
+      text += '%';
+      i += 2;
+    } else if (next == 'i' && !parameters) {
+      increment_ = true;
+      i += 2;
+    } else if (next == 'p' && i + 5 <= capability_.size() &&
+               capability_.compare(i + 3, 2, "%d") == 0 &&
+               (capability_[i + 2] == '1' || capability_[i + 2] == '2')) {
+      if (!text.empty()) pieces_.push_back({0, std::move(text)});
+      text.clear();
+      pieces_.push_back({capability_[i + 2] - '0', {}});
+      parameters = true;
+      i += 5;
+    } else {
+      pieces_.clear();
+      return;  // another form: the library's
+    }
+  }
+  if (!text.empty()) pieces_.push_back({0, std::move(text)});
+  usual_ = parameters;
+  if (!usual_) pieces_.clear();
+}
+
 const std::string& Renderer::Parameterised::operator()(int a, int b) const {
   static const std::string kNone;
-  if (capability_.empty() || !expand_ || a < 0 || b < 0 || a >= kLimit || b >= kLimit) return kNone;
+  if (capability_.empty() || a < 0 || b < 0 || a >= kLimit || b >= kLimit) return kNone;
+  if (usual_) {
+    value_.clear();
+    const int first = a + increment_, second = b + increment_;
+    for (const Piece& piece : pieces_) {
+      if (piece.parameter == 0) {
+        value_ += piece.text;
+        continue;
+      }
+      char digits[8];
+      int n = 0;
+      for (int v = piece.parameter == 1 ? first : second; n == 0 || v > 0; v /= 10)
+        digits[n++] = static_cast<char>('0' + v % 10);
+      while (n > 0) value_ += digits[--n];
+    }
+    return value_;
+  }
+  if (!expand_) return kNone;
   const auto i = static_cast<size_t>(a), j = static_cast<size_t>(b);
   if (i >= cache_.size()) cache_.resize(i + 1);
   if (j >= cache_[i].size()) cache_[i].resize(j + 1);

@@ -46,21 +46,31 @@ class Renderer {
   std::string& output() { return out_; }
 
  private:
-  // A capability with parameters, each result kept: working one out costs more than the rest
-  // of an update, and an update asks for the same few (cursor positions, colours) again and
-  // again.
+  // A capability with parameters. The usual forms (literal text, %i, %p1%d, %p2%d, %%: the
+  // cursor moves of xterm, the Linux console, screen, tmux and the VT100) are worked out here
+  // directly; any other goes through the terminfo library once for each pair asked for and is
+  // kept, since working it out costs more than the rest of an update.
   class Parameterised {
    public:
     Parameterised() = default;
-    Parameterised(std::string capability, decltype(TerminalStrings::expand) expand)
-        : capability_(std::move(capability)), expand_(expand) {}
+    Parameterised(std::string capability, decltype(TerminalStrings::expand) expand);
     bool empty() const { return capability_.empty(); }
+    // Valid until this capability is asked for again.
     const std::string& operator()(int a, int b = 0) const;
 
    private:
     static constexpr int kLimit = 10000;  // rows, columns and colours are all below it
+    // One piece of a usual form: a text, or the first or second parameter in decimal.
+    struct Piece {
+      int parameter = 0;  // 0: `text`
+      std::string text;
+    };
     std::string capability_;
     decltype(TerminalStrings::expand) expand_ = nullptr;
+    bool usual_ = false;
+    bool increment_ = false;  // %i: both parameters counted from 1
+    std::vector<Piece> pieces_;
+    mutable std::string value_;
     mutable std::vector<std::vector<std::string>> cache_;  // by a, then b, as far as asked
   };
 
