@@ -255,6 +255,23 @@ TEST(KeyDecoder, WaitsForTheRestOfAKeyThatArrivesInPieces) {
   EXPECT_EQ(show(decodeAll(decoder, "\xc3")), show({}));
 }
 
+// An entry's own strings come before the common ones, and of two that both begin the bytes
+// the longer is the key.
+TEST(KeyDecoder, TheEntrysOwnStringAndTheLongestMatchWin) {
+  const KeyDecoder decoder({{"kf1", "\x1b[A"}, {"kf2", "\x1b[1"}, {"kf3", "\x1b[1;5X"}}, true);
+  const struct {
+    std::string bytes;
+    Keys keys;
+  } cases[] = {
+      {"\x1b[A", {keys::F(1)}},        // not Up, which the common strings make of it
+      {"\x1b[1;5X", {keys::F(3)}},     // not F2 and then typed characters
+      {"\x1b[1x", {keys::F(2), "x"}},  // the shorter where the longer does not follow
+      {"\x1b[B", {keys::kDown}},       // the common ones still count
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(show(decodeAll(decoder, c.bytes)), show(c.keys)) << show({c.bytes});
+}
+
 TEST(KeyDecoder, OneByteCharactersAreLatin1OutsideUtf8) {
   const KeyDecoder decoder(terminfoOf("xterm"), false);
   EXPECT_EQ(show(decodeAll(decoder,

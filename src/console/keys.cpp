@@ -1,5 +1,7 @@
 #include "console/keys.hpp"
 
+#include <algorithm>
+
 #include "console/console.hpp"
 #include "text/cp437.hpp"
 
@@ -77,6 +79,22 @@ KeyDecoder::KeyDecoder(const KeyStrings& strings, bool utf8) : utf8_(utf8) {
     }
   }
   for (const auto& common : commonSequences()) sequences_.push_back({common.bytes, common.keyText});
+  // In the order of their bytes, to be looked up by halves; where two give the same bytes,
+  // the first (the terminal's own) is kept.
+  std::stable_sort(sequences_.begin(), sequences_.end(),
+                   [](const Sequence& a, const Sequence& b) { return a.bytes < b.bytes; });
+  sequences_.erase(
+      std::unique(sequences_.begin(), sequences_.end(),
+                  [](const Sequence& a, const Sequence& b) { return a.bytes == b.bytes; }),
+      sequences_.end());
+  for (const auto& s : sequences_) longest_ = std::max(longest_, s.bytes.size());
+}
+
+const KeyDecoder::Sequence* KeyDecoder::find(std::string_view bytes) const {
+  const auto at = std::lower_bound(
+      sequences_.begin(), sequences_.end(), bytes,
+      [](const Sequence& s, std::string_view b) { return std::string_view(s.bytes) < b; });
+  return at != sequences_.end() && at->bytes == bytes ? &*at : nullptr;
 }
 
 DecodedKeys KeyDecoder::decode(std::string_view bytes, bool atEnd) const {
@@ -115,20 +133,21 @@ size_t KeyDecoder::decodeOne(std::string_view bytes, bool atEnd,
 
 size_t KeyDecoder::decodeEscape(std::string_view bytes, bool atEnd,
                                 std::vector<std::string>& out) const {
-  // The longest known sequence the bytes begin with; none of them is a prefix of another.
-  const Sequence* best = nullptr;
-  bool longerMayFollow = false;
-  for (const auto& s : sequences_) {
-    if (bytes.substr(0, s.bytes.size()) == s.bytes) {
-      if (!best || s.bytes.size() > best->bytes.size()) best = &s;
-    } else if (s.bytes.size() > bytes.size() && s.bytes.compare(0, bytes.size(), bytes) == 0) {
-      longerMayFollow = true;
+  // The longest known sequence the bytes begin with.
+  for (size_t length = std::min(longest_, bytes.size()); length >= 2; --length) {
+    if (const Sequence* best = find(bytes.substr(0, length))) {
+      out.push_back(best->keyText);
+      return length;
     }
   }
-  if (best) {
-    out.push_back(best->keyText);
-    return best->bytes.size();
-  }
+  // Whether a known sequence begins with all the bytes there are: the first in order that is
+  // not less than them, and not they themselves.
+  auto next = std::lower_bound(
+      sequences_.begin(), sequences_.end(), bytes,
+      [](const Sequence& s, std::string_view b) { return std::string_view(s.bytes) < b; });
+  if (next != sequences_.end() && next->bytes == bytes) ++next;
+  const bool longerMayFollow = next != sequences_.end() && next->bytes.size() > bytes.size() &&
+                               next->bytes.compare(0, bytes.size(), bytes) == 0;
   if (longerMayFollow && !atEnd) return 0;
   if (bytes.size() == 1) {
     if (!atEnd) return 0;

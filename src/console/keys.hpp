@@ -44,10 +44,13 @@ class KeyDecoder {
   // Decodes one key (or nothing) at the front; 0 used means wait for more bytes.
   size_t decodeOne(std::string_view bytes, bool atEnd, std::vector<std::string>& out) const;
   size_t decodeEscape(std::string_view bytes, bool atEnd, std::vector<std::string>& out) const;
+  // The sequence of exactly these bytes, or null.
+  const Sequence* find(std::string_view bytes) const;
   size_t decodeMouse(std::string_view bytes, bool atEnd, std::vector<std::string>& out) const;
   size_t decodeMultibyte(std::string_view bytes, bool atEnd, std::vector<std::string>& out) const;
 
-  std::vector<Sequence> sequences_;  // the terminal's own first, then the common ones
+  std::vector<Sequence> sequences_;  // in the order of their bytes
+  size_t longest_ = 0;               // the bytes of the longest
   bool utf8_;
 };
 
