@@ -385,7 +385,10 @@ std::unique_ptr<Console> openCursesConsole(std::string& why, const ConsoleOption
     why = "kvmr: TERM is not set (set it to your terminal's type, e.g. xterm-256color)";
     return nullptr;
   }
-  std::setlocale(LC_ALL, "");
+  // The character type alone (the terminal's encoding, the widths of characters): nothing
+  // here formats numbers or dates or collates, the system's error texts stay in English like
+  // the rest of each message, and each other category would be one more file mapped.
+  std::setlocale(LC_CTYPE, "");
   if (!terminalUsable(term, why)) return nullptr;
   if (::tcgetattr(STDIN_FILENO, &g_shellModes) != 0) {
     ::del_curterm(cur_term);
