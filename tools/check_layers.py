@@ -10,6 +10,7 @@ import sys
 
 ALLOWED = {
     "main.cpp": {"shell", "run", "store", "console", "screen", "text"},
+    "mangled_names.cpp": set(),  # the browser's stand-in for the C++ runtime's demangler
     "shell": {"modes", "info", "run", "store", "console", "screen", "text"},
     "modes": {"info", "run", "store", "console", "screen", "text"},
     "info": {"run", "store", "console", "screen", "text"},
