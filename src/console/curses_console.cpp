@@ -82,7 +82,9 @@ constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1000l";
 constexpr int kBlinkingUnderline = 3;  // the cursor shape a DOS screen showed
 
-TerminalStrings readStrings(const ConsoleOptions& options) {
+// The console's set-up and its end run once each: marked cold, they are compiled for size
+// (the browser's code is resident whole) and set apart from the code that answers a key.
+[[gnu::cold]] TerminalStrings readStrings(const ConsoleOptions& options) {
   TerminalStrings s;
   s.cup = terminfoString("cup");
   s.hpa = terminfoString("hpa");
@@ -149,7 +151,7 @@ TerminalStrings readStrings(const ConsoleOptions& options) {
 
 WindowSize windowSize() { return terminalSize(terminfoNumber("lines"), terminfoNumber("cols")); }
 
-KeyStrings terminalKeyStrings() {
+[[gnu::cold]] KeyStrings terminalKeyStrings() {
   KeyStrings strings;
   for (const auto& key : terminfoKeys()) {
     std::string value = terminfoString(key.capability);
@@ -341,7 +343,7 @@ CursesConsole::~CursesConsole() {
 
 // Checks the terminal without writing a byte to it: a terminal type that cannot be driven
 // must not get half a screen's worth of escape sequences.
-bool terminalUsable(const char* term, std::string& why) {
+[[gnu::cold]] bool terminalUsable(const char* term, std::string& why) {
   const std::string shown = printable(term);
   int status = 0;
   int result = ::setupterm(const_cast<char*>(term), STDOUT_FILENO, &status);
@@ -375,7 +377,8 @@ bool terminalUsable(const char* term, std::string& why) {
 
 }  // namespace
 
-std::unique_ptr<Console> openCursesConsole(std::string& why, const ConsoleOptions& options) {
+[[gnu::cold]] std::unique_ptr<Console> openCursesConsole(std::string& why,
+                                                         const ConsoleOptions& options) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     why = "kvmr: standard input and output must be a terminal";
     return nullptr;
@@ -409,7 +412,7 @@ std::unique_ptr<Console> openCursesConsole(std::string& why, const ConsoleOption
   return console;
 }
 
-void closeCursesConsole() {
+[[gnu::cold]] void closeCursesConsole() {
   if (!g_open) return;
   g_open = false;
   leaveTerminal(g_console ? g_console->size() : windowSize());
