@@ -79,7 +79,8 @@ void shutdown(Program& p) {
   beep(p);
 }
 
-void handleRuntimeError(Program& p, const RuntimeError& error) {
+// Both run once, for the error that ends the program: cold, so compiled for size.
+[[gnu::cold]] void handleRuntimeError(Program& p, const RuntimeError& error) {
   Screen& s = p.screen;
   beep(p);
   pauseSeconds(p, 0.5);
@@ -96,7 +97,7 @@ void handleRuntimeError(Program& p, const RuntimeError& error) {
   p.store.files.close();
 }
 
-std::string describeRuntimeError(const RuntimeError& error) {
+[[gnu::cold]] std::string describeRuntimeError(const RuntimeError& error) {
   std::string text = "kvmr: run-time error " + std::to_string(error.number());
   if (const char* words = errorWords(error.number())) text += std::string(" (") + words + ")";
   text += " at location " + std::to_string(error.location());

@@ -74,7 +74,8 @@ long decodeRecord(const unsigned char* bytes, int width) {
 
 DatabaseFiles::~DatabaseFiles() { close(); }
 
-void DatabaseFiles::open(const std::string& directory, const std::string& baseName) {
+// Once, at start-up: cold, so compiled for size.
+[[gnu::cold]] void DatabaseFiles::open(const std::string& directory, const std::string& baseName) {
   close();
   const std::string base = (directory.empty() ? std::string(".") : directory) + "/" + baseName;
   dataName_ = base + ".CDB";
