@@ -106,23 +106,25 @@ CarriedRow parseRow(std::string_view row) {
   return r;
 }
 
-std::vector<std::string_view> carriedRows(std::string_view block, bool& ended) {
-  std::vector<std::string_view> rows;
-  ended = false;
+// The rows of the carried block one at a time, so that no list of them all is ever held:
+// takes the next row off the front of `block` into `row` and says whether there was one;
+// `ended` is set when the end mark is met.
+bool nextCarriedRow(std::string_view& block, std::string_view& row, bool& ended) {
   while (!block.empty()) {
     if (block.front() == '\x1a') {
       ended = true;
-      break;
+      return false;
     }
     if (block.front() == '\n') {  // a line end written as CR LF
       block.remove_prefix(1);
       continue;
     }
     const size_t end = std::min(block.find_first_of("\r\x1a"), block.size());
-    rows.push_back(block.substr(0, end));
+    row = block.substr(0, end);
     block.remove_prefix(end < block.size() && block[end] == '\r' ? end + 1 : end);
+    return true;
   }
-  return rows;
+  return false;
 }
 
 }  // namespace
@@ -217,10 +219,12 @@ std::vector<std::string> carriedTableProblems(const CarriedEdition& c, const Sto
     problems.push_back("KVMR.NP is " + str(store.files.namePointerFileLength()) +
                        " bytes long, not " + str(2L * n) + " (2 for each item of KVMR.RP)");
   bool ended = false;
-  const std::vector<std::string_view> rows = carriedRows(c.tables, ended);
+  std::string_view unread = c.tables, rowText;
+  long long rowCount = 0;
+  while (nextCarriedRow(unread, rowText, ended)) ++rowCount;
   const long counted = static_cast<long>(c.keywordCount) + c.geoEntryCount + c.namePrefixCount;
-  if (static_cast<long>(rows.size()) != counted || !ended) {
-    problems.push_back("tables.txt holds " + str(static_cast<long long>(rows.size())) + " rows" +
+  if (rowCount != counted || !ended) {
+    problems.push_back("tables.txt holds " + str(rowCount) + " rows" +
                        (ended ? "" : " and no end mark") + "; counts.txt counts " + str(counted) +
                        " (" + str(c.keywordCount) + " keyword, " + str(c.geoEntryCount) +
                        " geo and " + str(c.namePrefixCount) + " name-prefix rows)");
@@ -233,8 +237,9 @@ std::vector<std::string> carriedTableProblems(const CarriedEdition& c, const Sto
     if (told++ < kShown)
       problems.push_back("tables.txt row " + str(static_cast<long long>(row + 1)) + " " + what);
   };
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const CarriedRow r = parseRow(rows[i]);
+  unread = c.tables;
+  for (size_t i = 0; nextCarriedRow(unread, rowText, ended); ++i) {
+    const CarriedRow r = parseRow(rowText);
     const bool keyword = i < static_cast<size_t>(c.keywordCount);
     const bool geo = !keyword && i < static_cast<size_t>(c.keywordCount + c.geoEntryCount);
     const size_t fields = keyword ? 2 : 1;
