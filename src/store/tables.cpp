@@ -102,6 +102,9 @@ void loadNamePrefixTable(Tables& t, CarriedReader& in, int count, int itemCount)
   // One row of the capacity stays free for the closing row opening adds.
   if (count < 0 || count > kNamePrefixCapacity - 1)
     throw RuntimeError(kSubscriptOutOfRange, kAtLoadTables, "too many name-prefix rows");
+  // Room for that row from the start: added to a full list it would copy the whole list
+  // into one of twice the size, at start-up, while memory is at its peak.
+  t.namePrefixes.reserve(static_cast<size_t>(count) + 1);
   t.namePrefixes.assign(static_cast<size_t>(count), {});
   for (auto& row : t.namePrefixes) {
     row.key = in.readText();
