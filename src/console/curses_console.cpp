@@ -337,7 +337,8 @@ class CursesConsole : public Console, private KeyInput::Owner {
 CursesConsole* g_console = nullptr;
 std::string g_standInNote;  // said on stderr once the terminal is given back
 
-CursesConsole::~CursesConsole() {
+// Once, at the end: the renderer's and the key reader's tables go with it.
+[[gnu::cold]] CursesConsole::~CursesConsole() {
   if (g_console == this) g_console = nullptr;
 }
 
