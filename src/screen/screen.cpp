@@ -1,6 +1,12 @@
 #include "screen/screen.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "text/cp437.hpp"
 
@@ -53,7 +59,33 @@ void Screen::print(std::string_view text) {
     const size_t count = std::min(static_cast<size_t>(kColumns - column_ + 1), text.size());
     Cell* cell = &cells_[row_ - 1][column_ - 1];
     const auto colour = static_cast<std::uint8_t>(colour_);
-    for (size_t i = 0; i < count; ++i) cell[i] = Cell{static_cast<unsigned char>(text[i]), colour};
+    size_t i = 0;
+    static_assert(sizeof(Cell) == 2 && offsetof(Cell, ch) == 0);
+#if defined(__SSE2__)
+    // Sixteen cells at a time: the bytes of the text interleaved with the colour.
+    const __m128i colour16 = _mm_set1_epi8(static_cast<char>(colour));
+    for (; i + 16 <= count; i += 16) {
+      const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + i), _mm_unpacklo_epi8(chars, colour16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + i + 8),
+                       _mm_unpackhi_epi8(chars, colour16));
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+      // Four cells at a time: each byte of the text spread to the low half of a cell, the
+      // colour in every high half.
+      const std::uint64_t colours = 0x0100010001000100ull * colour;
+      for (; i + 4 <= count; i += 4) {
+        std::uint32_t four;
+        std::memcpy(&four, text.data() + i, sizeof four);
+        std::uint64_t spread = four;
+        spread = (spread | spread << 16) & 0x0000FFFF0000FFFFull;
+        spread = (spread | spread << 8) & 0x00FF00FF00FF00FFull;
+        spread |= colours;
+        std::memcpy(static_cast<void*>(cell + i), &spread, sizeof spread);
+      }
+    }
+    for (; i < count; ++i) cell[i] = Cell{static_cast<unsigned char>(text[i]), colour};
     touch(row_, column_, column_ + static_cast<int>(count) - 1);
     column_ += static_cast<int>(count);
     text.remove_prefix(count);
