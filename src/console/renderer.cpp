@@ -97,26 +97,60 @@ Renderer::Parameterised::Parameterised(std::string capability,
   }
   if (!text.empty()) pieces_.push_back({0, std::move(text)});
   usual_ = parameters;
+  padded_ = capability_.find("$<") != std::string::npos;
   if (!usual_) pieces_.clear();
+}
+
+namespace {
+
+int decimalDigits(int v) { return v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : 5; }
+
+}  // namespace
+
+bool Renderer::Parameterised::inRange(int a, int b) const {
+  return !capability_.empty() && a >= 0 && b >= 0 && a < kLimit && b < kLimit;
+}
+
+size_t Renderer::Parameterised::size(int a, int b) const {
+  if (!usual_) return (*this)(a, b).size();
+  if (!inRange(a, b)) return 0;
+  size_t n = 0;
+  for (const Piece& piece : pieces_)
+    n += piece.parameter == 0
+             ? piece.text.size()
+             : static_cast<size_t>(decimalDigits((piece.parameter == 1 ? a : b) + increment_));
+  return n;
+}
+
+void Renderer::Parameterised::append(const TerminalStrings& strings, std::string& out, int a,
+                                     int b) const {
+  if (!usual_ || padded_) {
+    appendCapability(strings, (*this)(a, b), out);  // the padding as put() writes it
+  } else if (inRange(a, b)) {
+    appendUsual(out, a, b);
+  }
+}
+
+void Renderer::Parameterised::appendUsual(std::string& out, int a, int b) const {
+  for (const Piece& piece : pieces_) {
+    if (piece.parameter == 0) {
+      out += piece.text;
+      continue;
+    }
+    char digits[8];
+    int n = 0;
+    for (int v = (piece.parameter == 1 ? a : b) + increment_; n == 0 || v > 0; v /= 10)
+      digits[n++] = static_cast<char>('0' + v % 10);
+    while (n > 0) out += digits[--n];
+  }
 }
 
 const std::string& Renderer::Parameterised::operator()(int a, int b) const {
   static const std::string kNone;
-  if (capability_.empty() || a < 0 || b < 0 || a >= kLimit || b >= kLimit) return kNone;
+  if (!inRange(a, b)) return kNone;
   if (usual_) {
     value_.clear();
-    const int first = a + increment_, second = b + increment_;
-    for (const Piece& piece : pieces_) {
-      if (piece.parameter == 0) {
-        value_ += piece.text;
-        continue;
-      }
-      char digits[8];
-      int n = 0;
-      for (int v = piece.parameter == 1 ? first : second; n == 0 || v > 0; v /= 10)
-        digits[n++] = static_cast<char>('0' + v % 10);
-      while (n > 0) value_ += digits[--n];
-    }
+    appendUsual(value_, a, b);
     return value_;
   }
   if (!expand_) return kNone;
@@ -200,22 +234,34 @@ void Renderer::lookFor(const Cell& cell) {
 // Moves the cursor to a terminal position (0-based) the shortest way the entry offers.
 void Renderer::moveTo(int row, int column) {
   if (cursorKnown_ && row == cursorRow_ && column == cursorColumn_) return;
-  const std::string* best = &cup_(row, column);
-  auto consider = [&best](const std::string& way) {
-    if (!way.empty() && way.size() < best->size()) best = &way;
+  // The ways are measured first; only the shortest is written out.
+  enum class Way { kAddress, kColumn, kReturn, kRow };
+  Way way = Way::kAddress;
+  size_t best = cup_.size(row, column);
+  auto consider = [&](Way candidate, size_t size) {
+    if (size != 0 && size < best) {
+      way = candidate;
+      best = size;
+    }
   };
   const int back = cursorColumn_ - column;
   const bool backspaces =
       cursorKnown_ && row == cursorRow_ && back > 0 && back <= 4 && !strings_.cub1.empty();
   if (cursorKnown_ && row == cursorRow_) {
-    consider(hpa_(column));
-    if (column == 0) consider(strings_.cr);
+    consider(Way::kColumn, hpa_.size(column));
+    if (column == 0) consider(Way::kReturn, strings_.cr.size());
   }
-  if (cursorKnown_ && column == cursorColumn_) consider(vpa_(row));
-  if (backspaces && strings_.cub1.size() * static_cast<size_t>(back) < best->size()) {
+  if (cursorKnown_ && column == cursorColumn_) consider(Way::kRow, vpa_.size(row));
+  if (backspaces && strings_.cub1.size() * static_cast<size_t>(back) < best) {
     for (int i = 0; i < back; ++i) put(strings_.cub1);
+  } else if (way == Way::kAddress) {
+    cup_.append(strings_, out_, row, column);
+  } else if (way == Way::kColumn) {
+    hpa_.append(strings_, out_, column);
+  } else if (way == Way::kReturn) {
+    put(strings_.cr);
   } else {
-    put(*best);
+    vpa_.append(strings_, out_, row);
   }
   cursorRow_ = row;
   cursorColumn_ = column;
@@ -336,6 +382,10 @@ void Renderer::draw(const Screen& screen) {
       continue;
     int c = first;
     while (c <= end) {
+      // Runs of cells that are the same byte for byte, four at a time.
+      while (c + 3 <= end && std::memcmp(&shown_.at(r, c), &screen.at(r, c), 4 * sizeof(Cell)) == 0)
+        c += 4;
+      if (c > end) break;
       if (looksSame(shown_.at(r, c), screen.at(r, c))) {
         ++c;
         continue;

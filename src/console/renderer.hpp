@@ -57,9 +57,15 @@ class Renderer {
     bool empty() const { return capability_.empty(); }
     // Valid until this capability is asked for again.
     const std::string& operator()(int a, int b = 0) const;
+    // The length of what operator() gives, and that text appended as put() appends it, for
+    // the usual forms without building it first.
+    size_t size(int a, int b = 0) const;
+    void append(const TerminalStrings& strings, std::string& out, int a, int b = 0) const;
 
    private:
     static constexpr int kLimit = 10000;  // rows, columns and colours are all below it
+    bool inRange(int a, int b) const;
+    void appendUsual(std::string& out, int a, int b) const;
     // One piece of a usual form: a text, or the first or second parameter in decimal.
     struct Piece {
       int parameter = 0;  // 0: `text`
@@ -69,6 +75,7 @@ class Renderer {
     decltype(TerminalStrings::expand) expand_ = nullptr;
     bool usual_ = false;
     bool increment_ = false;  // %i: both parameters counted from 1
+    bool padded_ = false;     // asks for padding somewhere
     std::vector<Piece> pieces_;
     mutable std::string value_;
     mutable std::vector<std::vector<std::string>> cache_;  // by a, then b, as far as asked
