@@ -81,8 +81,10 @@ KeyDecoder::KeyDecoder(const KeyStrings& strings, bool utf8) : utf8_(utf8) {
   for (const auto& common : commonSequences()) sequences_.push_back({common.bytes, common.keyText});
   // In the order of their bytes, to be looked up by halves; where two give the same bytes,
   // the first (the terminal's own) is kept.
-  std::stable_sort(sequences_.begin(), sequences_.end(),
-                   [](const Sequence& a, const Sequence& b) { return a.bytes < b.bytes; });
+  for (size_t i = 0; i < sequences_.size(); ++i) sequences_[i].order = i;
+  std::sort(sequences_.begin(), sequences_.end(), [](const Sequence& a, const Sequence& b) {
+    return a.bytes != b.bytes ? a.bytes < b.bytes : a.order < b.order;
+  });
   sequences_.erase(
       std::unique(sequences_.begin(), sequences_.end(),
                   [](const Sequence& a, const Sequence& b) { return a.bytes == b.bytes; }),

@@ -40,6 +40,7 @@ class KeyDecoder {
   struct Sequence {
     std::string bytes;
     std::string keyText;
+    size_t order = 0;  // where it came among them
   };
   // Decodes one key (or nothing) at the front; 0 used means wait for more bytes.
   size_t decodeOne(std::string_view bytes, bool atEnd, std::vector<std::string>& out) const;
