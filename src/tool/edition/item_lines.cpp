@@ -55,6 +55,7 @@ LabelledLine splitLabel(std::string_view line) {
   if (open == std::string_view::npos || open == 0) return out;
   const std::string_view label = line.substr(open + 2, line.size() - open - 3);
   if (label.empty() || label.front() == ' ' || label.back() == ' ' ||
+      label.find("  ") != std::string_view::npos ||
       !std::all_of(label.begin(), label.end(), labelCharacter))
     return out;
   std::string_view value = line.substr(0, open);

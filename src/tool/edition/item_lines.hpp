@@ -23,7 +23,8 @@ struct LabelledLine {
 };
 
 // The line taken apart. A label ends the line, follows a blank and a value, and holds
-// capitals, digits, blanks and - / & . ' only: "(413) 555-0123" has none.
+// capitals, digits, single blanks between its words and - / & . ' only: "(413) 555-0123" has
+// none. (The exports write a label's words, and address books give them back one blank apart.)
 LabelledLine splitLabel(std::string_view line);
 // "VALUE (LABEL)", or the value alone when the label is empty.
 std::string withLabel(std::string_view value, std::string_view label);
