@@ -20,11 +20,12 @@ TEST(ItemLines, TellsEachKindOfLineAndItsParts) {
       {"(800) 555-0199 (CS)", LineKind::kPhone, "(800) 555-0199", "CS", "", ""},
       {"617 555 0100 (WORK FAX)", LineKind::kPhone, "617 555 0100", "WORK FAX", "", ""},
       // Not a label: small letters, nothing before it, a blank inside its parentheses' ends,
-      // two blanks between its words.
+      // two blanks between its words or before it.
       {"555 0100 (ext 4)", LineKind::kPhone, "555 0100 (ext 4)", "", "", ""},
       {"(CS)", LineKind::kPhone, "(CS)", "", "", ""},
       {"555 ( CS)", LineKind::kPhone, "555 ( CS)", "", "", ""},
       {"555 (WORK  FAX)", LineKind::kPhone, "555 (WORK  FAX)", "", "", ""},
+      {"CHIEF  (TITLE)", LineKind::kPhone, "CHIEF  (TITLE)", "", "", ""},
       {"Ann.Lee@Example.org", LineKind::kEmail, "Ann.Lee@Example.org", "", "Ann.Lee@Example.org",
        ""},
       {"ann@example.org (WORK)", LineKind::kEmail, "ann@example.org", "WORK", "ann@example.org",

@@ -58,9 +58,8 @@ LabelledLine splitLabel(std::string_view line) {
       label.find("  ") != std::string_view::npos ||
       !std::all_of(label.begin(), label.end(), labelCharacter))
     return out;
-  std::string_view value = line.substr(0, open);
-  while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
-  if (value.empty()) return out;
+  const std::string_view value = line.substr(0, open);
+  if (value.back() == ' ') return out;
   return {std::string(value), std::string(label)};
 }
 

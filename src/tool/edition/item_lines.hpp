@@ -22,9 +22,10 @@ struct LabelledLine {
   std::string label;  // the words between the parentheses, or empty
 };
 
-// The line taken apart. A label ends the line, follows a blank and a value, and holds
+// The line taken apart. A label ends the line, follows a value and one blank, and holds
 // capitals, digits, single blanks between its words and - / & . ' only: "(413) 555-0123" has
-// none. (The exports write a label's words, and address books give them back one blank apart.)
+// none. (The exports write the value and the label's words, and address books give them back
+// one blank apart.)
 LabelledLine splitLabel(std::string_view line);
 // "VALUE (LABEL)", or the value alone when the label is empty.
 std::string withLabel(std::string_view value, std::string_view label);
