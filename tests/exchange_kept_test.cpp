@@ -332,6 +332,17 @@ TEST(PhoneKinds, ALineIsStoredAmongTheLinesOfItsShape) {
        {"ANN@EXAMPLE.ORG (NOTE)"},
        {},
        "is stored as \"ANN@EXAMPLE.ORG (NOTE)\""},
+      // The exports write an address line that reads as the organisation as the ORG.
+      {"an address line that reads as the organisation",
+       "ADR:;Acme (ORG);12 Main St;;;;\r\n",
+       {},
+       {"ACME (ORG)", "12 MAIN ST"},
+       "address line \"ACME (ORG)\" is stored as the organisation"},
+      {"an address line that reads as a second organisation",
+       "ORG:Acme\r\nADR:;Widgets (ORG);12 Main St;;;;\r\n",
+       {},
+       {"ACME (ORG)", "12 MAIN ST"},
+       "\"WIDGETS (ORG)\" not kept"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

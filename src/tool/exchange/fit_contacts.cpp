@@ -360,41 +360,59 @@ std::string_view onceWord(LineKind kind) {
   return "";
 }
 
-// The lines of the phone block that read as the organisation, the title, the nickname or the
-// note, whatever gave them (a TEL of "ACME (ORG)", an e-mail labelled Note), as the exports
-// write them and read them back: one of each kind, in capitals, the kind's word its label;
+// The lines that read as the organisation, the title, the nickname or the note, whatever gave
+// them (a TEL of "ACME (ORG)", an e-mail labelled Note, an address line "ACME (ORG)"), as the
+// exports write them and read them back: one of each, in capitals, the kind's word its label;
 // the organisation the line after the name, unless the name is the organisation. Others of a
 // kind the item already holds are told as not kept.
 void keepOnceEach(SourceItem& item, Fitter& f, std::vector<std::string>& notKept) {
-  bool organisation =
-      !item.lines.empty() && lineKind(item.lines.front()) == LineKind::kOrganization;
+  bool organisation = false;
   std::set<LineKind> held;
-  std::vector<std::string> block;
-  for (auto& line : item.phones) {
-    const LineKind kind = lineKind(line);
-    const std::string_view word = onceWord(kind);
-    if (word.empty()) {
-      block.push_back(std::move(line));
-      continue;
-    }
+  // The line as it comes back, or "" when the item holds its kind already.
+  auto once = [&](const std::string& line, LineKind kind) -> std::string {
     bool changed = false;
     const std::string value = storableText(splitLabel(line).value, changed);
     const bool org = kind == LineKind::kOrganization;
     if (org ? organisation || value == item.name : held.count(kind) > 0) {
       notKept.push_back(propertyOf(line));
       f.note("\"" + line + "\" not kept: it reads as a line of a kind the item holds once");
+      return "";
+    }
+    std::string stored = withLabel(value, onceWord(kind));
+    if (stored != line)
+      f.note("\"" + line + "\" is stored as \"" + stored + "\", the line it reads as");
+    if (org)
+      organisation = true;
+    else
+      held.insert(kind);
+    return stored;
+  };
+  // Before the address: the exports write an address line that reads as the organisation as
+  // the ORG, whatever its place.
+  std::vector<std::string> lines;
+  for (auto& line : item.lines) {
+    if (lineKind(line) != LineKind::kOrganization) {
+      lines.push_back(std::move(line));
+    } else if (std::string org = once(line, LineKind::kOrganization); !org.empty()) {
+      if (!lines.empty())
+        f.note("address line \"" + line + "\" is stored as the organisation, after the name");
+      lines.insert(lines.begin(), std::move(org));
+    }
+  }
+  item.lines = std::move(lines);
+  std::vector<std::string> block;
+  for (auto& line : item.phones) {
+    const LineKind kind = lineKind(line);
+    if (onceWord(kind).empty()) {
+      block.push_back(std::move(line));
       continue;
     }
-    std::string once = withLabel(value, word);
-    if (once != line)
-      f.note("\"" + line + "\" is stored as \"" + once + "\", the line it reads as");
-    if (org) {
-      item.lines.insert(item.lines.begin(), std::move(once));
-      organisation = true;
-    } else {
-      held.insert(kind);
-      block.push_back(std::move(once));
-    }
+    std::string stored = once(line, kind);
+    if (stored.empty()) continue;
+    if (kind == LineKind::kOrganization)
+      item.lines.insert(item.lines.begin(), std::move(stored));
+    else
+      block.push_back(std::move(stored));
   }
   item.phones = std::move(block);
 }
