@@ -132,17 +132,30 @@ void Renderer::Parameterised::append(const TerminalStrings& strings, std::string
 }
 
 void Renderer::Parameterised::appendUsual(std::string& out, int a, int b) const {
+  // Gathered in one buffer (a cursor move is a dozen bytes), then appended at once.
+  char buffer[64];
+  size_t n = 0;
   for (const Piece& piece : pieces_) {
+    if (n + piece.text.size() + 5 > sizeof buffer) {  // a long text of its own: flushed first
+      out.append(buffer, n);
+      n = 0;
+      if (piece.text.size() + 5 > sizeof buffer) {
+        out += piece.text;
+        continue;
+      }
+    }
     if (piece.parameter == 0) {
-      out += piece.text;
+      std::memcpy(buffer + n, piece.text.data(), piece.text.size());
+      n += piece.text.size();
       continue;
     }
-    char digits[8];
-    int n = 0;
-    for (int v = (piece.parameter == 1 ? a : b) + increment_; n == 0 || v > 0; v /= 10)
-      digits[n++] = static_cast<char>('0' + v % 10);
-    while (n > 0) out += digits[--n];
+    int v = (piece.parameter == 1 ? a : b) + increment_;  // below 10,001: five digits at most
+    const int digits = decimalDigits(v);
+    for (int i = digits - 1; i >= 0; --i, v /= 10)
+      buffer[n + static_cast<size_t>(i)] = static_cast<char>('0' + v % 10);
+    n += static_cast<size_t>(digits);
   }
+  out.append(buffer, n);
 }
 
 const std::string& Renderer::Parameterised::operator()(int a, int b) const {
