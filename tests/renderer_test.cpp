@@ -360,6 +360,17 @@ TEST(Renderer, ErasesAndRepaints) {
   EXPECT_EQ(renderer.output(), "{hpa 32}{ech 40}{hpa 72}");
   renderer.output().clear();
 
+  // Words with a few blanks between them go out as one text; a long run of blanks is erased.
+  s.locate(3, 33);
+  s.print(std::string(40, 'Z'));
+  renderer.draw(s);
+  renderer.output().clear();
+  s.locate(3, 33);
+  s.print("AB  CD" + std::string(20, ' ') + "EF  GH");
+  renderer.draw(s);
+  EXPECT_EQ(renderer.output(), "{hpa 32}AB  CD{ech 20}{hpa 58}EF  GH");
+  renderer.output().clear();
+
   renderer.repaint();
   ModelTerminal t(25, 80, strings);
   t.play(renderer.output());

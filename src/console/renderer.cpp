@@ -327,27 +327,45 @@ int Renderer::writeRun(const Screen& screen, int r, int first, int last) {
   int lastInk = kColumns;  // the row's last cell that is not blank
   while (lastInk >= 1 && screen.at(r, lastInk).ch == ' ') --lastInk;
   moveTo(row, left() + first - 1);
+  // Erased cells take the background, which is always black (resetLook), where the terminal
+  // erases in the current colours; elsewhere blanks are written.
+  auto erasesToEnd = [&](int c) {
+    return c > lastInk && erasesInBlack() && !strings_.el.empty() &&
+           last - c + 1 >= static_cast<int>(strings_.el.size());
+  };
+  auto blanksFrom = [&](int c) {
+    int blanks = 0;
+    while (c + blanks <= last && screen.at(r, c + blanks).ch == ' ') ++blanks;
+    return blanks;
+  };
+  auto worthErasing = [&](int blanks) {
+    if (blanks <= 8 || !erasesInBlack()) return false;
+    const size_t erase = ech_.size(blanks);
+    return erase != 0 && static_cast<int>(erase) + 6 < blanks;
+  };
   int c = first;
   while (c <= last) {
-    // Erased cells take the background, which is always black (resetLook), where the
-    // terminal erases in the current colours; elsewhere blanks are written.
-    if (c > lastInk && erasesInBlack() && !strings_.el.empty() &&
-        last - c + 1 >= static_cast<int>(strings_.el.size())) {
+    if (erasesToEnd(c)) {
       put(strings_.el);  // to the terminal's edge, which is blank beside the picture anyway
       return kColumns;
     }
-    int blanks = 0;
-    while (c + blanks <= last && screen.at(r, c + blanks).ch == ' ') ++blanks;
-    const std::string& erase = blanks > 8 && erasesInBlack() ? ech_(blanks) : kNothing;
-    if (!erase.empty() && static_cast<int>(erase.size()) + 6 < blanks) {
-      put(erase);
+    const int blanks = blanksFrom(c);
+    if (worthErasing(blanks)) {
+      ech_.append(strings_, out_, blanks);
       c += blanks;
       if (c <= last) moveTo(row, left() + c - 1);
       continue;
     }
-    // The blanks not worth erasing, then the cells up to the next blank.
+    // The blanks not worth erasing and the cells after them, up to blanks that are: written
+    // in one go.
     int end = c + blanks;
-    while (end <= last && screen.at(r, end).ch != ' ') ++end;
+    for (;;) {
+      while (end <= last && screen.at(r, end).ch != ' ') ++end;
+      if (end > last || erasesToEnd(end)) break;
+      const int more = blanksFrom(end);
+      if (worthErasing(more)) break;
+      end += more;
+    }
     writeCells(screen, r, c, end, row);
     c = end;
   }
