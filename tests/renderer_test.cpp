@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "text/cp437.hpp"
@@ -525,6 +526,28 @@ TEST(Renderer, UsualCursorMovesAreWorkedOutAsTheLibraryWould) {
     screen.locate(1, 1);
     renderer.draw(screen);
     EXPECT_EQ(renderer.output().substr(0, std::string(c.sent).size()), c.sent) << c.cup;
+  }
+}
+
+// Results are kept by pair: two pairs that share a place in the keeping each get their own.
+TEST(Renderer, CursorMovesKeptForOnePairAreNotGivenToAnother) {
+  TerminalStrings strings = tokenStrings();
+  strings.cup = "\x1b[%i%p1%d;%p2%dH";
+  strings.hpa = strings.vpa = strings.cr = strings.cub1 = "";
+  Renderer renderer(strings, false, {25, 80});
+  Screen screen = framed();
+  renderer.draw(screen);
+  // 0-based (3, 9) and (4, 2) are kept in one place; the moves alternate between them.
+  for (const char* text : {"A", "B", "C"}) {
+    for (const auto& [row, column, sent] :
+         {std::tuple{4, 10, "\x1b[4;10H"}, std::tuple{5, 3, "\x1b[5;3H"}}) {
+      renderer.output().clear();
+      screen.locate(row, column);
+      screen.print(text);
+      screen.locate(1, 1);
+      renderer.draw(screen);
+      EXPECT_EQ(renderer.output().substr(0, std::string(sent).size()), sent) << text;
+    }
   }
 }
 

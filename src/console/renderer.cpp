@@ -114,6 +114,7 @@ bool Renderer::Parameterised::inRange(int a, int b) const {
 size_t Renderer::Parameterised::size(int a, int b) const {
   if (!usual_) return (*this)(a, b).size();
   if (!inRange(a, b)) return 0;
+  if (const Slot* slot = slotFor(a, b)) return slot->size;
   size_t n = 0;
   for (const Piece& piece : pieces_)
     n += piece.parameter == 0
@@ -126,9 +127,29 @@ void Renderer::Parameterised::append(const TerminalStrings& strings, std::string
                                      int b) const {
   if (!usual_ || padded_) {
     appendCapability(strings, (*this)(a, b), out);  // the padding as put() writes it
-  } else if (inRange(a, b)) {
+  } else if (!inRange(a, b)) {
+    return;
+  } else if (const Slot* slot = slotFor(a, b)) {
+    out.append(slot->text, slot->size);
+  } else {
     appendUsual(out, a, b);
   }
+}
+
+// The last result for a pair that shares its slot: an update moves to the same few places
+// again and again (the rows of a box at its left edge), and looking one up costs less than
+// working it out. Null where the result does not fit in a slot.
+const Renderer::Parameterised::Slot* Renderer::Parameterised::slotFor(int a, int b) const {
+  Slot& slot = slots_[static_cast<size_t>(a * 7 + b) % kSlots];
+  if (slot.a == a && slot.b == b) return &slot;
+  std::string text;
+  appendUsual(text, a, b);
+  if (text.size() > sizeof slot.text) return nullptr;
+  slot.a = a;
+  slot.b = b;
+  slot.size = static_cast<std::uint8_t>(text.size());
+  std::memcpy(slot.text, text.data(), text.size());
+  return &slot;
 }
 
 void Renderer::Parameterised::appendUsual(std::string& out, int a, int b) const {

@@ -79,6 +79,16 @@ class Renderer {
     std::vector<Piece> pieces_;
     mutable std::string value_;
     mutable std::vector<std::vector<std::string>> cache_;  // by a, then b, as far as asked
+    // Results of the usual forms, one pair per slot.
+    struct Slot {
+      int a = -1, b = -1;
+      std::uint8_t size = 0;
+      char text[15];
+    };
+    // The slot of (a, b) is (a * 7 + b) % kSlots: the rows of one column never share one.
+    static constexpr size_t kSlots = 32;
+    const Slot* slotFor(int a, int b) const;
+    mutable std::array<Slot, kSlots> slots_{};
   };
 
   // How a cell is shown: the terminal's colour (-1 for its own), bold, blink.
