@@ -476,17 +476,20 @@ def write_counts(bench, peer):
     and before the first key ("start-up"), from one run under strace: the calls after a
     successful read of the terminal belong to the key that read brought, until the program
     has written and reads again."""
-    r = peer.run_sure(bench, wrap=[shutil.which("strace"), "-o", "TMP/strace", "-s", "0"],
+    r = peer.run_sure(bench, wrap=[shutil.which("strace"), "-o", "TMP/strace", "-s", "0", "-y"],
                       settle=0.2, timeout=30, ready_settle=0.3)
     segments = [[0, 0]]  # writes, system calls
     last_was_write = True
-    call = re.compile(r"^(\w+)\((\d+)?.*\)\s+= (-?\d+)")
+    # With -y each descriptor comes with its path: the terminal is read through a copy of
+    # its descriptor too.
+    call = re.compile(r"^(\w+)\((?:(\d+)(?:<([^>]*)>)?)?.*\)\s+= (-?\d+)")
     for line in r["extra"]["texts"][0].splitlines():
         m = call.match(line)
         if not m:
             continue
-        name, fd, result = m.group(1), int(m.group(2) or -1), int(m.group(3))
-        terminal = 0 <= fd <= 2 and result > 0
+        name, fd, path, result = m.group(1), int(m.group(2) or -1), m.group(3), int(m.group(4))
+        tty = path.startswith(("/dev/pts/", "/dev/tty")) if path is not None else 0 <= fd <= 2
+        terminal = tty and result > 0
         if name == "read" and terminal:
             if last_was_write:
                 segments.append([0, 0])
@@ -1192,7 +1195,8 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg, f
         " is asked to end. *Bytes per move*: all the bytes read from the terminal for the move;"
         " *least* is the least update from the screens, as in the table of bytes below."
         " *Writes per move*: one run of each under strace (`kvmr-bench feel ... -- strace -o"
-        " OUT -s 0 COMMAND`), counting the write(2) calls to the terminal after the read that"
+        " OUT -s 0 -y COMMAND`), counting the write(2) calls to the terminal (any descriptor"
+        " of the pseudo-terminal) after the read that"
         " brought the key, until the next key's read, and the system calls of any kind in"
         " between; the floor's one write per key checks the count. *Processor time per"
         " move*: the program's own time on a processor for the move, as the scheduler counts"
