@@ -1370,6 +1370,33 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg, f
         " program's binary holds the program's own logic and, for kvmr, the console that compares"
         " the screen with the one shown and builds the update from the terminfo entry.")
     add("")
+    add("### What the console's changes bought")
+    add("")
+    add("Against the run of 2026-12-24 (at be9db64), with no screen, key or text changed:")
+    add("")
+    add("- *A wait for a key is one read of the terminal*, with no poll before it (a signal cuts"
+        " the read short by pointing the read's copy of the terminal descriptor at an empty"
+        " pipe), and a walk through the items in stored order reads the data file 4 KiB at a"
+        " time: an ITEM F3 makes %.1f system calls on the sample and %.1f on the maximum"
+        " (before: 4.1 and 4.1; the floor: 2.0)." % (
+            writes[("kvmr", "sample")]["ITEM F3 calls"], writes[("kvmr", "max")]["ITEM F3 calls"]))
+    add("- *The console does less per key*: the usual cursor moves (literal text, %%i, %%p1%%d,"
+        " %%p2%%d) worked out directly instead of through the terminfo library, the ways of a"
+        " move measured before one is written and the last move to each of 32 places kept; the"
+        " key sequences looked up by halves in the order of their bytes; a text put into its"
+        " cells sixteen at a time; runs of cells the same byte for byte passed over four at a"
+        " time; the words of a run and the few blanks between them sent as one text; and the"
+        " browser optimised across its units at the link. The whole process runs %s"
+        " instructions per item move on the sample and %s on the maximum (before: 29,339 and"
+        " 54,305)." % (fmt(whole[("kvmr", "sample")]["per_move"]), fmt(whole[("kvmr", "max")]["per_move"])))
+    add("- *Less of it is resident*: only the character-type part of the locale is loaded, the"
+        " C++ runtime's demangler is left out, the code that runs once at start-up is compiled"
+        " for size and marked cold, the tables reserve their closing row, and the link-time"
+        " optimisation leaves a quarter less code: kvmr's peak on the sample is %s KiB and on"
+        " the maximum %s KiB (before: 3,204 and 3,300)." % (
+            fmt(statistics.median(f[("kvmr", "sample")]["memory"])),
+            fmt(statistics.median(f[("kvmr", "max")]["memory"]))))
+    add("")
 
     # Why a goal is missed, from the figures of the same run.
     def med(name, e, key):
