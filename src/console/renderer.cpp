@@ -142,41 +142,46 @@ void Renderer::Parameterised::append(const TerminalStrings& strings, std::string
 const Renderer::Parameterised::Slot* Renderer::Parameterised::slotFor(int a, int b) const {
   Slot& slot = slots_[static_cast<size_t>(a * 7 + b) % kSlots];
   if (slot.a == a && slot.b == b) return &slot;
-  std::string text;
-  appendUsual(text, a, b);
-  if (text.size() > sizeof slot.text) return nullptr;
+  const size_t n = format(slot.text, sizeof slot.text, a, b);
+  if (n > sizeof slot.text) {
+    slot.a = slot.b = -1;  // what it held is overwritten in part
+    return nullptr;
+  }
   slot.a = a;
   slot.b = b;
-  slot.size = static_cast<std::uint8_t>(text.size());
-  std::memcpy(slot.text, text.data(), text.size());
+  slot.size = static_cast<std::uint8_t>(n);
   return &slot;
 }
 
-void Renderer::Parameterised::appendUsual(std::string& out, int a, int b) const {
-  // Gathered in one buffer (a cursor move is a dozen bytes), then appended at once.
-  char buffer[64];
+size_t Renderer::Parameterised::format(char* to, size_t room, int a, int b) const {
   size_t n = 0;
   for (const Piece& piece : pieces_) {
-    if (n + piece.text.size() + 5 > sizeof buffer) {  // a long text of its own: flushed first
-      out.append(buffer, n);
-      n = 0;
-      if (piece.text.size() + 5 > sizeof buffer) {
-        out += piece.text;
-        continue;
-      }
-    }
     if (piece.parameter == 0) {
-      std::memcpy(buffer + n, piece.text.data(), piece.text.size());
+      if (n + piece.text.size() <= room) std::memcpy(to + n, piece.text.data(), piece.text.size());
       n += piece.text.size();
       continue;
     }
     int v = (piece.parameter == 1 ? a : b) + increment_;  // below 10,001: five digits at most
     const int digits = decimalDigits(v);
-    for (int i = digits - 1; i >= 0; --i, v /= 10)
-      buffer[n + static_cast<size_t>(i)] = static_cast<char>('0' + v % 10);
+    if (n + static_cast<size_t>(digits) <= room)
+      for (int i = digits - 1; i >= 0; --i, v /= 10)
+        to[n + static_cast<size_t>(i)] = static_cast<char>('0' + v % 10);
     n += static_cast<size_t>(digits);
   }
-  out.append(buffer, n);
+  return n;
+}
+
+void Renderer::Parameterised::appendUsual(std::string& out, int a, int b) const {
+  // Put together in one buffer (a cursor move is a dozen bytes), then appended at once.
+  char buffer[64];
+  const size_t n = format(buffer, sizeof buffer, a, b);
+  if (n <= sizeof buffer) {
+    out.append(buffer, n);
+    return;
+  }
+  std::string longer(n, '\0');
+  format(longer.data(), n, a, b);
+  out += longer;
 }
 
 const std::string& Renderer::Parameterised::operator()(int a, int b) const {

@@ -66,6 +66,8 @@ class Renderer {
     static constexpr int kLimit = 10000;  // rows, columns and colours are all below it
     bool inRange(int a, int b) const;
     void appendUsual(std::string& out, int a, int b) const;
+    // A usual form's text for (a, b) into `to`, as much as `room` holds; returns its length.
+    size_t format(char* to, size_t room, int a, int b) const;
     // One piece of a usual form: a text, or the first or second parameter in decimal.
     struct Piece {
       int parameter = 0;  // 0: `text`
