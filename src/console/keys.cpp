@@ -92,10 +92,15 @@ KeyDecoder::KeyDecoder(const KeyStrings& strings, bool utf8) : utf8_(utf8) {
   for (const auto& s : sequences_) longest_ = std::max(longest_, s.bytes.size());
 }
 
-const KeyDecoder::Sequence* KeyDecoder::find(std::string_view bytes) const {
-  const auto at = std::lower_bound(
+std::vector<KeyDecoder::Sequence>::const_iterator KeyDecoder::firstNotBefore(
+    std::string_view bytes) const {
+  return std::lower_bound(
       sequences_.begin(), sequences_.end(), bytes,
       [](const Sequence& s, std::string_view b) { return std::string_view(s.bytes) < b; });
+}
+
+const KeyDecoder::Sequence* KeyDecoder::find(std::string_view bytes) const {
+  const auto at = firstNotBefore(bytes);
   return at != sequences_.end() && at->bytes == bytes ? &*at : nullptr;
 }
 
@@ -144,9 +149,7 @@ size_t KeyDecoder::decodeEscape(std::string_view bytes, bool atEnd,
   }
   // Whether a known sequence begins with all the bytes there are: the first in order that is
   // not less than them, and not they themselves.
-  auto next = std::lower_bound(
-      sequences_.begin(), sequences_.end(), bytes,
-      [](const Sequence& s, std::string_view b) { return std::string_view(s.bytes) < b; });
+  auto next = firstNotBefore(bytes);
   if (next != sequences_.end() && next->bytes == bytes) ++next;
   const bool longerMayFollow = next != sequences_.end() && next->bytes.size() > bytes.size() &&
                                next->bytes.compare(0, bytes.size(), bytes) == 0;

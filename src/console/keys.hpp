@@ -45,6 +45,8 @@ class KeyDecoder {
   // Decodes one key (or nothing) at the front; 0 used means wait for more bytes.
   size_t decodeOne(std::string_view bytes, bool atEnd, std::vector<std::string>& out) const;
   size_t decodeEscape(std::string_view bytes, bool atEnd, std::vector<std::string>& out) const;
+  // The first sequence in order that is not less than these bytes.
+  std::vector<Sequence>::const_iterator firstNotBefore(std::string_view bytes) const;
   // The sequence of exactly these bytes, or null.
   const Sequence* find(std::string_view bytes) const;
   size_t decodeMouse(std::string_view bytes, bool atEnd, std::vector<std::string>& out) const;
