@@ -115,12 +115,8 @@ size_t Renderer::Parameterised::size(int a, int b) const {
   if (!usual_) return (*this)(a, b).size();
   if (!inRange(a, b)) return 0;
   if (const Slot* slot = slotFor(a, b)) return slot->size;
-  size_t n = 0;
-  for (const Piece& piece : pieces_)
-    n += piece.parameter == 0
-             ? piece.text.size()
-             : static_cast<size_t>(decimalDigits((piece.parameter == 1 ? a : b) + increment_));
-  return n;
+  char none[1];
+  return format(none, 0, a, b);  // its length alone
 }
 
 void Renderer::Parameterised::append(const TerminalStrings& strings, std::string& out, int a,
