@@ -263,7 +263,7 @@ class Run:
             self.key("Space")
             # The next notice, if any, shows the same prompt: it counts once it has replaced
             # this one.
-            self.wait(lambda: self.screen() != shown and self.shows(prompt) or self.shows(main_text))
+            self.wait(lambda: self.screen() != shown)
 
     def close(self):
         """Ends the driver, and with it the program if it still runs. What the run left can
