@@ -23,10 +23,12 @@
 //
 // Output lines are tab-separated: a record kind, then name=value fields.
 
+#include <sched.h>
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +36,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -631,6 +634,9 @@ struct FeelScript {
   double readySettle = 0.1;
   double timeout = 10;  // for the start-up and for each key
   bool pinDate = false;
+  // After the first screen the driver and the program share the processor the driver is on,
+  // so that every program's keys wake it the same way.
+  bool pinProcessor = false;
   std::vector<Press> presses;
   std::vector<std::string> quit;  // keys, one at a time, that end the program
   std::vector<std::string> command;
@@ -686,6 +692,30 @@ double cpuSeconds(pid_t pid) {
   return static_cast<double>(nanoseconds) / 1e9;
 }
 
+// The processor a process last ran on (field 39 of /proc/PID/stat), -1 where unknown.
+int lastProcessor(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');  // the name may hold blanks and brackets
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));  // from field 3, the state
+  std::string field;
+  for (int n = 3; n <= 39 && fields >> field; ++n)
+    if (n == 39) return std::atoi(field.c_str());
+  return -1;
+}
+
+// The driver and the program on the one processor the driver is on now; false if refused.
+bool pinToThisProcessor(pid_t pid) {
+  const int here = ::sched_getcpu();
+  if (here < 0) return false;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(here, &one);
+  return ::sched_setaffinity(0, sizeof one, &one) == 0 &&
+         ::sched_setaffinity(pid, sizeof one, &one) == 0;
+}
+
 int runFeel(const FeelScript& s) {
   test::PtyOptions options;
   options.args.assign(s.command.begin() + 1, s.command.end());
@@ -706,6 +736,10 @@ int runFeel(const FeelScript& s) {
   }
   std::printf("startup\tseconds=%.6f\tbytes=%zu\n", Seconds(term.lastOutputAt() - spawned).count(),
               term.output().size());
+  if (s.pinProcessor && !pinToThisProcessor(term.pid())) {
+    std::fprintf(stderr, "kvmr-bench: could not pin to one processor: %s\n", std::strerror(errno));
+    return 1;
+  }
   auto press = [&](const std::string& keys, double settle, bool bell, const std::string& until) {
     const size_t before = term.output().size();
     const int bells = term.events().bells;
@@ -723,16 +757,21 @@ int runFeel(const FeelScript& s) {
     const double seconds = answered ? Seconds(term.lastOutputAt() - sent).count() : -1;
     const double cpuAfter = cpuSeconds(term.pid());
     const double cpu = cpuBefore >= 0 && cpuAfter >= 0 ? cpuAfter - cpuBefore : -1;
+    // Where the program answered, beside where the driver is: the same processor or not.
+    const int processor = lastProcessor(term.pid());
+    const int driver = ::sched_getcpu();
+    const int same = processor < 0 || driver < 0 ? -1 : processor == driver ? 1 : 0;
     return std::tuple(answered, seconds, term.output().size() - before,
-                      term.screenText() != screenBefore, cpu);
+                      term.screenText() != screenBefore, cpu, same);
   };
   for (const Press& p : s.presses) {
     for (int i = 0; i < p.count; ++i) {
-      const auto [answered, seconds, bytes, changed, cpu] =
+      const auto [answered, seconds, bytes, changed, cpu, same] =
           press(p.keys, p.settle, p.bell, p.until);
       std::printf(
-          "press\tgroup=%s\tseconds=%.6f\tbytes=%zu\tanswered=%d\tchanged=%d\tcpu_seconds=%.7f\n",
-          p.group.c_str(), seconds, bytes, answered ? 1 : 0, changed ? 1 : 0, cpu);
+          "press\tgroup=%s\tseconds=%.6f\tbytes=%zu\tanswered=%d\tchanged=%d\tcpu_seconds=%.7f"
+          "\tsame_processor=%d\n",
+          p.group.c_str(), seconds, bytes, answered ? 1 : 0, changed ? 1 : 0, cpu, same);
     }
   }
   const Resident resident = residentKib(term.pid());
@@ -749,11 +788,12 @@ int runFeel(const FeelScript& s) {
   return status == 0 ? 0 : 1;
 }
 
-// kvmr-bench feel [--ready TEXT] [--ready-settle S] [--timeout S] [--date] [--settle S]
+// kvmr-bench feel [--ready TEXT] [--ready-settle S] [--timeout S] [--date] [--pin] [--settle S]
 //                 [--bell] [--until TEXT] [--press GROUP KEYS COUNT]... [--quit KEYS]... -- COMMAND
 //                 [ARG...]
 // --settle, --bell and --until TEXT (the update ends once the screen shows TEXT) hold for the
-// presses after them.
+// presses after them. --pin puts the driver and the program on one processor once the first
+// screen is there.
 bool parseFeel(int argc, char** argv, FeelScript& s) {
   double settle = kSettleSeconds;
   bool bell = false;
@@ -768,6 +808,8 @@ bool parseFeel(int argc, char** argv, FeelScript& s) {
     }
     if (a == "--date") {
       s.pinDate = true;
+    } else if (a == "--pin") {
+      s.pinProcessor = true;
     } else if (a == "--bell") {
       bell = true;
     } else if (a == "--until" && arg(1)) {
@@ -826,7 +868,7 @@ int usage() {
   std::fputs(
       "usage: kvmr-bench keys EDITION_DIR\n"
       "       kvmr-bench terminal EDITION_DIR -- COMMAND [ARG...]\n"
-      "       kvmr-bench feel --ready TEXT [--ready-settle S] [--timeout S] [--date]\n"
+      "       kvmr-bench feel --ready TEXT [--ready-settle S] [--timeout S] [--date] [--pin]\n"
       "                  [--settle S] [--bell] [--until TEXT] [--press GROUP KEYS COUNT]...\n"
       "                  [--quit KEYS]... -- COMMAND [ARG...]\n"
       "       kvmr-bench texts EDITION_DIR\n",
