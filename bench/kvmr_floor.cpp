@@ -1,15 +1,18 @@
 // kvmr-floor: the least a terminal program can cost, to put the timed figures beside.
 //
-//   kvmr-floor START_BYTES KEY_BYTES
+//   kvmr-floor START_BYTES KEY_BYTES [START_WRITES [GAP_MICROSECONDS]]
 //
 // Starts, draws START_BYTES of screen in one write, then answers each key with KEY_BYTES in
 // one write, until 'q'. It reads no file and keeps no state but a count, so its times are
-// what the pseudo-terminal, the scheduler and the driver cost by themselves.
+// what the pseudo-terminal, the scheduler and the driver cost by themselves. With START_WRITES
+// the start-up is drawn in that many writes, each after GAP_MICROSECONDS (default 500) of work
+// on the processor, as a program that draws a screen before it opens its files.
 
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -42,16 +45,26 @@ bool writeAll(const std::string& s) {
   return true;
 }
 
+// Keeps the processor busy for MICROSECONDS, as work between two screens does.
+void work(long microseconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(microseconds);
+  while (std::chrono::steady_clock::now() < end) {
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    const std::string usage = "usage: kvmr-floor START_BYTES KEY_BYTES\n";
+  if (argc < 3 || argc > 5) {
+    const std::string usage =
+        "usage: kvmr-floor START_BYTES KEY_BYTES [START_WRITES [GAP_MICROSECONDS]]\n";
     (void)!::write(STDERR_FILENO, usage.data(), usage.size());
     return 2;
   }
   const long startBytes = std::atol(argv[1]);
   const long keyBytes = std::atol(argv[2]);
+  const long startWrites = argc > 3 ? std::max(1L, std::atol(argv[3])) : 1;
+  const long gap = argc > 4 ? std::atol(argv[4]) : 500;
   termios saved{};
   const bool isTerminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
   if (isTerminal) {
@@ -60,7 +73,15 @@ int main(int argc, char** argv) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   }
   int status = 0;
-  if (!writeAll(drawing(startBytes, "\x1b[?1049h\x1b[2J", "\x1b[25;1HREADY", '.'))) status = 1;
+  const std::string start = drawing(startBytes, "\x1b[?1049h\x1b[2J", "\x1b[25;1HREADY", '.');
+  // Pieces of the start-up, the last ending with READY; the text is the same however cut.
+  const size_t piece = start.size() / static_cast<size_t>(startWrites);
+  for (long i = 0; i < startWrites && status == 0; ++i) {
+    if (i > 0) work(gap);
+    const size_t from = static_cast<size_t>(i) * piece;
+    const size_t to = i + 1 == startWrites ? start.size() : from + piece;
+    if (!writeAll(start.substr(from, to - from))) status = 1;
+  }
   char key[64];
   for (long count = 0; status == 0; ++count) {
     const ssize_t n = ::read(STDIN_FILENO, key, sizeof key);
