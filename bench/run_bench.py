@@ -240,10 +240,12 @@ class Peer:
         self.env = env or {}  # set (None: taken away) in the program's environment
 
     def feel_args(self, bench, settle=None, timeout=None, ready_settle=None, presses=None,
-                  quit=None):
+                  quit=None, pin=None):
         args = [bench, "feel", "--ready", self.ready]
         if self.date:
             args.append("--date")
+        if pin is not None:
+            args += ["--pin-to", str(pin)]
         if timeout:
             args += ["--timeout", str(timeout)]
         if ready_settle:
@@ -424,30 +426,49 @@ def find_is_there(bench, kvmr):
     return r["groups"]["probe"][0]["changed"] == 1
 
 
+def placed_peers(ps):
+    """The unpinned runs of each round, by PLACED's names, with the group of their keys."""
+    floor = ps[("floor", "sample")]
+    three = Peer("floor", floor.command + ["3", "500"], floor.ready, floor.presses, floor.quit,
+                 date=True)
+    return {PLACED[0]: (ps[("kvmr", "sample")], KEY_GROUPS["kvmr"]),
+            PLACED[1]: (floor, KEY_GROUPS["floor"]), PLACED[2]: (three, KEY_GROUPS["floor"]),
+            PLACED[3]: (ps[("abook", "sample")], PEER_KEYS[0][0])}
+
+
 def side_by_side(bench, ps, rounds, find, dbs):
-    """ROUNDS rounds, each with every program once, in shuffled order. A round in which a run
+    """ROUNDS rounds, each with every program once, in shuffled order, and each round on one
+    processor drawn at random: every run is put there with the driver once its first screen is
+    there. Then kvmr, the floors and abook once more on the sample, not pinned, to show where the
+    scheduler puts them. A round in which a run
     fails (no first screen, a key without answer, a status other than 0) is left out of every
     figure, and its causes are kept: the other rounds stand."""
     runs = {k: [] for k in ps}
     finds = {(p, e): [] for p in ("kvmr", "less", "sqlite3") for e in ("sample", "max")} if find else {}
-    jobs = list(ps) + [("find",) + k for k in finds]
+    placed = placed_peers(ps)
+    placement = {p: [] for p in PLACED}
+    jobs = list(ps) + [("find",) + k for k in finds] + [("placement", p) for p in placement]
     failed = []
     log("$ %d rounds of %s, shuffled in each round" % (rounds, ", ".join(" ".join(j) for j in jobs)))
+    processors = sorted(os.sched_getaffinity(0))
     for n in range(rounds):
         random.shuffle(jobs)
+        pin = random.choice(processors)
         got = {}
         for job in jobs:
             if job[0] == "find":
                 program, e = job[1], job[2]
                 if program == "kvmr":
-                    r = ps[("kvmr", e)].run(bench, presses=find_presses(), timeout=60)
+                    r = ps[("kvmr", e)].run(bench, presses=find_presses(), timeout=60, pin=pin)
                 elif program == "less":
                     r = less_peer(ps[("less", e)].command[-1], less_find_presses()).run(
-                        bench, timeout=60)
+                        bench, timeout=60, pin=pin)
                 else:
                     r = sqlite_find(dbs[e], e)
+            elif job[0] == "placement":
+                r = placed[job[1]][0].run(bench)
             else:
-                r = ps[job].run(bench)
+                r = ps[job].run(bench, pin=pin)
             got[job] = r
         causes = ["%s: %s" % (" ".join(j), r["failed"]) for j, r in got.items() if "failed" in r]
         if causes:
@@ -455,11 +476,35 @@ def side_by_side(bench, ps, rounds, find, dbs):
             log("  round %d of %d left out: %s" % (n + 1, rounds, "; ".join(causes)))
             continue
         for job, r in got.items():
-            (finds[job[1:]] if job[0] == "find" else runs[job]).append(r)
-        log("  round %d of %d done" % (n + 1, rounds))
+            if job[0] == "find":
+                finds[job[1:]].append(r)
+            elif job[0] == "placement":
+                placement[job[1]].append(r)
+            else:
+                runs[job].append(r)
+        log("  round %d of %d done, on processor %d" % (n + 1, rounds, pin))
     if not any(runs.values()) or not runs[next(iter(runs))]:
         sys.exit("run_bench: every round failed: %s" % failed)
-    return runs, finds, failed
+    return runs, finds, failed, {p: (placement[p], placed[p][1]) for p in PLACED}
+
+
+def placement_figures(placement):
+    """Per program, not pinned: each run's share of timed keys answered on the driver's
+    processor and its median key-to-screen time; and every timed key's time and processor
+    time, by where it was answered."""
+    out = {}
+    for name, (rs, group) in placement.items():
+        presses = [p for r in rs for p in r["groups"][group]]
+        g = {"share": [statistics.mean(p["same_processor"] == 1 for p in r["groups"][group])
+                       for r in rs],
+             "seconds": per_run(rs, group)}
+        for where, same in (("same", 1), ("other", 0)):
+            ps_ = [p for p in presses if p["same_processor"] == same]
+            g[where] = {"keys": len(ps_),
+                        "seconds": statistics.median(p["seconds"] for p in ps_) if ps_ else None,
+                        "cpu": statistics.median(p["cpu_seconds"] for p in ps_) if ps_ else None}
+        out[name] = g
+    return out
 
 
 def spread(values):
@@ -980,6 +1025,9 @@ def report(m, editions, terms, cg, build, max_build, short_build, feel):
 # --- Side by side: the tables -------------------------------------------------------------
 
 KEY_GROUPS = {"kvmr": "ITEM F3", "floor": "key", "less": "less next"}
+# Run once more in each round on the sample, not pinned: kvmr, the floor, the floor with its
+# start-up in as many writes as kvmr's, each after some work, and abook (its list's down arrow).
+PLACED = ("kvmr", "floor", "floor, start-up in three writes", "abook, list down arrow")
 PEER_KEYS = [("list down", "abook's list, down arrow"), ("view next", "abook's entry view, next (j)")]
 EDITION_NAMES = {"sample": "sample (539)", "max": "maximum (32,767)"}
 
@@ -1158,6 +1206,50 @@ def report_less(lines, m, f, finds, find_there, ps, feel, verdicts, notes):
                 fmt(lm.get("the program", 0))))
 
 
+def report_placement(lines, feel):
+    """The same rounds' unpinned runs of kvmr and the floor: which processor answered."""
+    pl = feel.get("placement")
+    if not pl or not all(pl.get(p, {}).get("share") for p in PLACED):
+        return
+    add = lines.append
+    add("#### Which processor a key wakes")
+    add("")
+    add("In each round kvmr, the floor, the floor whose start-up is drawn in three writes and"
+        " abook also ran once on the sample without `--pin-to`, the scheduler free to put each"
+        " where it would. Each key's processor is the one the"
+        " program last ran on after the update (/proc/PID/stat), beside the driver's own"
+        " (sched_getcpu) at that moment. A program put on a processor of its own has to wake"
+        " that processor for every key; on the driver's, the key finds it still awake.")
+    add("")
+    add("| Program | Keys answered on the driver's processor, share of a run | Key-to-screen (ms),"
+        " run medians | On the driver's processor: keys, key-to-screen (ms), processor time (ms)"
+        " | On another: keys, key-to-screen (ms), processor time (ms) |")
+    add("|---|---:|---:|---:|---:|")
+    for name in PLACED:
+        g = pl[name]
+
+        def where(w):
+            x = g[w]
+            return "%d, %s, %s" % (x["keys"], ms(x["seconds"]), ms3(x["cpu"])) if x["keys"] else "0"
+        add("| %s | %s | %s | %s | %s |" % (
+            name, spread_text(g["share"], lambda v: "%.2f" % v), spread_text(g["seconds"]),
+            where("same"), where("other")))
+    ratio, _ = ratio_text(pl[PLACED[0]]["seconds"], pl[PLACED[1]]["seconds"])
+    ratio3, _ = ratio_text(pl[PLACED[0]]["seconds"], pl[PLACED[2]]["seconds"])
+    ratio_abook, _ = ratio_text(pl[PLACED[0]]["seconds"], pl[PLACED[3]]["seconds"])
+    add("")
+    add("Not pinned, kvmr's key-to-screen is %s of abook's (its list's down arrow), %s of the"
+        " floor's, and %s of the floor's whose"
+        " start-up is drawn in three writes 0.5 ms of work apart (`kvmr-floor %s 3 500`), as"
+        " kvmr's is (the terminal's modes, the opening screen, then the main screen once the"
+        " edition is open); each the median of the rounds' ratios. A write wakes the driver"
+        " while the program is still at work, so the scheduler puts the two on two processors,"
+        " and an idle machine keeps each where it last ran for the rest of the run." % (
+            ratio_abook, ratio, ratio3,
+            " ".join(feel["peers"][("floor", "sample")].command[1:3])))
+    add("")
+
+
 def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg, feel):
     add = lines.append
     notes = []
@@ -1183,7 +1275,12 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg, f
     add("- *Start-up*: from just before the terminal is opened and the program forked to the last"
         " byte of its first complete screen (kvmr: the main menu; abook: its list), the program"
         " then quiet for 0.1 s. *Key-to-screen*: from writing the key to the last byte of the"
-        " update, the program then quiet for 0.05 s (the quiet spell is not counted).")
+        " update, the program then quiet for 0.05 s (the quiet spell is not counted). Each round"
+        " draws one of the machine's processors at random, and once a run's first screen is"
+        " there the driver puts itself and the program on it (`kvmr-bench feel --pin-to N`,"
+        " sched_setaffinity), so that every program's keys reach it the same way and the"
+        " programs of a round share the processor they are compared on; where the scheduler"
+        " puts them otherwise is shown below the growth table.")
     add("- Moves: kvmr's F3 in ITEM mode (entered with F2) against abook's down arrow in its"
         " list and `j` (next) in its entry view (entered with Enter); abook runs with"
         " `--config /dev/null` (its defaults) and `--datafile` a fresh copy of its book in a"
@@ -1328,6 +1425,7 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg, f
     add("| Bytes per move (abook: list) | %.2f | %.2f | | |" % (
         growth("kvmr", "ITEM F3 bytes"), growth("abook", "list down bytes")))
     add("")
+    report_placement(lines, feel)
 
     report_less(lines, m, f, finds, find_there, ps, feel, verdicts, notes)
 
@@ -1422,6 +1520,9 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg, f
                     fmt(writes[("floor", e)]["start-up calls"]), fmt(writes[("floor", e)]["start-up"]),
                     fmt(med("kvmr", e, "startup bytes")), fmt(med("abook", e, "startup bytes")),
                     ms(med("floor", e, "startup"))))
+    pl = feel.get("placement")
+    unpinned_abook = ratio_text(pl[PLACED[0]]["seconds"], pl[PLACED[3]]["seconds"])[0] if (
+        pl and all(pl.get(p, {}).get("seconds") for p in PLACED)) else None
     for e in ("sample", "max"):
         peer_missed = [label for group, label in PEER_KEYS
                        if verdicts[("key", group, e)][0] > PEER_KEY_GOAL]
@@ -1460,7 +1561,12 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg, f
                        ms3(med("kvmr", e, "ITEM F3 cpu") - med("floor", e, "key cpu")),
                        ms3(med("kvmr", e, "ITEM F3") - med("floor", e, "key")),
                        writes[("kvmr", e)]["ITEM F3 calls"], writes[("floor", e)]["key calls"])
-                   if "ITEM F3 cpu" in f[("kvmr", e)] and "key cpu" in f[("floor", e)] else ""))
+                   if "ITEM F3 cpu" in f[("kvmr", e)] and "key cpu" in f[("floor", e)] else "")
+                + (" On one processor abook's %.1f writes a move no longer each wake the driver"
+                   " on another; in the same rounds, not pinned, kvmr's key-to-screen on the"
+                   " sample is %s of abook's down arrow (below the growth table)." % (
+                       writes[("abook", e)]["list down"], unpinned_abook)
+                   if peer_missed and unpinned_abook else ""))
     if verdicts[("whole", "per_move")] > NAVIGATION_GOAL and "short" in cg:
         rest = {e: whole[("kvmr", e)]["per_move"] - cg[e]["per_key"]["ITEM F3"]
                 for e in ("sample", "short")}
@@ -1566,7 +1672,7 @@ def measure(args, build, trees, sample, max_edition, max_items, short_edition):
            for e, tree in (("sample", build), ("max", trees["max"]))}
     ps = peers(build, trees, editions, books, floor_bytes, dumps)
     find_there = find_is_there(bench, ps[("kvmr", "sample")])
-    runs, finds, failed = side_by_side(bench, ps, args.rounds, find_there, dbs)
+    runs, finds, failed, placement = side_by_side(bench, ps, args.rounds, find_there, dbs)
     # less reads its keys from /dev/tty, not from the standard input the count follows.
     writes = {k: write_counts(bench, p) for k, p in ps.items() if k[0] != "less"}
     short_kvmr = Peer("kvmr", [os.path.join(trees["short"], "kvmr"), "-C", short_edition], READY,
@@ -1585,6 +1691,7 @@ def measure(args, build, trees, sample, max_edition, max_items, short_edition):
     feel = {"f": side_by_side_figures(runs), "finds": finds, "writes": writes, "whole": whole,
             "find_there": find_there, "peers": ps,
             "rounds": args.rounds, "failed": failed,
+            "placement": placement_figures(placement),
             "dump_sizes": {e: os.path.getsize(dumps[e]) for e in dumps},
             "sqlite": {e: sqlite_statement(e) for e in dbs},
             "terms": terms,
