@@ -634,11 +634,9 @@ struct FeelScript {
   double readySettle = 0.1;
   double timeout = 10;  // for the start-up and for each key
   bool pinDate = false;
-  // After the first screen the driver and the program share one processor (kNoPin: not; kHere:
-  // the one the driver is on), so that every program's keys wake it the same way.
-  static constexpr int kNoPin = -2;
-  static constexpr int kHere = -1;
-  int pinProcessor = kNoPin;
+  // After the first screen the driver and the program share this processor (-1: not pinned),
+  // so that every program's keys wake it the same way.
+  int pinProcessor = -1;
   std::vector<Press> presses;
   std::vector<std::string> quit;  // keys, one at a time, that end the program
   std::vector<std::string> command;
@@ -707,17 +705,15 @@ int lastProcessor(pid_t pid) {
   return -1;
 }
 
-// The driver and the program on one processor (FeelScript::kHere: the one the driver is on
-// now); false if refused.
+// The driver and the program on one processor; false if refused.
 bool pinToProcessor(pid_t pid, int processor) {
-  const int to = processor == FeelScript::kHere ? ::sched_getcpu() : processor;
-  if (to < 0 || to >= CPU_SETSIZE) {
+  if (processor >= CPU_SETSIZE) {
     errno = EINVAL;
     return false;
   }
   cpu_set_t one;
   CPU_ZERO(&one);
-  CPU_SET(to, &one);
+  CPU_SET(processor, &one);
   return ::sched_setaffinity(0, sizeof one, &one) == 0 &&
          ::sched_setaffinity(pid, sizeof one, &one) == 0;
 }
@@ -742,7 +738,7 @@ int runFeel(const FeelScript& s) {
   }
   std::printf("startup\tseconds=%.6f\tbytes=%zu\n", Seconds(term.lastOutputAt() - spawned).count(),
               term.output().size());
-  if (s.pinProcessor != FeelScript::kNoPin && !pinToProcessor(term.pid(), s.pinProcessor)) {
+  if (s.pinProcessor >= 0 && !pinToProcessor(term.pid(), s.pinProcessor)) {
     std::fprintf(stderr, "kvmr-bench: could not pin to one processor: %s\n", std::strerror(errno));
     return 1;
   }
@@ -794,12 +790,12 @@ int runFeel(const FeelScript& s) {
   return status == 0 ? 0 : 1;
 }
 
-// kvmr-bench feel [--ready TEXT] [--ready-settle S] [--timeout S] [--date] [--pin | --pin-to N]
+// kvmr-bench feel [--ready TEXT] [--ready-settle S] [--timeout S] [--date] [--pin-to N]
 //                 [--settle S] [--bell] [--until TEXT] [--press GROUP KEYS COUNT]...
 //                 [--quit KEYS]... -- COMMAND [ARG...]
 // --settle, --bell and --until TEXT (the update ends once the screen shows TEXT) hold for the
-// presses after them. --pin puts the driver and the program on the processor the driver is on
-// once the first screen is there, --pin-to N on processor N.
+// presses after them. --pin-to N puts the driver and the program on processor N once the first
+// screen is there.
 bool parseFeel(int argc, char** argv, FeelScript& s) {
   double settle = kSettleSeconds;
   bool bell = false;
@@ -814,10 +810,9 @@ bool parseFeel(int argc, char** argv, FeelScript& s) {
     }
     if (a == "--date") {
       s.pinDate = true;
-    } else if (a == "--pin") {
-      s.pinProcessor = FeelScript::kHere;
     } else if (a == "--pin-to" && arg(1)) {
       s.pinProcessor = std::atoi(arg(1));
+      if (s.pinProcessor < 0) return false;
       ++i;
     } else if (a == "--bell") {
       bell = true;
@@ -878,7 +873,7 @@ int usage() {
       "usage: kvmr-bench keys EDITION_DIR\n"
       "       kvmr-bench terminal EDITION_DIR -- COMMAND [ARG...]\n"
       "       kvmr-bench feel --ready TEXT [--ready-settle S] [--timeout S] [--date]\n"
-      "                  [--pin | --pin-to N] [--settle S] [--bell] [--until TEXT]\n"
+      "                  [--pin-to N] [--settle S] [--bell] [--until TEXT]\n"
       "                  [--press GROUP KEYS COUNT]...\n"
       "                  [--quit KEYS]... -- COMMAND [ARG...]\n"
       "       kvmr-bench texts EDITION_DIR\n",
