@@ -12,7 +12,9 @@ as an abook address book (bench/abook_book.py). Then:
 
   - side by side, in rounds, each round the programs in shuffled order: kvmr, abook and the
     floor (kvmr-floor) in a pseudo-terminal of 80x25 (kvmr-bench feel): start-up to the first
-    complete screen, key-to-screen time per move, peak resident set, bytes per move;
+    complete screen, key-to-screen time per move, peak resident set, bytes per move; each
+    round's runs on one processor drawn at random (kvmr-bench feel --pin-to N), and kvmr, the
+    floors and abook once more on the sample, unpinned, to show where the scheduler puts them;
   - once each under strace: write(2) calls per move;
   - once each under callgrind, the real programs in a pseudo-terminal: instructions per move
     of the whole process, as a run of 20 moves less a run of none;
