@@ -199,11 +199,10 @@ TEST(ImportFitting, AddressesBecomeUsLocationsCountriesOrLines) {
         "a"},
        "X | 28013 MADRID | <SPAIN> | CONTACT",
        "written as SPAIN"},
-      // The exports take the parts off the line at its blanks: a run of them would not
-      // come back.
-      {{{}, "Muenchen", "", "80U   331", "Germany"},
-       "X | 80U 331 MUENCHEN | <GERMANY> | CONTACT",
-       "postal code \"80U   331\" is stored as \"80U 331\""},
+      // A run of blanks in a part is kept: an export writes a line whose parts would not
+      // put it back together whole, so it comes back as it was.
+      {{{}, "Muenchen", "", "80U   331", "Germany"}, "X | 80U   331 MUENCHEN | <GERMANY> | CONTACT",
+       ""},
       {{{}, "", "", "", "XYZ"}, "X | XYZ | CONTACT", "too short"},
       {{{std::string(50, 'A') + " " + std::string(50, 'B')}, "", "", "", "Kiribati"},
        "X | AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA | "

@@ -12,6 +12,7 @@
 #include "tool/exchange/contact.hpp"
 #include "tool/exchange/csv.hpp"
 #include "tool/exchange/fit_contacts.hpp"
+#include "tool/exchange/postal_formats.hpp"
 #include "tool/exchange/text_fit.hpp"
 #include "tool/exchange/vcard.hpp"
 
@@ -241,6 +242,57 @@ TEST(ForeignAddresses, KeepTheirPartsThroughEveryExport) {
         const Imported again = fitContacts(back.contacts, "");
         ASSERT_EQ(again.items.size(), 1U);
         EXPECT_EQ(itemText(again.items[0]), itemText(it));
+      }
+    }
+  }
+}
+
+// A locality line with blanks the rules would not write is exported whole, as the locality,
+// so that it comes back as it was; one the rules wrote still goes out in its parts.
+TEST(ForeignAddresses, ALineTheirPartsWouldNotRebuildGoesOutWhole) {
+  struct Case {
+    const char* country;
+    std::vector<std::string> lines;  // the item's lines, street first
+    const char* locality;            // the ADR's locality, region and postal code
+    const char* region;
+    const char* postal;
+  } cases[] = {
+      {"GERMANY", {"HAUPTSTR 1", "80331 MUENCHEN"}, "MUENCHEN", "", "80331"},
+      {"GERMANY", {"HAUPTSTR 1", "80U , 331 MUENCHEN"}, "80U , 331 MUENCHEN", "", ""},
+      {"GERMANY", {"HAUPTSTR 1", "80331  MUENCHEN"}, "80331  MUENCHEN", "", ""},
+      {"CANADA", {"1 MAIN ST", "SMITH,,        FLAT 2"}, "SMITH,,        FLAT 2", "", ""},
+      {"CANADA", {"1 MAIN ST", "OTTAWA, ON  K1A 0B1"}, "OTTAWA", "ON", "K1A 0B1"},
+      {"CANADA", {"1 MAIN ST", "OTTAWA, ON K1A 0B1"}, "OTTAWA, ON K1A 0B1", "", ""},
+      {"JAPAN", {"1 CHOME", "CHIYODA-KU,  TOKYO 100-0001"}, "CHIYODA-KU,  TOKYO 100-0001", "", ""},
+      // A postcode on a line of its own is the ADR's, and joins the town's line coming back;
+      // a town's line that does not rebuild keeps both lines as they are.
+      {"UNITED KINGDOM", {"1 HIGH ST", "LONDON", "SW1A 1AA"}, "LONDON", "", "SW1A 1AA"},
+      {"UNITED KINGDOM", {"1 HIGH ST", "LONDON ,  WC", "SW1A 1AA"}, "SW1A 1AA", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines.back());
+    SourceItem it;
+    it.name = "ANN LEE";
+    it.lines = c.lines;
+    it.country = c.country;
+    std::vector<std::string> street = c.lines;
+    const LocalityParts where = takeLocality(c.country, street);
+    EXPECT_EQ(where.locality, c.locality);
+    EXPECT_EQ(where.region, c.region);
+    EXPECT_EQ(where.postalCode, c.postal);
+    const bool joins = std::string(c.postal) == "SW1A 1AA";
+    for (int version : {4, 3, 0}) {
+      std::ostringstream out;
+      if (version == 0)
+        writeItemsCsv({it}, out);
+      else
+        writeVcard({it}, out, version);
+      const Imported back = fitContacts(readContacts(out.str()).contacts, "");
+      ASSERT_EQ(back.items.size(), 1U) << out.str();
+      if (joins) {
+        EXPECT_EQ(back.items[0].lines.back(), "LONDON SW1A 1AA");
+      } else {
+        EXPECT_EQ(back.items[0].lines, c.lines) << out.str();
       }
     }
   }

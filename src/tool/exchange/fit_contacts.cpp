@@ -104,18 +104,6 @@ class Fitter {
     return s;
   }
 
-  // A value made storable with single blanks between its words.
-  std::string words(const std::string& utf8, const std::string& what) {
-    bool changed = false;
-    std::string s = storableText(utf8, changed);
-    for (size_t run = s.find("  "); run != std::string::npos; run = s.find("  ", run)) {
-      s.erase(run, 1);
-      changed = true;
-    }
-    if (changed) note(what + " \"" + utf8 + "\" is stored as \"" + s + "\"");
-    return s;
-  }
-
   std::string cut(std::string s, size_t width, const std::string& what) {
     if (s.size() <= width) return s;
     s.resize(width);
@@ -167,11 +155,9 @@ void fitAddress(const Contact::Address& a, SourceItem& item, Fitter& f) {
   for (const auto& l : a.lines)
     for (auto& w : f.wrapped(f.text(l, "address line"), "address line"))
       item.lines.push_back(std::move(w));
-  // The parts of a locality line come apart again at its blanks (the exports take them off
-  // the line by the country's rules), so a run of blanks in one would not come back.
-  const std::string locality = f.words(a.locality, "city");
-  const std::string region = f.words(a.region, "region");
-  const std::string postal = f.words(a.postalCode, "postal code");
+  const std::string locality = f.text(a.locality, "city");
+  const std::string region = f.text(a.region, "region");
+  const std::string postal = f.text(a.postalCode, "postal code");
   std::string country = f.text(a.country, "country");
   for (char& c : country)
     if (c == '"') c = '\'';

@@ -266,7 +266,9 @@ std::vector<std::string> localityLines(std::string_view country, const LocalityP
   return {};
 }
 
-LocalityParts takeLocality(std::string_view country, std::vector<std::string>& lines) {
+namespace {
+
+LocalityParts splitLocality(std::string_view country, std::vector<std::string>& lines) {
   LocalityParts p;
   if (lines.empty()) return p;
   const Rule* r = ruleFor(country);
@@ -346,6 +348,27 @@ LocalityParts takeLocality(std::string_view country, std::vector<std::string>& l
       break;
   }
   return p;
+}
+
+}  // namespace
+
+LocalityParts takeLocality(std::string_view country, std::vector<std::string>& lines) {
+  const std::vector<std::string> before = lines;
+  LocalityParts p = splitLocality(country, lines);
+  if (lines.size() == before.size()) return p;
+  // A line is taken apart only where its parts put together give it back: blanks the rules
+  // would not write ("TOWN ,  REGION", several after a comma) keep the line whole, as the
+  // locality. A British postcode on a line of its own joins the town's line, as it always has.
+  const std::string& town = before[lines.size()];
+  const std::vector<std::string> rebuilt = localityLines(country, p);
+  const std::string expected =
+      lines.size() + 2 == before.size() ? joinedWords({town, before.back()}) : town;
+  if (rebuilt.size() == 1 && rebuilt.front() == expected) return p;
+  lines = before;
+  lines.pop_back();
+  LocalityParts whole;
+  whole.locality = before.back();
+  return whole;
 }
 
 bool splitUsLocality(std::string_view text, LocalityParts& parts) {
