@@ -318,6 +318,9 @@ TEST(PhoneKinds, OurExportReadsBackUnchanged) {
                "555 0106 (MAIN)",
                "555 0107 (CS)",
                "555 0108 (MOBILE)",
+               // An import labels no number twice: such a line goes out whole.
+               "555 0109 (HOME) (HOME)",
+               "555 0110 (STUDIO) (STUDIO)",
                "ann@example.org",
                "ann@work.example (WORK)",
                "a@b.example (HOME CS)",
@@ -335,6 +338,7 @@ TEST(PhoneKinds, OurExportReadsBackUnchanged) {
         "TEL;VALUE=text;TYPE=cell:555 0102\r\n", "TEL;VALUE=text;TYPE=pager:555 0103\r\n",
         "TEL;VALUE=text;TYPE=home:555 0104\r\n", "TEL;VALUE=text;TYPE=work,fax:555 0105\r\n",
         "TEL;VALUE=text;TYPE=voice:555 0106\r\nitem1.X-ABLabel:MAIN\r\n",
+        "TEL;VALUE=text:555 0109 (HOME) (HOME)\r\n",
         "EMAIL:ann@example.org\r\n", "EMAIL;TYPE=work:ann@work.example\r\n",
         "URL:https://example.org\r\n", "URL;TYPE=work:https://example.org/w\r\n", "ORG:ACME\r\n",
         "TITLE:BOSS\r\n", "NICKNAME:ANNIE\r\n", "NOTE:MET ONCE\r\n"})

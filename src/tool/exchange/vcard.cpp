@@ -604,6 +604,12 @@ void writeCard(const SourceItem& it, CardWriter& card, std::ostream& out, int ve
     std::string label;
     switch (lineKind(line)) {
       case LineKind::kPhone:
+        // A number that ends in its own label again ("555 (HOME) (HOME)") goes out whole and
+        // without a kind: an import does not label a number twice.
+        if (l.value.ends_with("(" + l.label + ")")) {
+          card.property("TEL", {}, "", escaped(utf8(line), false));
+          break;
+        }
         types = phoneTypes(l.label);
         if (!labelIsTypesOnly(l.label)) label = l.label;
         card.property("TEL", types, label, value);
