@@ -201,7 +201,8 @@ TEST(ImportFitting, AddressesBecomeUsLocationsCountriesOrLines) {
        "written as SPAIN"},
       // A run of blanks in a part is kept: an export writes a line whose parts would not
       // put it back together whole, so it comes back as it was.
-      {{{}, "Muenchen", "", "80U   331", "Germany"}, "X | 80U   331 MUENCHEN | <GERMANY> | CONTACT",
+      {{{}, "Muenchen", "", "80U   331", "Germany"},
+       "X | 80U   331 MUENCHEN | <GERMANY> | CONTACT",
        ""},
       {{{}, "", "", "", "XYZ"}, "X | XYZ | CONTACT", "too short"},
       {{{std::string(50, 'A') + " " + std::string(50, 'B')}, "", "", "", "Kiribati"},

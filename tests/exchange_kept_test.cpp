@@ -307,26 +307,13 @@ TEST(PhoneKinds, OurExportReadsBackUnchanged) {
   it.state = "TX";
   it.zip = "78701";
   // In the order the import writes them.
-  it.phones = {"BOSS (TITLE)",
-               "ANNIE (NICKNAME)",
-               "555 0100",
-               "555 0101 (FAX)",
-               "555 0102 (CELL)",
-               "555 0103 (PAGER)",
-               "555 0104 (HOME)",
-               "555 0105 (WORK FAX)",
-               "555 0106 (MAIN)",
-               "555 0107 (CS)",
-               "555 0108 (MOBILE)",
+  it.phones = {"BOSS (TITLE)", "ANNIE (NICKNAME)", "555 0100", "555 0101 (FAX)", "555 0102 (CELL)",
+               "555 0103 (PAGER)", "555 0104 (HOME)", "555 0105 (WORK FAX)", "555 0106 (MAIN)",
+               "555 0107 (CS)", "555 0108 (MOBILE)",
                // An import labels no number twice: such a line goes out whole.
-               "555 0109 (HOME) (HOME)",
-               "555 0110 (STUDIO) (STUDIO)",
-               "ann@example.org",
-               "ann@work.example (WORK)",
-               "a@b.example (HOME CS)",
-               "example.org (WEB)",
-               "example.org/w (WORK WEB)",
-               "MET ONCE (NOTE)"};
+               "555 0109 (HOME) (HOME)", "555 0110 (STUDIO) (STUDIO)", "ann@example.org",
+               "ann@work.example (WORK)", "a@b.example (HOME CS)", "example.org (WEB)",
+               "example.org/w (WORK WEB)", "MET ONCE (NOTE)"};
   it.keywords = {"FRIENDS"};
   std::ostringstream v4, v3, csv;
   writeVcard({it}, v4, 4);
@@ -338,10 +325,10 @@ TEST(PhoneKinds, OurExportReadsBackUnchanged) {
         "TEL;VALUE=text;TYPE=cell:555 0102\r\n", "TEL;VALUE=text;TYPE=pager:555 0103\r\n",
         "TEL;VALUE=text;TYPE=home:555 0104\r\n", "TEL;VALUE=text;TYPE=work,fax:555 0105\r\n",
         "TEL;VALUE=text;TYPE=voice:555 0106\r\nitem1.X-ABLabel:MAIN\r\n",
-        "TEL;VALUE=text:555 0109 (HOME) (HOME)\r\n",
-        "EMAIL:ann@example.org\r\n", "EMAIL;TYPE=work:ann@work.example\r\n",
-        "URL:https://example.org\r\n", "URL;TYPE=work:https://example.org/w\r\n", "ORG:ACME\r\n",
-        "TITLE:BOSS\r\n", "NICKNAME:ANNIE\r\n", "NOTE:MET ONCE\r\n"})
+        "TEL;VALUE=text:555 0109 (HOME) (HOME)\r\n", "EMAIL:ann@example.org\r\n",
+        "EMAIL;TYPE=work:ann@work.example\r\n", "URL:https://example.org\r\n",
+        "URL;TYPE=work:https://example.org/w\r\n", "ORG:ACME\r\n", "TITLE:BOSS\r\n",
+        "NICKNAME:ANNIE\r\n", "NOTE:MET ONCE\r\n"})
     EXPECT_NE(v4.str().find(written), std::string::npos) << written << "\n" << v4.str();
   EXPECT_NE(v3.str().find("TEL;TYPE=fax:555 0101\r\n"), std::string::npos) << v3.str();
   for (const std::string& exported : {v4.str(), v3.str(), csv.str()}) {
