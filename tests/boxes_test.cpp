@@ -106,6 +106,17 @@ TEST(DisplayLines, LineEndsAndBlockEnds) {
     EXPECT_EQ(displayLines(c.text), c.lines) << c.text;
     EXPECT_EQ(allDisplayLines(c.text), c.lines) << c.text;
   }
+  // Read in place, capped anywhere (between the two lines a block end makes, too), the lines
+  // are those of the text with its block ends written out.
+  for (const std::string text : {"A:B", ":", "A*:B", "A::B*", "AB*C:D*E", "*"}) {
+    for (size_t cap = 0; cap <= 6; ++cap) {
+      std::vector<std::string> inPlace, writtenOut;
+      forEachDisplayLine(text, cap, [&](std::string_view l) { inPlace.emplace_back(l); });
+      forEachPiece(blockEndsAsLines(text), "*", cap,
+                   [&](std::string_view l) { writtenOut.emplace_back(l); });
+      EXPECT_EQ(inPlace, writtenOut) << text << " capped at " << cap;
+    }
+  }
 }
 
 TEST(DisplayLines, NinetyNineAreKeptAndAllOnlyWhenAsked) {

@@ -65,7 +65,7 @@ void readItem(Program& p) {
   s.itemText.clear();
   if (s.requestedItem < 1 || s.requestedItem > s.itemCount) s.requestedItem = 1;
   s.currentItem = s.requestedItem;
-  s.itemText = readItemText(p.store, s.requestedItem);
+  readItemText(p.store, s.requestedItem, s.itemText);
 }
 
 void readItemAtNamePosition(Program& p) {
@@ -75,7 +75,7 @@ void readItemAtNamePosition(Program& p) {
   int k = p.store.files.readNamePointer(s.namePosition);
   if (k < 1 || k > s.itemCount) k = 1;
   s.currentItem = k;
-  s.itemText = readItemText(p.store, k);
+  readItemText(p.store, k, s.itemText);
   s.nameBoxText = extractName(s.itemText);
 }
 

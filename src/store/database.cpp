@@ -184,16 +184,21 @@ void DatabaseFiles::checkItemSpan(long start, long length) const {
 }
 
 std::string DatabaseFiles::readData(long start, long length) {
+  std::string bytes;
+  readData(start, length, bytes);
+  return bytes;
+}
+
+void DatabaseFiles::readData(long start, long length, std::string& bytes) {
   checkItemSpan(start, length);
   const long from = start - 1;
-  std::string bytes;
+  bytes.clear();
   if (length > 0 && from >= aheadFrom_ && from + length <= aheadFrom_ + aheadSize_)
     bytes.assign(ahead_.get() + (from - aheadFrom_), static_cast<size_t>(length));
   else if (start != dataEnd_ || length == 0 || length > kReadAheadBytes ||
            !readAhead(start, length, bytes))
-    bytes = readBytes(start, length);
+    readBytes(start, length, bytes);
   dataEnd_ = start + length;
-  return bytes;
 }
 
 // The item's bytes and up to kReadAheadBytes from its start, within the file, with one read.
@@ -229,14 +234,13 @@ long DatabaseFiles::readDataInto(long start, long length, char* buffer) {
   return got;
 }
 
-std::string DatabaseFiles::readBytes(long start, long length) {
+void DatabaseFiles::readBytes(long start, long length, std::string& bytes) {
   ++counts.dataReads;
-  std::string bytes(static_cast<size_t>(length), '\0');
-  if (length == 0) return bytes;
+  bytes.resize(static_cast<size_t>(length));
+  if (length == 0) return;
   const long got = readAt(data_, bytes.data(), length, start - 1, dataName_, kAtReadItem);
   bytes.resize(static_cast<size_t>(got));
   counts.dataBytes += got;
-  return bytes;
 }
 
 bool noDatabaseFilesIn(const std::string& directory) {

@@ -67,6 +67,8 @@ class DatabaseFiles {
   // it brought take them from there, with no read of the file; any other read reads just
   // the bytes asked. Like the window of records, what was read ahead is what the file holds.
   std::string readData(long start, long length);
+  // The same into `bytes`, whose room is used again: a move reads an item on every key.
+  void readData(long start, long length, std::string& bytes);
   static constexpr long kReadAheadBytes = 4096;
   // A run-time error unless one item's bytes may start at `start` and be `length` long.
   void checkItemSpan(long start, long length) const;
@@ -81,7 +83,7 @@ class DatabaseFiles {
 
  private:
   long readRecord(int fd, long n, int width, const std::string& name, int location);
-  std::string readBytes(long start, long length);
+  void readBytes(long start, long length, std::string& bytes);
   bool readAhead(long start, long length, std::string& bytes);
   void fillWindow(long first, long count);
 

@@ -3,9 +3,15 @@
 namespace kvmr {
 
 std::string expandText(std::string_view stored, const PairTable& pairs) {
+  std::string out;
+  expandText(stored, pairs, out);
+  return out;
+}
+
+void expandText(std::string_view stored, const PairTable& pairs, std::string& out) {
   // Written through a pointer into room for the longest outcome: a key's item is expanded
   // on every move, and appending a character at a time costs several times as much.
-  std::string out(stored.size() * 2, '\0');
+  out.resize(stored.size() * 2);
   char* to = out.data();
   for (char c : stored) {
     const auto b = static_cast<unsigned char>(c);
@@ -18,7 +24,6 @@ std::string expandText(std::string_view stored, const PairTable& pairs) {
     }
   }
   out.resize(static_cast<size_t>(to - out.data()));
-  return out;
 }
 
 std::string extractName(std::string_view text) {

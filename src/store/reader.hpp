@@ -9,6 +9,8 @@
 namespace kvmr {
 
 std::string expandText(std::string_view stored, const PairTable& pairs);
+// The same into `out`, whose room is used again.
+void expandText(std::string_view stored, const PairTable& pairs, std::string& out);
 std::string extractName(std::string_view itemText);
 
 }  // namespace kvmr

@@ -45,16 +45,32 @@ void loadIndexTables(Store& store, const CarriedEdition& carried) {
   loadNaming(carried, [&] { loadTables(store.tables, carried, store.itemCount); });
 }
 
-std::string readStoredText(Store& store, int item) {
+namespace {
+
+void readStoredText(Store& store, int item, std::string& bytes) {
   // Each item ends where the next one starts; the last one of the edition with the data file.
   const bool last = item == store.itemCount;
   const auto [start, next] = store.files.itemRecordPointers(item, !last);
   const long end = last ? store.dataFileLength + 1 : next;
-  return store.files.readData(start, end - start);
+  store.files.readData(start, end - start, bytes);
+}
+
+}  // namespace
+
+std::string readStoredText(Store& store, int item) {
+  std::string bytes;
+  readStoredText(store, item, bytes);
+  return bytes;
 }
 
 std::string readItemText(Store& store, int item) {
   return expandText(readStoredText(store, item), store.pairs);
+}
+
+void readItemText(Store& store, int item, std::string& text) {
+  readStoredText(store, item, store.storedRoom);
+  expandText(store.storedRoom, store.pairs, store.textRoom);
+  text.swap(store.textRoom);
 }
 
 KeywordList readKeywordGroup(Store& store, long startRecord) {

@@ -25,6 +25,9 @@ struct Store {
   PairTable pairs{};
   int itemCount = 0;
   long dataFileLength = 0;
+  // Room for an item's stored bytes and its text, used again on every read of one.
+  std::string storedRoom{};
+  std::string textRoom{};
 };
 
 // Whether openStore refuses a data file longer than can be addressed, or leaves that to a
@@ -47,6 +50,9 @@ void loadIndexTables(Store& store, const CarriedEdition& carried);
 std::string readStoredText(Store& store, int item);
 // The item's text with its pairs expanded.
 std::string readItemText(Store& store, int item);
+// The same into `text`, which a failed read leaves as it was; the buffers are the store's
+// own and those `text` held, so a browser's move allocates nothing for its item.
+void readItemText(Store& store, int item, std::string& text);
 
 enum class KeywordListEnd {
   kMarked,     // the group ended with its end mark (or there was no group)
@@ -83,9 +89,27 @@ void forEachPiece(std::string_view text, std::string_view separator, std::size_t
 std::string blockEndsAsLines(std::string_view itemText);
 // Hands `each` an item text's display lines in order, at most `maxLines` of them: "*" ends a
 // line, ":" ends a block and leaves an empty line. The line is valid during the call only.
+// Read in place, as the pieces between '*' of the text blockEndsAsLines makes.
 template <typename Each>
 void forEachDisplayLine(std::string_view itemText, std::size_t maxLines, Each each) {
-  forEachPiece(blockEndsAsLines(itemText), "*", maxLines, each);
+  if (itemText.empty()) return;
+  std::size_t lines = 0;
+  std::size_t start = 0;
+  for (std::size_t at = 0; lines < maxLines; ++at) {
+    if (at == itemText.size()) {
+      each(itemText.substr(start));
+      return;
+    }
+    const char c = itemText[at];
+    if (c != '*' && c != ':') continue;
+    each(itemText.substr(start, at - start));
+    if (++lines == maxLines) return;
+    if (c == ':') {
+      each(std::string_view());
+      if (++lines == maxLines) return;
+    }
+    start = at + 1;
+  }
 }
 // An item text's display lines as the ITEM box shows them, at most kItemLinesCapacity.
 std::vector<std::string> displayLines(std::string_view itemText);
