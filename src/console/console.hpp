@@ -3,6 +3,7 @@
 // The curses console is the real one; tests use the scripted console.
 
 #include <string>
+#include <string_view>
 
 namespace kvmr {
 
@@ -38,7 +39,7 @@ class Console {
   virtual void setTyping(bool typing) { static_cast<void>(typing); }
   // The line that names the current screen's keys beyond the legend, shown under the 80x25
   // picture where the window has room for it ("" for none). ASCII only.
-  virtual void setKeysLine(const std::string& text) { static_cast<void>(text); }
+  virtual void setKeysLine(std::string_view text) { static_cast<void>(text); }
   // Puts a text (UTF-8) on the clipboard of the user's terminal, where it takes one.
   virtual void copyText(const std::string& utf8) { static_cast<void>(utf8); }
 };

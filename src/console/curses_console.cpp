@@ -232,7 +232,7 @@ class CursesConsole : public Console, private KeyInput::Owner {
   }
 
   void setTyping(bool typing) override { typing_ = typing; }
-  void setKeysLine(const std::string& text) override { renderer_.setKeysLine(text); }
+  void setKeysLine(std::string_view text) override { renderer_.setKeysLine(text); }
 
   // In a write of its own: the screen is as it was.
   void copyText(const std::string& utf8) override {

@@ -71,9 +71,9 @@ bool isPaste(const std::string& key) { return key.compare(0, kPasteKey.size(), k
 }  // namespace
 
 void KeyInput::decodePending(bool atEnd) {
-  DecodedKeys decoded = decoder_.decode(pending_, atEnd);
-  pending_.erase(0, decoded.used);
-  for (auto& key : decoded.keys) take(std::move(key));
+  decoder_.decode(pending_, atEnd, decoded_);
+  pending_.erase(0, decoded_.used);
+  for (auto& key : decoded_.keys) take(std::move(key));
 }
 
 void KeyInput::take(std::string key) {

@@ -61,6 +61,7 @@ class KeyInput {
   int signalFd_;
   Owner& owner_;
   std::string pending_;           // bytes read but not yet decoded
+  DecodedKeys decoded_;           // room for the keys of one decode, used again
   std::deque<std::string> keys_;  // decoded keys not yet read
   bool inPaste_ = false;          // between the terminal's marks around a paste
   std::string pasted_;            // the text of that paste so far: characters, '\r' for a line end

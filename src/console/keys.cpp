@@ -106,12 +106,18 @@ const KeyDecoder::Sequence* KeyDecoder::find(std::string_view bytes) const {
 
 DecodedKeys KeyDecoder::decode(std::string_view bytes, bool atEnd) const {
   DecodedKeys result;
+  decode(bytes, atEnd, result);
+  return result;
+}
+
+void KeyDecoder::decode(std::string_view bytes, bool atEnd, DecodedKeys& result) const {
+  result.keys.clear();
+  result.used = 0;
   while (result.used < bytes.size()) {
     const size_t n = decodeOne(bytes.substr(result.used), atEnd, result.keys);
     if (n == 0) break;
     result.used += n;
   }
-  return result;
 }
 
 size_t KeyDecoder::decodeOne(std::string_view bytes, bool atEnd,

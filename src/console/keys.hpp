@@ -35,6 +35,8 @@ class KeyDecoder {
   // more may follow (`atEnd` false), the rest is left unused for the next call; with
   // `atEnd` true everything is used, a lone Esc giving Esc.
   DecodedKeys decode(std::string_view bytes, bool atEnd) const;
+  // The same into `into`, whose room is used again: a key is decoded on every press.
+  void decode(std::string_view bytes, bool atEnd, DecodedKeys& into) const;
 
  private:
   struct Sequence {

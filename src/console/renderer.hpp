@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/terminal_strings.hpp"
@@ -38,7 +39,7 @@ class Renderer {
   void repaint();
   // The line under the picture (ASCII): drawn with the next screen where the window has a row
   // below the picture and the line fits its width.
-  void setKeysLine(const std::string& text) { keysLine_ = text; }
+  void setKeysLine(std::string_view text) { keysLine_ = text; }
   // Adds a capability (the bell, say) to the output, after what is there.
   void append(const std::string& capability);
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.hpp"
@@ -42,7 +43,7 @@ class ScriptedConsole : public Console {
   void pause(const Screen& screen, double seconds) override;
   LocalTime now() override { return clock; }
   void copyText(const std::string& utf8) override { copies.push_back(utf8); }
-  void setKeysLine(const std::string& text) override { keysLine = text; }
+  void setKeysLine(std::string_view text) override { keysLine = text; }
 
   LocalTime clock{};
   long long elapsedMs = 0;  // the time the program spent waiting for keys
