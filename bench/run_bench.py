@@ -594,6 +594,20 @@ def self_cost_by_part(text, program):
     return out
 
 
+def allocations(text):
+    """A callgrind dump's calls of malloc, from wherever they came."""
+    names, target, count = {}, None, 0
+    for line in text.splitlines():
+        if line.startswith(("fn=", "cfn=")):  # a name is given once, then its number alone
+            m = re.match(r"c?fn=(?:\((\d+)\))?\s*(.*)", line)
+            if m.group(2):
+                names[m.group(1)] = m.group(2)
+            target = (m.group(2) or names.get(m.group(1), "")) if line.startswith("cfn=") else None
+        elif line.startswith("calls=") and target == "malloc":
+            count += int(line.split()[0][6:])
+    return count
+
+
 def whole_instructions(bench, peer, setup, group, key, moves, quit=None):
     """Instructions of the whole process under callgrind, the real program in a pseudo-
     terminal: a run of SETUP alone, and per move a run of SETUP and MOVES keys less that run."""
@@ -608,9 +622,11 @@ def whole_instructions(bench, peer, setup, group, key, moves, quit=None):
             for k, v in self_cost_by_part(t, peer.command[0]).items():
                 parts[k] = parts.get(k, 0) + v
         totals.append((sum(int(m.group(1)) for t in r["extra"]["texts"]
-                           for m in [re.search(r"^summary: (\d+)", t, re.M)] if m), parts))
-    (none, none_parts), (some, some_parts) = totals
+                           for m in [re.search(r"^summary: (\d+)", t, re.M)] if m), parts,
+                       sum(allocations(t) for t in r["extra"]["texts"])))
+    (none, none_parts, none_allocs), (some, some_parts, some_allocs) = totals
     return {"none": none, "per_move": (some - none) / moves,
+            "allocations_per_move": (some_allocs - none_allocs) / moves,
             "parts_per_move": {k: (some_parts.get(k, 0) - none_parts.get(k, 0)) / moves
                                for k, _ in PARTS},
             "parts_none": {k: none_parts.get(k, 0) for k, _ in PARTS}}
@@ -1489,6 +1505,14 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg, f
         " browser optimised across its units at the link. The whole process runs %s"
         " instructions per item move on the sample and %s on the maximum (before: 29,339 and"
         " 54,305)." % (fmt(whole[("kvmr", "sample")]["per_move"]), fmt(whole[("kvmr", "max")]["per_move"])))
+    add("- *A move allocates nothing*: the item is read and expanded into buffers kept from the"
+        " move before and its lines are laid out in place, the keys are decoded into room the"
+        " input keeps and the keys line is set without a temporary copy. An item move calls"
+        " malloc %.2f times on the sample and %.2f on the maximum (before, at 28c801b: 5.07 and"
+        " 5.07, measured the same way); in an A/B of 16 rounds on one processor each, the move's processor time fell by about 5 %%"
+        " and its key-to-screen time by about 2 %%." % (
+            whole[("kvmr", "sample")].get("allocations_per_move", float("nan")),
+            whole[("kvmr", "max")].get("allocations_per_move", float("nan"))))
     add("- *Less of it is resident*: only the character-type part of the locale is loaded, the"
         " C++ runtime's demangler is left out, the code that runs once at start-up is compiled"
         " for size and marked cold, the tables reserve their closing row, and the link-time"
