@@ -1505,7 +1505,7 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg, f
         " browser optimised across its units at the link. The whole process runs %s"
         " instructions per item move on the sample and %s on the maximum (before: 29,339 and"
         " 54,305)." % (fmt(whole[("kvmr", "sample")]["per_move"]), fmt(whole[("kvmr", "max")]["per_move"])))
-    add("- *A move allocates nothing*: the item is read and expanded into buffers kept from the"
+    add("- *A move allocates nothing for its item or its key*: the item is read and expanded into buffers kept from the"
         " move before and its lines are laid out in place, the keys are decoded into room the"
         " input keeps and the keys line is set without a temporary copy. An item move calls"
         " malloc %.2f times on the sample and %.2f on the maximum (before, at 28c801b: 5.07 and"
