@@ -86,6 +86,13 @@ TEST_F(Boxes, AShortItemAfterALongOneLeavesTheRestBlank) {
   EXPECT_EQ(cells(screen, 13, 33, 76), std::string(44, ' '));
 }
 
+// The text with each block end ":" written out as the empty line it leaves, "**".
+std::string blockEndsWrittenOut(std::string_view text) {
+  std::string out;
+  for (char c : text) out += c == ':' ? std::string("**") : std::string(1, c);
+  return out;
+}
+
 TEST(DisplayLines, LineEndsAndBlockEnds) {
   struct Case {
     std::string text;
@@ -112,7 +119,7 @@ TEST(DisplayLines, LineEndsAndBlockEnds) {
     for (size_t cap = 0; cap <= 6; ++cap) {
       std::vector<std::string> inPlace, writtenOut;
       forEachDisplayLine(text, cap, [&](std::string_view l) { inPlace.emplace_back(l); });
-      forEachPiece(blockEndsAsLines(text), "*", cap,
+      forEachPiece(blockEndsWrittenOut(text), "*", cap,
                    [&](std::string_view l) { writtenOut.emplace_back(l); });
       EXPECT_EQ(inPlace, writtenOut) << text << " capped at " << cap;
     }

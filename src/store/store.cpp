@@ -106,21 +106,6 @@ KeywordList readKeywordList(Store& store, int row) {
   return list;
 }
 
-std::string blockEndsAsLines(std::string_view text) {
-  // An item has a few block ends in a long text: the text between them is copied whole.
-  std::string out;
-  out.reserve(text.size() + 16);
-  for (;;) {
-    const size_t at = text.find(':');
-    if (at == std::string_view::npos) break;
-    out.append(text.substr(0, at));
-    out.append("**");
-    text.remove_prefix(at + 1);
-  }
-  out.append(text);
-  return out;
-}
-
 namespace {
 
 std::vector<std::string> collectDisplayLines(std::string_view itemText, std::size_t maxLines) {

@@ -85,11 +85,8 @@ void forEachPiece(std::string_view text, std::string_view separator, std::size_t
     start = at + separator.size();
   }
 }
-// The text with each block end ":" as one empty line, "**".
-std::string blockEndsAsLines(std::string_view itemText);
 // Hands `each` an item text's display lines in order, at most `maxLines` of them: "*" ends a
 // line, ":" ends a block and leaves an empty line. The line is valid during the call only.
-// Read in place, as the pieces between '*' of the text blockEndsAsLines makes.
 template <typename Each>
 void forEachDisplayLine(std::string_view itemText, std::size_t maxLines, Each each) {
   if (itemText.empty()) return;
