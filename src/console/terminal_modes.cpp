@@ -28,10 +28,13 @@ int positiveNumber(const char* text) {
 // Ctrl-S and Ctrl-Q reach us as keys (and are ignored) rather than stopping and starting the
 // output: a stray Ctrl-S would freeze the screen, and while a write waits for the terminal to
 // start again no signal can be served, so not even SIGTERM would end us. Cbreak, not raw: the
-// terminal's interrupt, quit and suspend keys (Ctrl-C, Ctrl-\, Ctrl-Z) keep working.
+// terminal's interrupt, quit and suspend keys (Ctrl-C, Ctrl-\, Ctrl-Z) keep working. The
+// output goes out as written: an update places the cursor by address and never counts on a
+// newline's carriage return, and the kernel then copies it without looking at every byte.
 termios programModes(termios modes) {
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
   return modes;
