@@ -503,11 +503,15 @@ TEST(Renderer, UsualCursorMovesAreWorkedOutAsTheLibraryWould) {
     const char* cup;
     const char* sent;  // for the cell at row 4, column 10 (0-based 3 and 9)
   } cases[] = {
-      {"\x1b[%i%p1%d;%p2%dH", "\x1b[4;10H"},         // xterm, the Linux console, screen, tmux
-      {"\x1b[%i%p1%d;%p2%dH$<5>", "\x1b[4;10H"},     // the VT100: its padding left out
-      {"\x1b[%p1%d;%p2%dH", "\x1b[3;9H"},            // counted from 0
-      {"\x1b&a%p2%dc%p1%dY", "\x1b&a9c3Y"},          // the column first
-      {"%%\x1b[%i%p1%d;%p2%dH", "%\x1b[4;10H"},      // a percent sign of its own
+      {"\x1b[%i%p1%d;%p2%dH", "\x1b[4;10H"},      // xterm, the Linux console, screen, tmux
+      {"\x1b[%i%p1%d;%p2%dH$<5>", "\x1b[4;10H"},  // the VT100: its padding left out
+      {"\x1b[%p1%d;%p2%dH", "\x1b[3;9H"},         // counted from 0
+      {"\x1b&a%p2%dc%p1%dY", "\x1b&a9c3Y"},       // the column first
+      {"%%\x1b[%i%p1%d;%p2%dH", "%\x1b[4;10H"},   // a percent sign of its own
+      // Text longer than is copied in one piece, and a move longer than the usual buffer.
+      {"<0123456789abcdefghij>\x1b[%i%p1%d;%p2%dH", "<0123456789abcdefghij>\x1b[4;10H"},
+      {"\x1b[%i%p1%d;%p2%dH[0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmn]",
+       "\x1b[4;10H[0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmn]"},
       {"\x1b=%p1%' '%+%c%p2%' '%+%c", "{library}"},  // another form: the library's
       {"\x1b[%p1%d;%p2%dH%i", "{library}"},          // %i after a parameter: likewise
       {"\x1b[%p1", "{library}"},                     // cut short: likewise
@@ -529,15 +533,14 @@ TEST(Renderer, UsualCursorMovesAreWorkedOutAsTheLibraryWould) {
   }
 }
 
-// Results are kept by pair: two pairs that share a place in the keeping each get their own.
-TEST(Renderer, CursorMovesKeptForOnePairAreNotGivenToAnother) {
+// Moves to two places in turn: each is worked out for its own pair.
+TEST(Renderer, CursorMovesToTwoPlacesInTurnEachGetTheirOwn) {
   TerminalStrings strings = tokenStrings();
   strings.cup = "\x1b[%i%p1%d;%p2%dH";
   strings.hpa = strings.vpa = strings.cr = strings.cub1 = "";
   Renderer renderer(strings, false, {25, 80});
   Screen screen = framed();
   renderer.draw(screen);
-  // 0-based (3, 9) and (4, 2) are kept in one place; the moves alternate between them.
   for (const char* text : {"A", "B", "C"}) {
     for (const auto& [row, column, sent] :
          {std::tuple{4, 10, "\x1b[4;10H"}, std::tuple{5, 3, "\x1b[5;3H"}}) {

@@ -50,6 +50,15 @@ bool looksSame(const Cell& a, const Cell& b) {
   return a.ch == b.ch && (a.colour == b.colour || a.ch == ' ');
 }
 
+// Four cells from `a` and `b` the same byte for byte, compared as one word.
+bool sameFour(const Cell* a, const Cell* b) {
+  static_assert(sizeof(Cell) == 2);
+  std::uint64_t x, y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  return x == y;
+}
+
 }  // namespace
 
 void appendCapability(const TerminalStrings& strings, const std::string& capability,
@@ -85,9 +94,9 @@ Renderer::Parameterised::Parameterised(std::string capability,
     } else if (next == 'p' && i + 5 <= capability_.size() &&
                capability_.compare(i + 3, 2, "%d") == 0 &&
                (capability_[i + 2] == '1' || capability_[i + 2] == '2')) {
-      if (!text.empty()) pieces_.push_back({0, std::move(text)});
+      addText(text);
       text.clear();
-      pieces_.push_back({capability_[i + 2] - '0', {}});
+      pieces_.push_back({static_cast<std::uint8_t>(capability_[i + 2] - '0'), 0, {}});
       parameters = true;
       i += 5;
     } else {
@@ -95,10 +104,15 @@ Renderer::Parameterised::Parameterised(std::string capability,
       return;  // another form: the library's
     }
   }
-  if (!text.empty()) pieces_.push_back({0, std::move(text)});
+  addText(text);
   usual_ = parameters;
   padded_ = capability_.find("$<") != std::string::npos;
   if (!usual_) pieces_.clear();
+  for (const Piece& piece : pieces_) {
+    textSize_ += piece.size;
+    firstUses_ += piece.parameter == 1;
+    secondUses_ += piece.parameter == 2;
+  }
 }
 
 namespace {
@@ -114,69 +128,53 @@ bool Renderer::Parameterised::inRange(int a, int b) const {
 size_t Renderer::Parameterised::size(int a, int b) const {
   if (!usual_) return (*this)(a, b).size();
   if (!inRange(a, b)) return 0;
-  if (const Slot* slot = slotFor(a, b)) return slot->size;
-  char none[1];
-  return format(none, 0, a, b);  // its length alone
+  return textSize_ + static_cast<size_t>(firstUses_ * decimalDigits(a + increment_) +
+                                         secondUses_ * decimalDigits(b + increment_));
 }
 
 void Renderer::Parameterised::append(const TerminalStrings& strings, std::string& out, int a,
                                      int b) const {
-  if (!usual_ || padded_) {
+  if (!usual_ || padded_)
     appendCapability(strings, (*this)(a, b), out);  // the padding as put() writes it
-  } else if (!inRange(a, b)) {
-    return;
-  } else if (const Slot* slot = slotFor(a, b)) {
-    out.append(slot->text, slot->size);
-  } else {
+  else if (inRange(a, b))
     appendUsual(out, a, b);
+}
+
+void Renderer::Parameterised::addText(std::string_view text) {
+  for (size_t at = 0; at < text.size(); at += sizeof(Piece::text)) {
+    Piece piece;
+    piece.size = static_cast<std::uint8_t>(std::min(text.size() - at, sizeof piece.text));
+    std::memcpy(piece.text, text.data() + at, piece.size);
+    pieces_.push_back(piece);
   }
 }
 
-// The last result for a pair that shares its slot: an update moves to the same few places
-// again and again (the rows of a box at its left edge), and looking one up costs less than
-// working it out. Null where the result does not fit in a slot.
-const Renderer::Parameterised::Slot* Renderer::Parameterised::slotFor(int a, int b) const {
-  Slot& slot = slots_[static_cast<size_t>(a * 7 + b) % kSlots];
-  if (slot.a == a && slot.b == b) return &slot;
-  const size_t n = format(slot.text, sizeof slot.text, a, b);
-  if (n > sizeof slot.text) {
-    slot.a = slot.b = -1;  // what it held is overwritten in part
-    return nullptr;
-  }
-  slot.a = a;
-  slot.b = b;
-  slot.size = static_cast<std::uint8_t>(n);
-  return &slot;
-}
-
-size_t Renderer::Parameterised::format(char* to, size_t room, int a, int b) const {
-  size_t n = 0;
+size_t Renderer::Parameterised::format(char* to, int a, int b) const {
+  char* at = to;
   for (const Piece& piece : pieces_) {
     if (piece.parameter == 0) {
-      if (n + piece.text.size() <= room) std::memcpy(to + n, piece.text.data(), piece.text.size());
-      n += piece.text.size();
+      std::memcpy(at, piece.text, sizeof piece.text);
+      at += piece.size;
       continue;
     }
     int v = (piece.parameter == 1 ? a : b) + increment_;  // below 10,001: five digits at most
     const int digits = decimalDigits(v);
-    if (n + static_cast<size_t>(digits) <= room)
-      for (int i = digits - 1; i >= 0; --i, v /= 10)
-        to[n + static_cast<size_t>(i)] = static_cast<char>('0' + v % 10);
-    n += static_cast<size_t>(digits);
+    for (int i = digits - 1; i >= 0; --i, v /= 10) at[i] = static_cast<char>('0' + v % 10);
+    at += digits;
   }
-  return n;
+  return static_cast<size_t>(at - to);
 }
 
 void Renderer::Parameterised::appendUsual(std::string& out, int a, int b) const {
   // Put together in one buffer (a cursor move is a dozen bytes), then appended at once.
+  const size_t n = size(a, b);
   char buffer[64];
-  const size_t n = format(buffer, sizeof buffer, a, b);
-  if (n <= sizeof buffer) {
-    out.append(buffer, n);
+  if (n + kSpare <= sizeof buffer) {
+    out.append(buffer, format(buffer, a, b));
     return;
   }
-  std::string longer(n, '\0');
-  format(longer.data(), n, a, b);
+  std::string longer(n + kSpare, '\0');
+  longer.resize(format(longer.data(), a, b));
   out += longer;
 }
 
@@ -324,12 +322,14 @@ void Renderer::writeCells(const Screen& screen, int r, int first, int end, int r
   const int stop = corner ? end - 1 : end;
   char buffer[kColumns * sizeof(Glyph::bytes)];
   char* to = buffer;
+  int colour = lookColour_;  // held here: the stores through `to` could be to any member
   for (int c = first; c < stop; ++c) {
     const Cell& cell = screen.at(r, c);
-    if (cell.colour != lookColour_) {
+    if (cell.colour != colour) {
       out_.append(buffer, static_cast<size_t>(to - buffer));
       to = buffer;
       lookFor(cell);
+      colour = lookColour_;
     }
     const Glyph& glyph = glyphs_[cell.ch];
     std::memcpy(to, glyph.bytes, sizeof glyph.bytes);
@@ -436,8 +436,7 @@ void Renderer::draw(const Screen& screen) {
     int c = first;
     while (c <= end) {
       // Runs of cells that are the same byte for byte, four at a time.
-      while (c + 3 <= end && std::memcmp(&shown_.at(r, c), &screen.at(r, c), 4 * sizeof(Cell)) == 0)
-        c += 4;
+      while (c + 3 <= end && sameFour(&shown_.at(r, c), &screen.at(r, c))) c += 4;
       if (c > end) break;
       if (looksSame(shown_.at(r, c), screen.at(r, c))) {
         ++c;

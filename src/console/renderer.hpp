@@ -67,13 +67,18 @@ class Renderer {
     static constexpr int kLimit = 10000;  // rows, columns and colours are all below it
     bool inRange(int a, int b) const;
     void appendUsual(std::string& out, int a, int b) const;
-    // A usual form's text for (a, b) into `to`, as much as `room` holds; returns its length.
-    size_t format(char* to, size_t room, int a, int b) const;
-    // One piece of a usual form: a text, or the first or second parameter in decimal.
+    // A usual form's text for (a, b) into `to`, which has room for size(a, b) and kSpare
+    // more bytes; returns its length.
+    size_t format(char* to, int a, int b) const;
+    // One piece of a usual form: up to 14 bytes of its text, or the first or second parameter
+    // in decimal. A text piece is copied whole and the bytes past its size written over.
     struct Piece {
-      int parameter = 0;  // 0: `text`
-      std::string text;
+      std::uint8_t parameter = 0;  // 0: `text`
+      std::uint8_t size = 0;
+      char text[14] = {};
     };
+    static constexpr size_t kSpare = sizeof(Piece::text);
+    void addText(std::string_view text);
     std::string capability_;
     decltype(TerminalStrings::expand) expand_ = nullptr;
     bool usual_ = false;
@@ -82,16 +87,9 @@ class Renderer {
     std::vector<Piece> pieces_;
     mutable std::string value_;
     mutable std::vector<std::vector<std::string>> cache_;  // by a, then b, as far as asked
-    // Results of the usual forms, one pair per slot.
-    struct Slot {
-      int a = -1, b = -1;
-      std::uint8_t size = 0;
-      char text[15];
-    };
-    // The slot of (a, b) is (a * 7 + b) % kSlots: the rows of one column never share one.
-    static constexpr size_t kSlots = 32;
-    const Slot* slotFor(int a, int b) const;
-    mutable std::array<Slot, kSlots> slots_{};
+    // A usual form's length is its text's and its parameters' digits: how many of each.
+    size_t textSize_ = 0;
+    int firstUses_ = 0, secondUses_ = 0;
   };
 
   // How a cell is shown: the terminal's colour (-1 for its own), bold, blink.
