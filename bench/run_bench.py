@@ -1498,7 +1498,7 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg, f
             writes[("kvmr", "sample")]["ITEM F3 calls"], writes[("kvmr", "max")]["ITEM F3 calls"]))
     add("- *The console does less per key*: the usual cursor moves (literal text, %%i, %%p1%%d,"
         " %%p2%%d) worked out directly instead of through the terminfo library, the ways of a"
-        " move measured before one is written and the last move to each of 32 places kept; the"
+        " move measured before one is written (from the lengths of their texts and digits); the"
         " key sequences looked up by halves in the order of their bytes; a text put into its"
         " cells sixteen at a time; runs of cells the same byte for byte passed over four at a"
         " time; the words of a run and the few blanks between them sent as one text; and the"
@@ -1513,6 +1513,19 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg, f
         " and its key-to-screen time by about 2 %%." % (
             whole[("kvmr", "sample")].get("allocations_per_move", float("nan")),
             whole[("kvmr", "max")].get("allocations_per_move", float("nan"))))
+    add("- *The output goes to the terminal as written*: the terminal's output processing is"
+        " off while the browser runs, as it is for the floor (every move is by address, so no"
+        " newline needs a carriage return), and the kernel copies an update without looking at"
+        " each byte. In an A/B of 30 rounds on one processor each, the move's processor time fell"
+        " by about 4 %% on the maximum and 1 %% on the sample; key-to-screen moved within the"
+        " noise.")
+    add("- *A cursor move needs no table of the moves made before*: its length comes from its"
+        " digits, its text is copied in pieces of a fixed size, and four cells are compared as one"
+        " word. In an A/B of 30 rounds on one processor each (at bd2a34c against da53e24), the"
+        " move's processor time fell by about 3 %% on the maximum and 5 %% on the sample, and its"
+        " key-to-screen time by about 6 %% and 4 %%; the cache lines a move touches, counted"
+        " with cachegrind on caches of 4 and 8 KiB, went from 534 to 519 on the maximum, while"
+        " its instructions rose by 2 %%.")
     add("- *Less of it is resident*: only the character-type part of the locale is loaded, the"
         " C++ runtime's demangler is left out, the code that runs once at start-up is compiled"
         " for size and marked cold, the tables reserve their closing row, and the link-time"
