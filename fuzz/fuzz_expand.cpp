@@ -2,7 +2,7 @@
 // Program's screen: arbitrary bytes, 0..255, in the text and in the pairs.
 //
 // Input: byte 0 holds flags (bit 0: the pairs' characters come from the input), byte 1 the
-// separator the text is split at; with bit 0 the next 264 bytes (or what there is) replace
+// most display lines read in place; with bit 0 the next 264 bytes (or what there is) replace
 // the pairs' characters, entry by entry; the rest is the stored text.
 
 #include <algorithm>
@@ -122,14 +122,14 @@ void checkName(const std::string& text) {
           "the NAME stops short of the first mark");
 }
 
-void checkSplit(const std::string& text, char separator) {
-  std::vector<std::string> split;
-  forEachPiece(text, std::string_view(&separator, 1), kItemLinesCapacity,
-               [&split](std::string_view piece) { split.emplace_back(piece); });
-  std::vector<std::string> want = pieces(text, separator);
-  if (want.size() > static_cast<size_t>(kItemLinesCapacity))
-    want.resize(static_cast<size_t>(kItemLinesCapacity));
-  require(split == want, "the split is not the text's pieces, the first 99 of them");
+// Capped anywhere (between the two lines a block end makes, too), the display lines read in
+// place are the first ones of the text with its block ends written out.
+void checkDisplayLinesCapped(const std::string& text, size_t cap) {
+  std::vector<std::string> lines;
+  forEachDisplayLine(text, cap, [&lines](std::string_view line) { lines.emplace_back(line); });
+  std::vector<std::string> want = pieces(blocksAsEmptyLines(text), '*');
+  if (want.size() > cap) want.resize(cap);
+  require(lines == want, "the display lines read in place, capped, are not the text's first ones");
 }
 
 void checkItemLayout(const std::string& text) {
@@ -176,7 +176,7 @@ void checkNameBox(const std::string& text) {
 int fuzzExpand(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const unsigned flags = input.empty() ? 0 : static_cast<unsigned char>(input[0]);
-  const char separator = input.size() > 1 ? input[1] : '*';
+  const size_t cap = input.size() > 1 ? static_cast<unsigned char>(input[1]) : kItemLinesCapacity;
   size_t at = std::min<size_t>(2, input.size());
 
   // Triples of code byte and two characters, as the carried pair table is made.
@@ -197,7 +197,7 @@ int fuzzExpand(const std::uint8_t* data, std::size_t size) {
   const std::string text = expandText(stored, pairs);
   checkExpansion(stored, pairs, text);
   checkName(text);
-  checkSplit(text, separator);
+  checkDisplayLinesCapped(text, cap);
   checkItemLayout(text);
   checkNameBox(extractName(text));
   checkNameBox(text);

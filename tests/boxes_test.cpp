@@ -93,6 +93,18 @@ std::string blockEndsWrittenOut(std::string_view text) {
   return out;
 }
 
+// The first `cap` pieces of `text` between its '*'s; an empty text has none.
+std::vector<std::string> firstPieces(std::string_view text, size_t cap) {
+  std::vector<std::string> out;
+  for (size_t start = 0; !text.empty() && out.size() < cap;) {
+    const size_t at = text.find('*', start);
+    out.emplace_back(text.substr(start, at == std::string_view::npos ? at : at - start));
+    if (at == std::string_view::npos) break;
+    start = at + 1;
+  }
+  return out;
+}
+
 TEST(DisplayLines, LineEndsAndBlockEnds) {
   struct Case {
     std::string text;
@@ -117,11 +129,10 @@ TEST(DisplayLines, LineEndsAndBlockEnds) {
   // are those of the text with its block ends written out.
   for (const std::string text : {"A:B", ":", "A*:B", "A::B*", "AB*C:D*E", "*"}) {
     for (size_t cap = 0; cap <= 6; ++cap) {
-      std::vector<std::string> inPlace, writtenOut;
+      std::vector<std::string> inPlace;
       forEachDisplayLine(text, cap, [&](std::string_view l) { inPlace.emplace_back(l); });
-      forEachPiece(blockEndsWrittenOut(text), "*", cap,
-                   [&](std::string_view l) { writtenOut.emplace_back(l); });
-      EXPECT_EQ(inPlace, writtenOut) << text << " capped at " << cap;
+      EXPECT_EQ(inPlace, firstPieces(blockEndsWrittenOut(text), cap))
+          << text << " capped at " << cap;
     }
   }
 }

@@ -68,23 +68,6 @@ KeywordList readKeywordList(Store& store, int row);
 // The items of the .KP group that starts at `startRecord`, after a list's first item.
 KeywordList readKeywordGroup(Store& store, long startRecord);
 
-// Hands `each` the pieces of `text` between separators in order, at most `maxPieces` (later
-// ones are dropped). An empty text has no pieces.
-template <typename Each>
-void forEachPiece(std::string_view text, std::string_view separator, std::size_t maxPieces,
-                  Each each) {
-  if (text.empty()) return;
-  std::size_t start = 0;
-  for (std::size_t pieces = 0; pieces < maxPieces; ++pieces) {
-    const std::size_t at = separator.empty() ? std::string_view::npos : text.find(separator, start);
-    if (at == std::string_view::npos) {
-      each(text.substr(start));
-      return;
-    }
-    each(text.substr(start, at - start));
-    start = at + separator.size();
-  }
-}
 // Hands `each` an item text's display lines in order, at most `maxLines` of them: "*" ends a
 // line, ":" ends a block and leaves an empty line. The line is valid during the call only.
 template <typename Each>
