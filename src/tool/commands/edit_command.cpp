@@ -108,18 +108,37 @@ std::string withProblems(const std::string& text, const std::vector<Problem>& pr
   return out;
 }
 
+// How many times the editor opens again on a source that does not build: as often as a
+// person at a terminal likes, but once only for an editor that is a script or has no
+// terminal (it would write the same text for ever), unless --retries says otherwise.
+long editorRetries(const Arguments& a) {
+  const std::string* given = a.option("--retries");
+  if (!given) return ::isatty(STDIN_FILENO) ? -1 : 0;
+  if (given->empty() || given->size() > 6 ||
+      given->find_first_not_of("0123456789") != std::string::npos)
+    throw UsageError("--retries takes a count of 0 or more, not " + *given);
+  return std::stol(*given);
+}
+
 }  // namespace
 
 int editCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
-  const Arguments a = parseArguments(args, 1, {"--date"}, {"--no-wait"});
+  const Arguments a = parseArguments(args, 1, {"--date", "--retries"}, {"--no-wait"});
   if (a.positional.size() != 1) throw UsageError("edit takes one DIR");
   const std::string& dir = a.positional[0];
   if (const std::string* d = a.option("--date"); d && !isEditionDate(*d))
     throw UsageError("--date takes a date written YYYY-MM-DD, not " + *d);
+  const long retries = editorRetries(a);
   requireFolder(dir);
   const LockWait wait = a.flag("--no-wait") ? LockWait::kNoWait : LockWait::kWait;
   // The whole edit is one writer's turn: no other build can come between dump and build.
   const FolderLock lock(dir, wait, &err);
+  // Nobody should write a source that cannot go anywhere.
+  try {
+    requireWritableFolder(dir);
+  } catch (const Failure& cannot) {
+    throw Failure(std::string(cannot.what()) + "; the editor is not opened");
+  }
 
   CarriedFolder folder;
   const CarriedEdition& tables = carriedTables(dir, nullptr, folder);
@@ -136,48 +155,68 @@ int editCommand(const std::vector<std::string>& args, std::ostream&, std::ostrea
   EditFile file(original);
   const std::string editor = chosenEditor();
   std::string shown = original;
-  for (;;) {
+  std::string lastFailed;  // the last source that did not build
+  for (long round = 0;; ++round) {
     const int status = runEditor(editor, file.path());
     const std::string edited = file.read();
     const std::string source = withoutProblems(edited);
+    const std::string keptIn = "; what you wrote is kept in " + file.path();
     if (status != 0) {
       if (source != original) file.keep();
       say(err, "kvmr-edition: the editor (" + editor + ") ended with status " +
                    std::to_string(status) + "; the edition in " + dir + " is left as it was" +
-                   (source != original ? "; what you wrote is kept in " + file.path() : ""));
+                   (source != original ? keptIn : ""));
       return 1;
     }
     if (source == withoutProblems(original)) {
       say(err, "no change: the edition in " + dir + " is left as it was");
       return 0;
     }
-    if (shown != original && edited == shown) {
+    if (shown != original && (edited == shown || source == lastFailed)) {
       file.keep();
       say(err, "kvmr-edition: nothing was changed since the problems were shown; the edition in " +
-                   dir + " is left as it was; what you wrote is kept in " + file.path());
+                   dir + " is left as it was" + keptIn);
       return 1;
     }
-    const Source parsed = parseSource(source);
-    std::vector<Problem> problems = parsed.problems;
-    BuiltEdition edition;
-    if (problems.empty()) edition = buildEdition(parsed.items, problems);
-    if (problems.empty()) {
-      for (const auto& n : edition.notes) say(err, dir + ": " + n);
-      edition.date = madeOn.empty() ? "" : madeOn + "\n";
-      writeEdition(edition, dir, {}, {wait, &err});
-      say(err, "the edition in " + dir +
-                   " is built again: " + plural(static_cast<long>(parsed.items.size()), "item"));
-      return 0;
+    // From here on the text is the user's work: whatever stops the run keeps it and says where.
+    try {
+      const Source parsed = parseSource(source);
+      std::vector<Problem> problems = parsed.problems;
+      BuiltEdition edition;
+      if (problems.empty()) edition = buildEdition(parsed.items, problems);
+      if (problems.empty()) {
+        for (const auto& n : edition.notes) say(err, dir + ": " + n);
+        edition.date = madeOn.empty() ? "" : madeOn + "\n";
+        writeEdition(edition, dir, {}, {wait, &err});
+        say(err, "the edition in " + dir +
+                     " is built again: " + plural(static_cast<long>(parsed.items.size()), "item"));
+        return 0;
+      }
+      for (const auto& p : problems)
+        say(err, file.path() + (p.line > 0 ? ":" + std::to_string(p.line) : "") + ": " + p.message);
+      if (parsed.problemsNotKept > 0)
+        say(err, file.path() + ": ... and " + plural(parsed.problemsNotKept, "more problem"));
+      const std::string count =
+          plural(static_cast<long>(problems.size()) + parsed.problemsNotKept, "problem");
+      shown = withProblems(source, problems);
+      lastFailed = source;
+      file.write(shown);
+      if (retries >= 0 && round >= retries) {
+        file.keep();
+        say(err, "kvmr-edition: the source does not build: " + count +
+                     ", shown as comments at their lines; the editor is not opened again (" +
+                     (a.option("--retries") ? "--retries " + *a.option("--retries")
+                                            : std::string("no terminal: --retries N opens it N "
+                                                          "times more")) +
+                     "); the edition in " + dir + " is left as it was" + keptIn);
+        return 1;
+      }
+      say(err, "the source does not build: " + count +
+                   ", shown as comments at their lines; the editor opens again");
+    } catch (const std::exception& failed) {
+      file.keep();
+      throw Failure(std::string(failed.what()) + keptIn);
     }
-    for (const auto& p : problems)
-      say(err, file.path() + (p.line > 0 ? ":" + std::to_string(p.line) : "") + ": " + p.message);
-    if (parsed.problemsNotKept > 0)
-      say(err, file.path() + ": ... and " + plural(parsed.problemsNotKept, "more problem"));
-    say(err, "the source does not build: " +
-                 plural(static_cast<long>(problems.size()) + parsed.problemsNotKept, "problem") +
-                 ", shown as comments at their lines; the editor opens again");
-    shown = withProblems(source, problems);
-    file.write(shown);
   }
 }
 

@@ -302,6 +302,32 @@ void refuseInputsAmongOutputs(const std::string& dir, const std::vector<std::str
   refuseInputsAt(folder.get(), dir, names, inputs);
 }
 
+void requireWritableFolder(const std::string& dirText) {
+  const fs::path dir(dirText);
+  const Fd folder = openFolder(dir);
+  // A file without a name cannot be left behind; where the file system makes none, one of
+  // the names a commit's cleaning knows, taken away at once.
+  int fd = ::openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  int error = fd < 0 ? errno : 0;
+  if (fd >= 0) ::close(fd);
+  if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL) {
+    try {
+      const std::string probe = besideName(kCommitRecord, "new", [&](const std::string& name) {
+        const int made = ::openat(folder.get(), name.c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (made < 0) return errno;
+        ::close(made);
+        return 0;
+      });
+      ::unlinkat(folder.get(), probe.c_str(), 0);
+      error = 0;
+    } catch (const Failure& cannot) {
+      throw Failure("cannot write into " + dir.string() + ": " + cannot.what());
+    }
+  }
+  if (error != 0) throw Failure("cannot write into " + dir.string() + ": " + reason(error));
+}
+
 void writeOutputFolder(const std::string& dirText, const std::vector<OutputFile>& files,
                        const std::vector<std::string>& inputs, const WriteOptions& options) {
   const fs::path dir(dirText);

@@ -46,6 +46,11 @@ void writeOutputFolder(const std::string& dir, const std::vector<OutputFile>& fi
 void refuseInputsAmongOutputs(const std::string& dir, const std::vector<std::string>& names,
                               const std::vector<std::string>& inputs);
 
+// Throws Failure, in words, when no file can be made in `dir` (a read-only folder or file
+// system, a folder of someone else's), before a run that asks the user for work writes there;
+// leaves nothing behind.
+void requireWritableFolder(const std::string& dir);
+
 // A stream buffer over a file descriptor (standard output) that keeps the reason of the
 // first failed write, so a full disk is told as one.
 class FileOutput : public std::streambuf {
