@@ -64,6 +64,13 @@ int main(int argc, char** argv) {
       options.mouse = false;
       continue;
     }
+    // kvmr takes no words but its options: past `--` any word is as wrong as before it.
+    if (arg == "--") {
+      if (i + 1 == argc) break;
+      std::fprintf(stderr, "kvmr: unknown argument '%s'\n", kvmr::printable(argv[i + 1]).c_str());
+      usage(stderr);
+      return 2;
+    }
     if (arg == "-C" && i + 1 < argc) {
       directory = argv[++i];
       continue;

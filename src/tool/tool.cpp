@@ -2,6 +2,8 @@
 
 #include "tool/tool.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <string_view>
 
@@ -82,7 +84,9 @@ const char* const kUsageText =
     "  --order       stored (ZIP order, the default) or name\n"
     "  --tables DIR  read the carried tables from DIR instead of the edition's own\n"
     "                (or, for an edition that carries none, those built into this program)\n"
-    "  An option's value may also follow it after '=': --out=DIR.\n";
+    "  --            ends the options: every word after it is a DIR, FILE or TEXT\n"
+    "  An option's value may also follow it after '=': --out=DIR.\n"
+    "  kvmr-edition COMMAND --help tells that command's forms and options alone.\n";
 
 using Command = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
 
@@ -120,6 +124,45 @@ std::string formsOf(std::string_view command) {
   return out;
 }
 
+// The entries of a block of the usage (an entry: a line indented by two, and the lines indented
+// deeper that go on it) whose first word `keep` accepts.
+template <typename Keep>
+std::string entriesOf(std::string_view block, Keep keep) {
+  std::string out;
+  bool taking = false;
+  for (size_t at = 0; at < block.size();) {
+    size_t end = block.find('\n', at);
+    end = end == std::string_view::npos ? block.size() : end + 1;
+    const std::string_view line = block.substr(at, end - at);
+    if (line.size() > 2 && line[2] != ' ') {
+      const std::string_view rest = line.substr(2);
+      std::string_view first = rest.substr(0, rest.find(' '));
+      if (first.ends_with(':')) first.remove_suffix(1);
+      taking = keep(first);
+    }
+    if (taking) out += line;
+    at = end;
+  }
+  return out;
+}
+
+// One command's usage: its forms, what it does, and the notes on the options its forms name.
+std::string helpOf(std::string_view command) {
+  const std::string_view text = kUsageText;
+  const size_t what = text.find("\n\n") + 2;
+  const size_t notes = text.find("\n\n", what) + 2;
+  const std::string forms = formsOf(command);
+  std::string help = forms + "\n";
+  help += entriesOf(text.substr(what, notes - what),
+                    [&](std::string_view word) { return word == command; });
+  help += "\n";
+  help += entriesOf(text.substr(notes), [&](std::string_view word) {
+    const bool option = word.starts_with("--") || word == "SELECTION";
+    return !option || word == "--" || forms.find(word) != std::string::npos;
+  });
+  return help;
+}
+
 // A wrong word is told first, then only the forms of the command it was given to, so that
 // the reason stays in sight; --help gives the whole usage.
 int usage(std::ostream& err, const std::string& why, std::string_view command = {}) {
@@ -136,7 +179,11 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     const std::string& word = args[0];
     int status = 0;
     if (word == "--help" || word == "-h" || word == "help") {
-      out << kUsageText;
+      const bool one = args.size() == 2 && word == "help";
+      if (one && std::none_of(std::begin(kCommands), std::end(kCommands),
+                              [&](const CommandWord& c) { return c.word == args[1]; }))
+        return usage(err, "unknown command " + args[1]);
+      out << (one ? helpOf(args[1]) : std::string(kUsageText));
     } else if (word == "--version") {
       out << "kvmr-edition 1.0.0\n";
     } else {
@@ -144,7 +191,11 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       for (const auto& c : kCommands)
         if (c.word == word) command = c.command;
       if (!command) return usage(err, "unknown command " + word);
-      status = command(args, out, err);
+      try {
+        status = command(args, out, err);
+      } catch (const HelpRequested&) {
+        out << helpOf(word);
+      }
     }
     finishOutput(out, "the output");
     return status;
