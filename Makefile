@@ -21,14 +21,18 @@ DEB_PACKAGES = build-essential cmake ninja-build pkg-config libncurses-dev libgt
   nlohmann-json3-dev faketime ncurses-term clang libclang-rt-14-dev libvterm-dev \
   valgrind libbenchmark-dev locales python3 strace libcsv-dev abook clang-format \
   libicu-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core poppler-utils mutt less sqlite3
+# What `make run` needs: the compilers and the libraries of the browser and the tool, and the
+# terminfo entries of today's terminals; none of the packages only the tests or the bench use.
+RUN_DEB_PACKAGES = build-essential cmake ninja-build pkg-config libncurses-dev ncurses-term \
+  nlohmann-json3-dev libcsv-dev libicu-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test install sanitize bench fuzz format format-check clean
+.PHONY: all deps run-deps build run test install sanitize bench fuzz format format-check clean
 
 all: build
 
-deps:
-	@missing=""; for p in $(DEB_PACKAGES); do \
+deps run-deps:
+	@missing=""; for p in $(if $(filter run-deps,$@),$(RUN_DEB_PACKAGES),$(DEB_PACKAGES)); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -39,10 +43,17 @@ deps:
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
+# A build folder that `make run` made without the tests gets them back here.
 build: $(BUILD)/build.ninja
+	@if grep -qx 'KVMR_TESTS:BOOL=OFF' $(BUILD)/CMakeCache.txt && \
+	  ! echo "$(CMAKE_FLAGS)" | grep -q KVMR_TESTS; then cmake -S . -B $(BUILD) -DKVMR_TESTS=ON; fi
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: deps build
+# Only the browser and the tool, configured without the tests when nothing was built yet.
+run: run-deps
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVMR_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target kvmr kvmr-edition
 	$(BUILD)/kvmr -C editions/sample
 
 test: deps build
