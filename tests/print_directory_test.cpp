@@ -12,6 +12,7 @@
 #include "support/fixtures.hpp"
 #include "support/pdf_text.hpp"
 #include "support/tool_fixtures.hpp"
+#include "tool/edition/reading_name.hpp"
 #include "tool/tool.hpp"
 
 namespace kvmr::tool {
@@ -157,7 +158,7 @@ TEST_F(Directory, EntriesInNameOrderUnderTheirHeadsAndIndexesPointingAtTheirPage
 
     const nlohmann::json all = items(c.words);
     std::vector<std::string> names;
-    for (const auto& it : all) names.push_back(it["name"]);
+    for (const auto& it : all) names.push_back(listedName(std::string(it["name"])));
     const ReadBack r = readBack(pdf("d.pdf"), names);
     EXPECT_EQ(r.problems, "");
     for (const auto& line : c.titleLines)
@@ -167,7 +168,7 @@ TEST_F(Directory, EntriesInNameOrderUnderTheirHeadsAndIndexesPointingAtTheirPage
     // What the indexes should say, from the items themselves.
     std::map<std::string, ReadBack::Term> keywords, places;
     for (const auto& it : all) {
-      const int page = r.entryPage.at(it["name"]);
+      const int page = r.entryPage.at(listedName(std::string(it["name"])));
       for (const std::string k : it["keywords"]) {
         ++keywords[k].count;
         keywords[k].pages.insert(page);
@@ -234,7 +235,8 @@ TEST_F(Directory, OnA4) {
   EXPECT_NE(test::commandOutput("pdfinfo " + pdf("a4.pdf")).find("595.276 x 841.89 pts (A4)"),
             std::string::npos);
   std::vector<std::string> names;
-  for (const auto& it : items({"--geo", "NY"})) names.push_back(it["name"]);
+  for (const auto& it : items({"--geo", "NY"}))
+    names.push_back(listedName(std::string(it["name"])));
   const ReadBack back = readBack(pdf("a4.pdf"), names);
   EXPECT_EQ(back.problems, "");
   EXPECT_EQ(back.namesInOrder, names);

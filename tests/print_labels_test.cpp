@@ -12,6 +12,7 @@
 #include "support/fixtures.hpp"
 #include "support/pdf_text.hpp"
 #include "support/tool_fixtures.hpp"
+#include "tool/edition/reading_name.hpp"
 #include "tool/print/labels.hpp"
 #include "tool/print/progress.hpp"
 #include "tool/tool.hpp"
@@ -39,12 +40,14 @@ const Sheet kA4x24{"a4-24", 3, 8, 0, (297 - 8 * 37.0) / 2 * mm, 70 * mm, 37 * mm
 using test::tool;
 using test::ToolRun;
 
-// The names of the items a dump with the same selection writes, in its order.
+// The names of the items a dump with the same selection writes, in its order, as a label
+// shows them.
 std::vector<std::string> dumpedNames(const std::string& dir, std::vector<std::string> words) {
   std::vector<std::string> args = {"dump", dir, "--format", "json"};
   args.insert(args.end(), words.begin(), words.end());
   std::vector<std::string> names;
-  for (const auto& item : nlohmann::json::parse(tool(args).out)) names.push_back(item["name"]);
+  for (const auto& item : nlohmann::json::parse(tool(args).out))
+    names.push_back(readingName(std::string(item["name"])));
   return names;
 }
 
@@ -163,17 +166,20 @@ TEST_F(Labels, ALabelHoldsTheAddressButNoPhonesOrKeywords) {
                                 "WIZARDWARE SOFTWARE 5333 CENTRAL DRIVE COSTA MESA, CA 92626"}));
 }
 
-TEST_F(Labels, AnOrganisationLineGoesOnTheLabelWithoutItsMark) {
+TEST_F(Labels, NamesReadAsWrittenAndAnOrganisationLineLosesItsMark) {
   test::BuiltFolder b(
       "item\nname: SMITH/ANN\nline: ACME CORP (ORG)\nline: 1 MAIN ST\ncity: AMHERST\n"
       "state: MA\nzip: 01002\nphone: ann@example.org (WORK)\nphone: (413) 555-0101\n"
+      "keywords: DB\nend\n"
+      "item\nname: COYOTE BOOKSHOP/THE\nline: 2 ELM ST\ncity: AMHERST\nstate: MA\nzip: 01002\n"
       "keywords: DB\nend\n");
   ASSERT_EQ(b.problems, "");
   const ToolRun r = tool({"print", b.dir.str(), "--labels", "a4-21", "--out", pdf("org.pdf")});
   ASSERT_EQ(r.status, 0) << r.err;
   int outside = 0;
   EXPECT_EQ(labelTexts(pdf("org.pdf"), kA4x21, outside),
-            std::vector<std::string>{"SMITH/ANN ACME CORP 1 MAIN ST AMHERST, MA 01002"});
+            (std::vector<std::string>{"ANN SMITH ACME CORP 1 MAIN ST AMHERST, MA 01002",
+                                      "THE COYOTE BOOKSHOP 2 ELM ST AMHERST, MA 01002"}));
 }
 
 TEST_F(Labels, EveryCharacterOfTheCodePageIsSetAndReadsBack) {

@@ -39,4 +39,11 @@ NameForm nameForm(std::string_view name) {
 
 std::string readingName(std::string_view name) { return nameForm(name).reading; }
 
+std::string listedName(std::string_view name) {
+  NameForm form = nameForm(name);
+  if (form.kind == NameForm::Kind::kPlain) return std::move(form.reading);
+  const size_t slash = name.rfind('/');
+  return std::string(name.substr(0, slash)) + ", " + std::string(name.substr(slash + 1));
+}
+
 }  // namespace kvmr::tool

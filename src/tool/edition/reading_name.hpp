@@ -26,4 +26,8 @@ NameForm nameForm(std::string_view name);
 // nameForm(name).reading.
 std::string readingName(std::string_view name);
 
+// The name as a list in name order shows it, its first word that counts first and the rest
+// after a comma: "SMITH, JOHN", "COYOTE BOOKSHOP, THE"; a plain name as it reads.
+std::string listedName(std::string_view name);
+
 }  // namespace kvmr::tool

@@ -6,6 +6,7 @@
 
 #include "store/tables.hpp"
 #include "text/cp437.hpp"
+#include "tool/edition/reading_name.hpp"
 #include "tool/print/pdf.hpp"
 #include "tool/support/words.hpp"
 
@@ -215,12 +216,14 @@ std::string printDirectory(const std::vector<const EditionItem*>& items, const T
       if (keywordsBlock) continue;  // set below from the keyword lists, as the index has them
       for (size_t i = 0; i < blocks[b].size(); ++i) {
         const bool name = b == 0 && i == 0;
-        block.push_back(flow.piece(blocks[b][i], name ? kNameFont : kLineFont, name ? 0 : 6));
+        // In name order a name is shown by the word it is filed under, as SMITH, JOHN.
+        block.push_back(flow.piece(name ? listedName(blocks[b][i]) : blocks[b][i],
+                                   name ? kNameFont : kLineFont, name ? 0 : 6));
       }
     }
     if (!item->keywords.empty())
       block.push_back(flow.piece(joined(item->keywords, " \xc2\xb7 "), kKeywordFont, 6));
-    const int page = flow.place(block, item->name);
+    const int page = flow.place(block, listedName(item->name));
     progress.pages(page);  // laid out; the count starts again as they are drawn
     for (const auto& k : item->keywords) {
       keywordPages[k].insert(page);

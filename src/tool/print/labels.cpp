@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tool/edition/item_lines.hpp"
+#include "tool/edition/reading_name.hpp"
 #include "tool/print/pdf.hpp"
 
 namespace kvmr::tool {
@@ -97,9 +98,15 @@ std::vector<std::string> labelLines(const EditionItem& item) {
   std::vector<std::string> lines;
   for (const auto& line : item.lines) {
     if (line.empty()) break;  // the end of the first block
+    // The post reads a name as its writer would: JOHN SMITH, not the SMITH/JOHN it is
+    // filed by.
+    if (lines.empty()) {
+      lines.push_back(readingName(line));
+      continue;
+    }
     // An organisation goes on the envelope as its name, without the label that marks it.
     const LabelledLine l = splitLabel(line);
-    const bool organisation = !lines.empty() && l.label == kOrganizationWord;
+    const bool organisation = l.label == kOrganizationWord;
     lines.push_back(organisation ? l.value : line);
   }
   return lines;
