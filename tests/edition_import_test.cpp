@@ -90,7 +90,7 @@ TEST(VcardImport, ReadsTheVersionsAddressBooksWrite) {
        "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=WINDOWS-1251;ENCODING=QUOTED-PRINTABLE:=CF=E5=F2="
        "F0=EE=E2;=C8=E2=E0=ED\r\nADR;CHARSET=KOI8-R:;;\xf4\xd7\xc5\xd2\xd3\xcb\xc1\xd1 1;"
        "\xed\xcf\xd3\xcb\xd7\xc1;;125009;Russia\r\nEND:VCARD\r\n",
-       "IVAN PETROV | TVERSKAA 1 | MOSKVA 125009 | <RUSSIA> | CONTACT"},
+       "IVAN PETROV | TVERSKAYA 1 | MOSKVA 125009 | <RUSSIA> | CONTACT"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

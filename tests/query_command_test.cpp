@@ -19,8 +19,8 @@ namespace {
 using test::BuiltFolder;
 
 // 1 BOB STONE (MA, two addresses), 2 ANNA MUELLER (Germany, one), 3 CARL NOMAIL (no
-// address, no e-mail), 4 DORA WEST (no address, one e-mail), 5 IVAN PETROV (as the import
-// spells a Cyrillic name).
+// address, no e-mail), 4 DORA WEST (no address, one e-mail), 5 YULIYA SHCHUKINA (as the
+// import spells a Cyrillic name).
 const char* const kMailSource = R"(item
 name: BOB STONE
 line: 1 ELM ST
@@ -56,8 +56,8 @@ keywords: FRIENDS
 end
 
 item
-name: IVAN PETROV
-phone: ivan@petrov.example
+name: YULIYA SHCHUKINA
+phone: yuliya@example.ru
 keywords: WORK
 end
 )";
@@ -136,10 +136,14 @@ TEST(Query, MailReaderLinesFieldByField) {
        "e",
        {{"anna@example.de", "ANNA MUELLER", "GERMANY"}}},
       // Letters the code page lacks are spelled in Latin letters, as the import spells them.
-      {"\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd",
+      {"Щукина",
        0,
-       "1 e-mail address of 1 item holding \xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd",
-       {{"ivan@petrov.example", "IVAN PETROV", ""}}},
+       "1 e-mail address of 1 item holding Щукина",
+       {{"yuliya@example.ru", "YULIYA SHCHUKINA", ""}}},
+      {"shchukina",
+       0,
+       "1 e-mail address of 1 item holding shchukina",
+       {{"yuliya@example.ru", "YULIYA SHCHUKINA", ""}}},
       // What no item can hold is in none: an answer for the mail reader, not a wrong command.
       {"\xe2\x98\x83", 1, "no item holds \xe2\x98\x83", {}},
   };

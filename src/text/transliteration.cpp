@@ -2,25 +2,189 @@
 
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
+#include <unicode/uscript.h>
+#include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace kvmr {
 
-std::string latinAscii(std::string_view utf8) {
-  // Made once: building the rules takes far longer than using them.
-  static const std::unique_ptr<icu::Transliterator> kToAscii = [] {
-    UErrorCode error = U_ZERO_ERROR;
-    std::unique_ptr<icu::Transliterator> t(
-        icu::Transliterator::createInstance("NFKC; Any-Latin; Latin-ASCII", UTRANS_FORWARD, error));
-    return U_FAILURE(error) ? nullptr : std::move(t);
-  }();
-  if (!kToAscii) return std::string(utf8);
+namespace {
+
+using TransliteratorPtr = std::unique_ptr<icu::Transliterator>;
+
+TransliteratorPtr made(const char* id) {
+  UErrorCode error = U_ZERO_ERROR;
+  TransliteratorPtr t(icu::Transliterator::createInstance(id, UTRANS_FORWARD, error));
+  return U_FAILURE(error) ? nullptr : std::move(t);
+}
+
+std::string spelledBy(const icu::Transliterator* t, std::string_view utf8) {
+  if (!t) return std::string(utf8);
   icu::UnicodeString text = icu::UnicodeString::fromUTF8(
       icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-  kToAscii->transliterate(text);
+  t->transliterate(text);
   std::string out;
   text.toUTF8String(out);
+  return out;
+}
+
+// The romanisations, by what a run is written in.
+enum Rules {
+  kRussian,
+  kUkrainian,
+  kBelarusian,
+  kGreek,
+  kArabic,
+  kHebrew,
+  kArmenian,
+  kGeorgian,
+  kAnyOther,
+  kRulesCount
+};
+
+const icu::Transliterator* transliteratorFor(Rules rules) {
+  // Each made once, when first needed: building the rules takes far longer than using them.
+  // The middle dot BGN/PCGN puts between two letters that would read as one (Т·С) goes: it
+  // is no letter an item holds. Any-Latin then spells what the rules leave (a final ي).
+  static const char* const kIds[kRulesCount] = {
+      "NFKC; Russian-Latin/BGN; [\\u00B7] Remove; Any-Latin; Latin-ASCII",
+      "NFKC; Ukrainian-Latin/BGN; [\\u00B7] Remove; Any-Latin; Latin-ASCII",
+      "NFKC; Belarusian-Latin/BGN; [\\u00B7] Remove; Any-Latin; Latin-ASCII",
+      "NFKC; Greek-Latin/UNGEGN; Any-Latin; Latin-ASCII",
+      "NFKC; Arabic-Latin/BGN; Any-Latin; Latin-ASCII",
+      "NFKC; Hebrew-Latin/BGN; Any-Latin; Latin-ASCII",
+      "NFKC; Armenian-Latin/BGN; Any-Latin; Latin-ASCII",
+      "NFKC; Georgian-Latin/BGN; Any-Latin; Latin-ASCII",
+      "NFKC; Any-Latin; Latin-ASCII",
+  };
+  static TransliteratorPtr kept[kRulesCount];
+  static bool tried[kRulesCount] = {};
+  if (!tried[rules]) {
+    tried[rules] = true;
+    kept[rules] = made(kIds[rules]);
+  }
+  if (kept[rules]) return kept[rules].get();
+  // An ICU without these rules still spells the run, as Any-Latin does.
+  return rules == kAnyOther ? nullptr : transliteratorFor(kAnyOther);
+}
+
+bool isAnyOf(char32_t c, std::u32string_view letters) {
+  return letters.find(c) != std::u32string_view::npos;
+}
+
+// Which of the three languages a run of Cyrillic is in, by the letters only one or two of
+// them have: і ї є ґ Ukrainian, ў (or і beside ы э ё) Belarusian; Russian otherwise.
+Rules cyrillicRules(std::u32string_view run) {
+  bool ukrainian = false, belarusian = false, i = false, russianVowel = false;
+  for (char32_t c : run) {
+    ukrainian = ukrainian || isAnyOf(c, U"їЇєЄґҐ");
+    belarusian = belarusian || isAnyOf(c, U"ўЎ");
+    i = i || isAnyOf(c, U"іІ");
+    russianVowel = russianVowel || isAnyOf(c, U"ыЫэЭёЁ");
+  }
+  if (ukrainian) return kUkrainian;
+  if (belarusian || (i && russianVowel)) return kBelarusian;
+  return i ? kUkrainian : kRussian;
+}
+
+Rules rulesFor(UScriptCode script, std::u32string_view run) {
+  switch (script) {
+    case USCRIPT_CYRILLIC:
+      return cyrillicRules(run);
+    case USCRIPT_GREEK:
+      return kGreek;
+    case USCRIPT_ARABIC:
+      return kArabic;
+    case USCRIPT_HEBREW:
+      return kHebrew;
+    case USCRIPT_ARMENIAN:
+      return kArmenian;
+    case USCRIPT_GEORGIAN:
+      return kGeorgian;
+    default:
+      return kAnyOther;
+  }
+}
+
+UScriptCode scriptOf(char32_t c) {
+  UErrorCode error = U_ZERO_ERROR;
+  const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &error);
+  return U_FAILURE(error) ? USCRIPT_COMMON : script;
+}
+
+// Scripts whose runs Any-Latin spells together, as one name may mix them (kanji and kana).
+UScriptCode runScript(UScriptCode script) {
+  switch (script) {
+    case USCRIPT_CYRILLIC:
+    case USCRIPT_GREEK:
+    case USCRIPT_ARABIC:
+    case USCRIPT_HEBREW:
+    case USCRIPT_ARMENIAN:
+    case USCRIPT_GEORGIAN:
+    case USCRIPT_LATIN:
+    case USCRIPT_COMMON:
+    case USCRIPT_INHERITED:
+      return script;
+    default:
+      return USCRIPT_UNKNOWN;
+  }
+}
+
+}  // namespace
+
+std::string latinAscii(std::string_view utf8) {
+  return spelledBy(transliteratorFor(kAnyOther), utf8);
+}
+
+std::string latinSpelling(std::string_view utf8) {
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; }))
+    return std::string(utf8);
+  // The text as code points, each with the byte it starts at; a byte that is no UTF-8 counts
+  // as a sign of no script, so it stays where it was.
+  struct Point {
+    char32_t code;
+    size_t at, length;
+    UScriptCode script;
+  };
+  std::vector<Point> points;
+  const auto size = static_cast<int32_t>(utf8.size());
+  for (int32_t i = 0; i < size;) {
+    const int32_t at = i;
+    UChar32 c = 0;
+    U8_NEXT(utf8.data(), i, size, c);
+    const UScriptCode script =
+        c < 0 ? USCRIPT_COMMON : runScript(scriptOf(static_cast<char32_t>(c)));
+    points.push_back({c < 0 ? U'\uFFFD' : static_cast<char32_t>(c), static_cast<size_t>(at),
+                      static_cast<size_t>(i - at), script});
+  }
+  std::string out;
+  for (size_t p = 0; p < points.size();) {
+    const UScriptCode script = points[p].script;
+    if (script == USCRIPT_LATIN || script == USCRIPT_COMMON || script == USCRIPT_INHERITED) {
+      out.append(utf8.substr(points[p].at, points[p].length));
+      ++p;
+      continue;
+    }
+    // The run: up to its script's last letter before another script, or the end.
+    size_t end = p + 1;
+    for (size_t q = p + 1; q < points.size(); ++q) {
+      if (points[q].script == script)
+        end = q + 1;
+      else if (points[q].script != USCRIPT_COMMON && points[q].script != USCRIPT_INHERITED)
+        break;
+    }
+    // Marks that follow the run's last letter belong to it.
+    while (end < points.size() && points[end].script == USCRIPT_INHERITED) ++end;
+    std::u32string letters;
+    for (size_t q = p; q < end; ++q) letters += points[q].code;
+    const size_t from = points[p].at, to = points[end - 1].at + points[end - 1].length;
+    out += spelledBy(transliteratorFor(rulesFor(script, letters)), utf8.substr(from, to - from));
+    p = end;
+  }
   return out;
 }
 

@@ -84,9 +84,11 @@ void keep(Chosen& chosen, const Chosen& in) {
 
 }  // namespace
 
-std::string typedText(const std::string& option, const std::string& utf8, Spelling spelling) {
+std::string typedText(const std::string& option, const std::string& typed, Spelling spelling) {
+  // Other scripts spelled by the same rules the import spells them with.
+  const std::string utf8 = spelling == Spelling::kPlain ? latinSpelling(typed) : typed;
   const auto noItemHolds = [&] {
-    return UsageError(option + " " + utf8 + ": holds a character no item can hold");
+    return UsageError(option + " " + typed + ": holds a character no item can hold");
   };
   std::string bytes;
   // Letters neither the code page nor the plain tables know (Cyrillic, Greek, kana) are spelled

@@ -125,11 +125,15 @@ std::string joinedWords(const std::vector<std::string>& words) {
   return out;
 }
 
-std::string storableText(std::string_view utf8, bool& changed) {
-  changed = false;
+std::string storableText(std::string_view original, bool& changed) {
+  // Other scripts first, by the romanisation their names are written with abroad; what
+  // stays beyond ASCII is Latin with marks, or what no script's rules know.
+  const std::string romanised = latinSpelling(original);
+  const std::string_view utf8 = romanised;
+  changed = romanised != original;
   std::string out;
-  // Characters no plain table knows, spelled by ICU a run at a time (a word of Cyrillic, a
-  // name in kana), so the transliteration sees them in their context.
+  // Characters no plain table knows (Latin letters such as ǎ or ơ), spelled by ICU a run at a
+  // time, so the transliteration sees them in their context.
   std::string run;
   auto spellRun = [&] {
     if (run.empty()) return;
