@@ -2,17 +2,20 @@
 
 #include "tool/commands/merge_command.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <ostream>
 
+#include "text/printable.hpp"
 #include "tool/edition/build.hpp"
 #include "tool/edition/source.hpp"
 #include "tool/exchange/contact_book.hpp"
 #include "tool/exchange/merge.hpp"
 #include "tool/exchange/text_fit.hpp"
 #include "tool/support/arguments.hpp"
+#include "tool/support/commit_record.hpp"
 #include "tool/support/folder_lock.hpp"
 #include "tool/support/input.hpp"
 #include "tool/support/output.hpp"
@@ -33,6 +36,25 @@ void tellProblems(const std::string& path, const std::vector<Problem>& problems,
   if (problems.size() > kShownProblems)
     say(err, path + ": ... and " +
                  plural(static_cast<long>(problems.size() - kShownProblems), "more problem"));
+}
+
+// The source is replaced by a rename, which would put a file of its own in place of a
+// symbolic link (the file it points to left unmerged) and take this name away from a file
+// that has others: both are refused, as every file the tool writes refuses to be written
+// through.
+void refuseLinkedSource(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return;  // the read tells what is wrong
+  if (S_ISLNK(st.st_mode)) {
+    std::error_code ec;
+    const auto target = std::filesystem::read_symlink(path, ec);
+    throw Failure(path + " is a symbolic link" + (ec ? "" : " to " + printable(target.string())) +
+                  "; nothing written (merge into the file it points to)");
+  }
+  if (S_ISREG(st.st_mode) && st.st_nlink > 1)
+    throw Failure(path + " has " + std::to_string(st.st_nlink) +
+                  " names (hard links), and a merge would replace only this one; nothing " +
+                  "written (merge into a copy, then put it in place yourself)");
 }
 
 }  // namespace
@@ -59,6 +81,10 @@ int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   const LockWait wait = a.flag("--no-wait") ? LockWait::kNoWait : LockWait::kWait;
   // Held from the read to the write, so that no other writer's change is lost between.
   const FolderLock lock(dir, wait, &err);
+  // A merge cut off before is finished or taken back before the source is read, also when
+  // this one finds nothing to change.
+  recoverFolder(dir, {name}, &err);
+  refuseLinkedSource(sourcePath);
 
   const std::string before = readInputFile(sourcePath, kMaxSourceBytes);
   if (const Source s = parseSource(before); !s.problems.empty()) {
@@ -66,12 +92,20 @@ int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
     throw Failure(sourcePath +
                   " does not read as a source; nothing written: mend what is told above first");
   }
-  std::string text = before;
+  std::vector<ContactBook> books;
   std::vector<std::string> read;  // every file read, which the source must not be
   for (const std::string& file : files) {
-    const ContactBook book = readContactBook(file, STDIN_FILENO);
+    ContactBook book = readContactBook(file, STDIN_FILENO);
     for (const auto& n : book.notes) say(err, n);
+    // A book that gives nothing is a book that could not be read (garbage, a quote never
+    // closed, no header known), never "nothing to change"; told before any book is merged.
+    if (book.contacts.empty())
+      throw Failure(book.name + " gives no contact; " + sourcePath + " left as it was");
     if (file != "-") read.insert(read.end(), book.files.begin(), book.files.end());
+    books.push_back(std::move(book));
+  }
+  std::string text = before;
+  for (const ContactBook& book : books) {
     Merged m = mergeContacts(text, book, keyword ? *keyword : "");
     for (const auto& n : m.notes)
       say(err, book.place(n.line) + ": " + (n.name.empty() ? "" : n.name + ": ") + n.message);

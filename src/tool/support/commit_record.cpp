@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "text/printable.hpp"
 #include "tool/support/failure.hpp"
 #include "tool/support/words.hpp"
 
@@ -76,8 +77,10 @@ bool plainName(const std::string& name) {
 }
 
 // A record read back; false when it is not one this program writes, or names anything but
-// a file of its folder and that file's own temporary and second names.
-bool parseRecord(const std::string& text, std::vector<CommitEntry>& entries) {
+// a file of its folder and that file's own temporary and second names. A file that is not
+// among `names` is told in `stranger` (the record is then refused too).
+bool parseRecord(const std::string& text, const std::vector<std::string>& names,
+                 std::vector<CommitEntry>& entries, std::string& stranger) {
   size_t at = 0;
   bool first = true;
   while (at < text.size()) {
@@ -98,6 +101,10 @@ bool parseRecord(const std::string& text, std::vector<CommitEntry>& entries) {
     if (!decoded(f[2], e.name) || !decoded(f[3], e.temporary) || !decoded(f[4], e.previous))
       return false;
     if (!plainName(e.name) || e.remove != e.temporary.empty()) return false;
+    if (std::find(names.begin(), names.end(), e.name) == names.end()) {
+      stranger = e.name;
+      return false;
+    }
     if (!e.temporary.empty() && !isBesideName(e.temporary, e.name, "new")) return false;
     if (!e.previous.empty() && !isBesideName(e.previous, e.name, "old")) return false;
     entries.push_back(std::move(e));
@@ -149,8 +156,9 @@ std::vector<std::string> namesIn(int dirFd) {
 
 std::vector<std::string> leftoversAt(int dirFd, const std::vector<std::string>& names) {
   std::vector<std::string> found;
+  const std::string record = commitRecordFor(names), undo = undoRecordFor(names);
   for (const std::string& entry : namesIn(dirFd)) {
-    if (entry == kCommitRecord || entry == kUndoRecord) {
+    if (entry == record || entry == undo) {
       found.push_back(entry);
       continue;
     }
@@ -159,7 +167,7 @@ std::vector<std::string> leftoversAt(int dirFd, const std::vector<std::string>& 
         found.push_back(entry);
         break;
       }
-    if (isBesideName(entry, kCommitRecord, "new")) found.push_back(entry);
+    if (isBesideName(entry, record, "new")) found.push_back(entry);
   }
   return found;
 }
@@ -192,6 +200,19 @@ bool isBesideName(const std::string& candidate, const std::string& name, const c
   return dash != std::string::npos && digits(tail.substr(0, dash)) && digits(tail.substr(dash + 1));
 }
 
+std::string commitRecordFor(const std::vector<std::string>& names) {
+  for (const std::string& name : names)
+    for (const char* own : kEditionFileNames)
+      if (name == own) return kCommitRecord;
+  return names.empty() ? std::string(kCommitRecord) : "." + names.front() + ".kvmr-commit";
+}
+
+std::string undoRecordFor(const std::vector<std::string>& names) {
+  const std::string record = commitRecordFor(names);
+  return record == kCommitRecord ? std::string(kUndoRecord)
+                                 : record.substr(0, record.size() - 7) + "-undo";
+}
+
 std::string commitRecordText(const std::vector<CommitEntry>& entries) {
   std::string out = std::string(kFirstLine) + "\n";
   for (const CommitEntry& e : entries)
@@ -208,15 +229,26 @@ void recoverFolder(const std::string& dir, const std::vector<std::string>& names
   auto tell = [&](const std::string& what) {
     if (notes) say(*notes, "kvmr-edition: " + dir + ": " + what);
   };
-  const bool undo = presentAt(fd, kUndoRecord);
-  const char* recordName = undo ? kUndoRecord : kCommitRecord;
+  const std::string undoName = undoRecordFor(names), commitName = commitRecordFor(names);
+  const bool undo = presentAt(fd, undoName);
+  const std::string recordName = undo ? undoName : commitName;
   std::vector<std::string> swept = names;
-  if (undo || presentAt(fd, kCommitRecord)) {
+  if (undo || presentAt(fd, commitName)) {
     std::vector<CommitEntry> entries;
-    if (!parseRecord(readSmall(fd, recordName), entries))
-      throw Failure(dir + "/" + recordName +
-                    " is not a record kvmr-edition writes; nothing done (look at it, and "
-                    "remove it if nothing in it is wanted)");
+    std::string stranger;
+    // The edition's record may name any file of an edition, whichever of them this run writes.
+    std::vector<std::string> allowed = names;
+    if (commitName == kCommitRecord)
+      allowed.insert(allowed.end(), std::begin(kEditionFileNames), std::end(kEditionFileNames));
+    if (!parseRecord(readSmall(fd, recordName.c_str()), allowed, entries, stranger))
+      throw Failure(
+          dir + "/" + recordName +
+          (stranger.empty()
+               ? " is not a record kvmr-edition writes"
+               : " names " + printable(stranger, 200) + ", which is no file of " +
+                     (commitName == kCommitRecord ? "an edition"
+                                                  : "this write (" + names.front() + ")")) +
+          "; nothing done (look at it, and remove it if nothing in it is wanted)");
     std::vector<std::string> mended;
     for (const CommitEntry& e : entries) {
       swept.push_back(e.name);
@@ -238,7 +270,7 @@ void recoverFolder(const std::string& dir, const std::vector<std::string>& names
       }
     }
     ::fsync(fd);
-    ::unlinkat(fd, recordName, 0);
+    ::unlinkat(fd, recordName.c_str(), 0);
     ::fsync(fd);
     tell(std::string(undo ? "took back" : "finished") +
          " the replacement of its files that a run cut off" +

@@ -22,13 +22,21 @@ struct CommitEntry {
 
 std::string commitRecordText(const std::vector<CommitEntry>& entries);
 
+// The records of a write of the files `names`: the edition's own (.kvmr-commit, .kvmr-undo,
+// which readers of the edition look for) when it writes one of an edition's files, else
+// .NAME.kvmr-commit and .NAME.kvmr-undo after the first name (a source beside an edition,
+// say), so that a cut-off write of another file never makes the edition look cut off.
+std::string commitRecordFor(const std::vector<std::string>& names);
+std::string undoRecordFor(const std::vector<std::string>& names);
+
 // The temporary and second names a writer gives a file NAME: .NAME.new-PID-N, .NAME.old-PID-N.
 bool isBesideName(const std::string& candidate, const std::string& name, const char* role);
 
-// Finishes or takes back a commit left in `dir` and removes the leftovers of `names` (and
-// of the record itself). The caller holds the folder's lock. Each thing done is told to
-// `notes`, when given, as one line naming `dir`. Throws Failure for a record this program
-// did not write.
+// Finishes or takes back a commit of `names` left in `dir` and removes the leftovers of
+// `names` (and of the record itself). The caller holds the folder's lock. Each thing done is
+// told to `notes`, when given, as one line naming `dir`. Throws Failure, touching nothing,
+// for a record this program did not write or one that names any file but `names` and their
+// own temporary and second names.
 void recoverFolder(const std::string& dir, const std::vector<std::string>& names,
                    std::ostream* notes);
 

@@ -126,7 +126,8 @@ struct Pending {
 
 class FolderWrite {
  public:
-  FolderWrite(const fs::path& dir, int dirFd) : dir_(dir), dirFd_(dirFd) {}
+  FolderWrite(const fs::path& dir, int dirFd, const std::vector<std::string>& names)
+      : dir_(dir), dirFd_(dirFd), record_(commitRecordFor(names)), undo_(undoRecordFor(names)) {}
   ~FolderWrite() {
     if (!done_) rollBack();
   }
@@ -186,7 +187,7 @@ class FolderWrite {
     ::fsync(dirFd_);  // the renames on disk before the second names and the record go
     for (const Pending& p : pending_)
       if (!p.previous.empty()) ::unlinkat(dirFd_, p.previous.c_str(), 0);
-    ::unlinkat(dirFd_, kCommitRecord, 0);
+    ::unlinkat(dirFd_, record_.c_str(), 0);
     ::fsync(dirFd_);
   }
 
@@ -209,7 +210,7 @@ class FolderWrite {
       entries.push_back({p.absent, p.hadFile, p.name, p.temporary, p.previous});
     const std::string text = commitRecordText(entries);
     int fd = -1;
-    const std::string temporary = named(kCommitRecord, "new", [&](const std::string& candidate) {
+    const std::string temporary = named(record_, "new", [&](const std::string& candidate) {
       fd = ::openat(dirFd_, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                     0666);
       return fd < 0 ? errno : 0;
@@ -218,24 +219,25 @@ class FolderWrite {
     int error = writeAll(out.get(), text);
     if (error == 0 && ::fsync(out.get()) != 0) error = errno;
     if (int closed = out.close(); error == 0) error = closed;
-    if (error == 0 && ::renameat(dirFd_, temporary.c_str(), dirFd_, kCommitRecord) != 0)
+    if (error == 0 && ::renameat(dirFd_, temporary.c_str(), dirFd_, record_.c_str()) != 0)
       error = errno;
     if (error == 0 && ::fsync(dirFd_) != 0) error = errno;
     if (error != 0) {
       ::unlinkat(dirFd_, temporary.c_str(), 0);
-      ::unlinkat(dirFd_, kCommitRecord, 0);
-      fail(kCommitRecord, error);
+      ::unlinkat(dirFd_, record_.c_str(), 0);
+      fail(record_, error);
     }
     recorded_ = true;
   }
 
   [[noreturn]] void fail(const std::string& name, int error) {
     // Taken back from here on: a run stopped while it does is taken back by the next.
-    if (recorded_ && ::renameat(dirFd_, kCommitRecord, dirFd_, kUndoRecord) == 0) ::fsync(dirFd_);
+    if (recorded_ && ::renameat(dirFd_, record_.c_str(), dirFd_, undo_.c_str()) == 0)
+      ::fsync(dirFd_);
     rollBack();
     if (recorded_) {
-      ::unlinkat(dirFd_, kUndoRecord, 0);
-      ::unlinkat(dirFd_, kCommitRecord, 0);
+      ::unlinkat(dirFd_, undo_.c_str(), 0);
+      ::unlinkat(dirFd_, record_.c_str(), 0);
       ::fsync(dirFd_);
     }
     throw Failure("cannot write " + (dir_ / name).string() + ": " + reason(error) +
@@ -260,6 +262,7 @@ class FolderWrite {
 
   fs::path dir_;
   int dirFd_;
+  std::string record_, undo_;  // this write's commit and undo records
   std::vector<Pending> pending_;
   bool done_ = false;
   bool recorded_ = false;
@@ -360,7 +363,7 @@ void writeOutputFolder(const std::string& dirText, const std::vector<OutputFile>
       throw Failure("cannot write " + (dir / name).string() + ": it is " + kindOf(st->st_mode) +
                     "; nothing written");
   }
-  FolderWrite write(dir, folder.get());
+  FolderWrite write(dir, folder.get(), names);
   for (const OutputFile& f : files) write.stage(f);
   write.commit();
   made->keep();
