@@ -99,6 +99,37 @@ TEST(EditionDump, BytesOfTheCodePageComeOutAsUtf8) {
   EXPECT_EQ(nlohmann::json::parse(out.str())[0]["name"], "CAF\xc3\xa9\xe2\x98\xba");
 }
 
+TEST(EditionDump, NoFormatWritesAControlByteOfADamagedItem) {
+  // What a damaged data file of an edition without a stamp reads as: ESC, BEL, BS, NUL, CR
+  // and a line end inside an item's text.
+  test::TempDir dir;
+  const std::string pairs = test::defaultPairs();
+  test::CarriedTables t{{"\"DB\",1,0"}, {"\"MA\",1"}, {"\"A\",1"}, pairs};
+  test::makeEdition({std::string("A\x1b[2JB\x07\x08\0C\rD\nE*LINE\x1b:DB", 20)})
+      .writeTo(dir.path());
+  const std::string block = t.block();
+  const CarriedEdition carried{block, pairs, 1, 1, 1};
+  for (DumpFormat f : {DumpFormat::kText, DumpFormat::kCsv, DumpFormat::kJson, DumpFormat::kVcard,
+                       DumpFormat::kVcard3, DumpFormat::kItems}) {
+    SCOPED_TRACE(static_cast<int>(f));
+    std::ostringstream out;
+    dumpEdition(dir.str(), carried, f, out);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("A"), std::string::npos);
+    for (size_t i = 0; i < text.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      const bool lineEnd = c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+      EXPECT_TRUE(c >= 32 || lineEnd) << "byte " << int(c) << " at " << i << " of\n" << text;
+    }
+  }
+  // The source says where it cannot be built, and shows the bytes as the browser would.
+  std::ostringstream out;
+  EXPECT_FALSE(dumpEdition(dir.str(), carried, DumpFormat::kItems, out).empty());
+  EXPECT_NE(out.str().find("name: A\xe2\x86\x90[2JB\xe2\x80\xa2\xe2\x97\x98 C\xe2\x99\xaa"),
+            std::string::npos)
+      << out.str();
+}
+
 TEST(EditionDump, DumpCommand) {
   ASSERT_EQ(small().problems, "");
   const std::string dir = small().dir.str();

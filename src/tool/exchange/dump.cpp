@@ -38,7 +38,16 @@ std::vector<SourceItem> sourceItems(const std::vector<EditionItem>& items) {
 // A source that builds this edition again; what a source cannot hold is a problem.
 void writeItems(const std::vector<EditionItem>& items, const std::string& dir,
                 std::string_view madeOn, std::ostream& out, std::vector<std::string>& problems) {
-  const std::vector<SourceItem> fields = sourceItems(items);
+  std::vector<SourceItem> fields = sourceItems(items);
+  // A damaged data file gives bytes no source holds: written as the code page's characters,
+  // as every other format shows them, never as the controls they are (the build then names
+  // each such line).
+  auto shown = [](std::string& field) { field = cp437ToUtf8(field); };
+  for (SourceItem& f : fields) {
+    for (std::string* one : {&f.name, &f.city, &f.state, &f.zip, &f.country}) shown(*one);
+    for (auto* many : {&f.lines, &f.phones, &f.keywords})
+      for (std::string& one : *many) shown(one);
+  }
   const std::string source = writeSource(fields);
   for (const auto& p : parseSource(source).problems)
     problems.push_back("the items cannot be written as a source: " + p.message);
