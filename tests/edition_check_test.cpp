@@ -270,6 +270,17 @@ TEST(EditionCheck, ARepeatedFaultIsToldAFewTimesThenCounted) {
   EXPECT_NE(joined(report).find("... and 30 more of: name range"), std::string::npos)
       << joined(report);
   EXPECT_LT(report.size(), 80U);
+  // The closing count is of the findings, the counted ones too, not of the lines told.
+  long findings = 0;
+  for (const auto& line : report)
+    findings += line.rfind("... and ", 0) == 0 ? std::stol(line.substr(8)) : 1;
+  EXPECT_GE(findings, 40);
+  std::ostringstream out, err;
+  EXPECT_EQ(runTool({"check", copy.str()}, out, err), 1);
+  EXPECT_NE(out.str().find(": damaged (" + std::to_string(findings) + " findings)\n"),
+            std::string::npos)
+      << findings << "\n"
+      << out.str();
 }
 
 TEST(EditionCheck, CheckCommandStatuses) {

@@ -52,13 +52,15 @@ int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::o
                       " removes it)");
   CarriedFolder folder;
   const CarriedEdition& tables = carriedTables(dir, a.option("--tables"), folder);
-  for (auto& d : checkEdition(dir, tables)) damages.push_back(std::move(d));
+  long findings = 0;
+  for (auto& d : checkEdition(dir, tables, &findings)) damages.push_back(std::move(d));
   for (const auto& d : damages) say(out, dir + ": " + d);
   if (damages.empty()) {
     say(out, dir + ": no damage found");
     return 0;
   }
-  say(out, dir + ": damaged (" + plural(static_cast<long>(damages.size()), "finding") + ")");
+  findings += static_cast<long>(leftovers.size());
+  say(out, dir + ": damaged (" + plural(findings, "finding") + ")");
   return 1;
 }
 

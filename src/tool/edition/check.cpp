@@ -39,6 +39,12 @@ class Damages {
   }
   // A finding that sums up others, told before them.
   void addFirst(std::string text) { list_.insert(list_.begin(), std::move(text)); }
+  // Every finding, those only counted included.
+  long count() const {
+    long n = static_cast<long>(list_.size());
+    for (const auto& [kind, k] : seen_) n += std::max(0, k - kPerKind);
+    return n;
+  }
 
  private:
   static constexpr int kPerKind = 10;
@@ -96,18 +102,18 @@ class Checker {
   Checker(const std::string& dir, const CarriedEdition& carried) : dir_(dir), carried_(carried) {}
 
   std::vector<std::string> run() {
-    if (!filesPresent()) return d_.result();
+    if (!filesPresent()) return report();
     std::vector<std::string> tableProblems;
     try {
       openEdition(dir_, carried_, e_, tableProblems, Misfits::kReported);
     } catch (const RuntimeError& error) {
       d_.add("open", error.what());
-      return d_.result();
+      return report();
     }
     for (const auto& p : tableProblems) d_.add("tables", p);
     n_ = e_.store.itemCount;
     lengths();
-    if (n_ == 0) return d_.result();
+    if (n_ == 0) return report();
     pairTable();
     pointers();
     items();
@@ -118,7 +124,7 @@ class Checker {
       namePrefixes();
     }
     belongTogether();
-    return d_.result();
+    return report();
   }
 
  private:
@@ -506,6 +512,15 @@ class Checker {
     return false;
   }
 
+  std::vector<std::string> report() {
+    findings_ = d_.count();
+    return d_.result();
+  }
+
+ public:
+  long findings_ = 0;
+
+ private:
   std::string dir_;
   const CarriedEdition& carried_;
   OpenedEdition e_;
@@ -518,10 +533,15 @@ class Checker {
 
 }  // namespace
 
-std::vector<std::string> checkEdition(const std::string& dir, const CarriedEdition& carried) {
+std::vector<std::string> checkEdition(const std::string& dir, const CarriedEdition& carried,
+                                      long* findings) {
   try {
-    return Checker(dir, carried).run();
+    Checker checker(dir, carried);
+    std::vector<std::string> told = checker.run();
+    if (findings) *findings = checker.findings_;
+    return told;
   } catch (const std::exception& error) {
+    if (findings) *findings = 1;
     return {std::string("the check stopped: ") + error.what()};
   }
 }
