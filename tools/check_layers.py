@@ -15,10 +15,13 @@ ALLOWED = {
     "modes": {"info", "run", "store", "console", "screen", "text"},
     "info": {"run", "store", "console", "screen", "text"},
     # The edition tool's rooms: the command line over its commands, the commands over the
-    # rooms that do the work, exchange (address books and formats in and out) over the
-    # edition (source, build, check), everything over support (arguments, files in and out).
+    # rooms that do the work (site, the web site, over the edition alone), exchange (address
+    # books and formats in and out) over the edition (source, build, check), everything over
+    # support (arguments, files in and out).
     "tool": {"tool/commands", "tool/support", "store", "text"},
-    "tool/commands": {"tool/print", "tool/exchange", "tool/edition", "tool/support", "store", "text"},
+    "tool/commands": {"tool/site", "tool/print", "tool/exchange", "tool/edition", "tool/support",
+                      "store", "text"},
+    "tool/site": {"tool/edition", "tool/support", "store", "text"},
     "tool/print": {"tool/exchange", "tool/edition", "tool/support", "store", "text"},
     "tool/exchange": {"tool/edition", "tool/support", "store", "text"},
     "tool/edition": {"tool/support", "store", "text"},

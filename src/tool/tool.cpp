@@ -16,6 +16,7 @@
 #include "tool/commands/merge_command.hpp"
 #include "tool/commands/print_command.hpp"
 #include "tool/commands/query_command.hpp"
+#include "tool/commands/site_command.hpp"
 #include "tool/support/arguments.hpp"
 #include "tool/support/output.hpp"
 #include "tool/support/words.hpp"
@@ -39,6 +40,7 @@ const char* const kUsageText =
     "                          [SELECTION] [--tables DIR]\n"
     "       kvmr-edition query DIR TEXT [--format mutt|addresses|text|csv|json|vcard|vcard3]\n"
     "                         [--tables DIR] [SELECTION] [--order stored|name]\n"
+    "       kvmr-edition site DIR --out FOLDER [SELECTION] [--tables DIR]\n"
     "       kvmr-edition merge SOURCE FILE... [--keyword WORD] [--no-wait]\n"
     "       kvmr-edition edit DIR [--date YYYY-MM-DD] [--retries N] [--no-wait]\n"
     "\n"
@@ -66,6 +68,9 @@ const char* const kUsageText =
     "         the name and the location line, separated by tabs (addresses: those lines\n"
     "         alone; text...vcard3: the items whole, as dump writes them); status 1 when\n"
     "         no address (no item, for the formats of dump) was found\n"
+    "  site   write the items as a static web site into FOLDER: one page with the four\n"
+    "         ways (items, names, keywords, geo) and a find, its stylesheet and script,\n"
+    "         and the data in pieces; it works from any web server and from file://\n"
     "  merge  add the contacts of vCard or CSV address books to SOURCE: a contact\n"
     "         that matches an item (by UID, else by name and a phone or postal code)\n"
     "         updates it, keeping the lines and keywords added by hand; the others\n"
@@ -98,7 +103,7 @@ struct CommandWord {
 constexpr CommandWord kCommands[] = {
     {"build", buildCommand}, {"check", checkCommand},   {"dump", dumpCommand},
     {"edit", editCommand},   {"import", importCommand}, {"merge", mergeCommand},
-    {"print", printCommand}, {"query", queryCommand},
+    {"print", printCommand}, {"query", queryCommand},   {"site", siteCommand},
 };
 
 // The forms of the usage's first block that begin with `command` (with the lines that go on

@@ -1,0 +1,229 @@
+#include "tool/site/site.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <nlohmann/json.hpp>
+
+#include "store/store.hpp"
+#include "store/tables.hpp"
+#include "text/cp437.hpp"
+#include "text/fold.hpp"
+#include "text/plain_letters.hpp"
+#include "tool/edition/item_lines.hpp"
+#include "tool/edition/reading_name.hpp"
+#include "tool/site/site_assets.hpp"
+
+namespace kvmr::tool {
+
+namespace {
+
+using nlohmann::json;
+
+std::string dataFile(const std::string& name, const json& value) {
+  return "kvmrData(\"" + name + "\",\n" + value.dump() + "\n);\n";
+}
+
+std::string utf8Of(char32_t u) {
+  std::string out;
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+  return out;
+}
+
+// Where a selected item stands in the site: its index among the selected, or -1.
+class Places {
+ public:
+  explicit Places(const std::vector<int>& selected) : selected_(selected) {}
+  int of(int item) const {
+    const auto at = std::lower_bound(selected_.begin(), selected_.end(), item);
+    return at != selected_.end() && *at == item ? static_cast<int>(at - selected_.begin()) : -1;
+  }
+  // The indexes of the selected items numbered first..last - 1, as [from, to).
+  std::pair<int, int> range(int first, int last) const {
+    const auto from = std::lower_bound(selected_.begin(), selected_.end(), first);
+    const auto to = std::lower_bound(from, selected_.end(), last);
+    return {static_cast<int>(from - selected_.begin()), static_cast<int>(to - selected_.begin())};
+  }
+
+ private:
+  const std::vector<int>& selected_;
+};
+
+// A phone line's number as a tel: link takes it: its digits, with the '+' of a country code.
+std::string telOf(std::string_view value) {
+  std::string digits;
+  for (char c : value) {
+    if (std::isdigit(static_cast<unsigned char>(c)))
+      digits += c;
+    else if (c == '+' && digits.empty())
+      digits += c;
+  }
+  const bool enough = std::count_if(digits.begin(), digits.end(), [](char c) {
+                        return std::isdigit(static_cast<unsigned char>(c));
+                      }) >= 3;
+  return enough ? "tel:" + digits : "";
+}
+
+// The links of an item's lines between its first and its last block: [line, href] each.
+json linksOf(const EditionItem& it) {
+  json links = json::array();
+  size_t blocks = 1;
+  for (const auto& line : it.lines) blocks += line.empty() ? 1 : 0;
+  size_t block = 0;
+  for (size_t i = 0; i < it.lines.size(); ++i) {
+    const std::string& line = it.lines[i];
+    if (line.empty()) {
+      ++block;
+      continue;
+    }
+    if (block == 0 || block + 1 >= blocks) continue;
+    std::string href;
+    switch (lineKind(line)) {
+      case LineKind::kPhone:
+        href = telOf(splitLabel(line).value);
+        break;
+      case LineKind::kEmail:
+        href = "mailto:" + emailOf(line);
+        break;
+      case LineKind::kWeb:
+        href = webAddressOf(line);
+        break;
+      default:
+        break;
+    }
+    if (!href.empty()) links.push_back({i, href});
+  }
+  return links;
+}
+
+const char* geoKind(const std::string& code) {
+  if (isCountryCode(code)) return "country";
+  if (isScfCode(code)) return "scf";
+  return "state";
+}
+
+}  // namespace
+
+bool isSitePiece(std::string_view name) {
+  if (!name.starts_with("items-") || !name.ends_with(".js")) return false;
+  const std::string_view digits = name.substr(6, name.size() - 9);
+  return !digits.empty() &&
+         std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string siteFoldTables() {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += utf8Of(cp437ToUnicode(static_cast<unsigned char>(b)));
+  json upper = json::object();
+  const ByteFolding& folded = findCaseFolding();
+  for (int b = 128; b < 256; ++b)
+    if (folded[static_cast<size_t>(b)] != b)
+      upper[utf8Of(cp437ToUnicode(static_cast<unsigned char>(b)))] =
+          utf8Of(cp437ToUnicode(folded[static_cast<size_t>(b)]));
+  json plain = json::object();
+  for (char32_t u = 0x80; u < 0x10000; ++u)
+    if (const char* p = plainCapitals(u)) plain[utf8Of(u)] = p;
+  return json{{"cp437", all}, {"upper", upper}, {"plain", plain}}.dump();
+}
+
+std::vector<SiteFile> siteFiles(OpenedEdition& e, const std::vector<int>& selected,
+                                const std::vector<EditionItem>& items, std::string_view madeOn,
+                                std::string_view selection) {
+  const Places places(selected);
+  const int n = e.store.itemCount;
+  const Tables& t = e.store.tables;
+  std::vector<SiteFile> files;
+  for (const SiteAsset& a : siteAssets())
+    files.push_back({std::string(a.name), std::string(a.bytes)});
+
+  // The keyword lists, as KEYWORD mode lists them, of the selected items.
+  json keywords = json::array();
+  std::vector<std::vector<int>> keywordsOf(selected.size());
+  if (e.tablesLoaded) {
+    for (int row = 1; row <= t.keywordCount(); ++row) {
+      std::string problem;  // told already, by readEditionItems
+      json list = json::array();
+      for (int item : keywordItems(e, row, problem)) {
+        const int at = places.of(item);
+        if (at < 0) continue;
+        list.push_back(at);
+        keywordsOf[static_cast<size_t>(at)].push_back(static_cast<int>(keywords.size()));
+      }
+      if (!list.empty()) keywords.push_back({cp437ToUtf8(t.keyword(row).keyword), list});
+    }
+  }
+
+  // The geo rows with their items, each row's a run of the stored order; an item's own row is
+  // the innermost: its SCF's, else its state's or country's.
+  json geo = json::array();
+  std::vector<int> rowOf(selected.size(), -1);
+  const auto addRow = [&](const std::string& code, const char* kind, int first, int last) {
+    const auto [from, to] = places.range(first, last);
+    if (from == to) return;
+    const bool state = std::string_view(kind) == "state";
+    for (int i = from; i < to; ++i)
+      if (!state || rowOf[static_cast<size_t>(i)] < 0)
+        rowOf[static_cast<size_t>(i)] = static_cast<int>(geo.size());
+    geo.push_back({code, kind, from, to - from});
+  };
+  if (e.tablesLoaded) {
+    for (int row = 1; row <= t.geoEntryCount(); ++row) {
+      int count = 0;
+      if (!geoRowItemCount(t, row, n, count)) continue;
+      const std::string& code = t.geoRow(row).code;
+      const int first = t.geoRow(row).firstItem;
+      addRow(cp437ToUtf8(code), geoKind(code), first, first + count);
+    }
+    if (t.firstNonAddressItem > 0) addRow("", "none", t.firstNonAddressItem, n + 1);
+  }
+
+  // The names in name order, as the .NP file gives it.
+  json names = json::array();
+  std::vector<char> placed(selected.size(), 0);
+  for (int position = 1; position <= n; ++position) {
+    const int at = places.of(e.store.files.readNamePointer(position));
+    if (at < 0 || placed[static_cast<size_t>(at)]) continue;
+    placed[static_cast<size_t>(at)] = 1;
+    const EditionItem& it = items[static_cast<size_t>(selected[static_cast<size_t>(at)]) - 1];
+    names.push_back({at, it.name, readingName(it.name)});
+  }
+
+  // The items in pieces.
+  const size_t pieces = (selected.size() + kSiteItemsPerPiece - 1) / kSiteItemsPerPiece;
+  for (size_t piece = 0; piece < pieces; ++piece) {
+    json list = json::array();
+    for (size_t at = piece * kSiteItemsPerPiece;
+         at < std::min(selected.size(), (piece + 1) * kSiteItemsPerPiece); ++at) {
+      const EditionItem& it = items[static_cast<size_t>(selected[at]) - 1];
+      list.push_back({it.number, cp437ToUtf8(it.text), readingName(it.name), keywordsOf[at],
+                      rowOf[at], linksOf(it)});
+    }
+    const std::string name = "items-" + std::to_string(piece + 1);
+    files.push_back({name + ".js", dataFile(name, list)});
+  }
+
+  json edition = {{"made", std::string(madeOn)},
+                  {"items", selected.size()},
+                  {"editionItems", n},
+                  {"perPiece", kSiteItemsPerPiece},
+                  {"pieces", pieces},
+                  {"selection", std::string(selection)},
+                  {"fold", json::parse(siteFoldTables())}};
+  // The whole edition numbers its items 1..n itself; a selection says which numbers it holds.
+  if (static_cast<int>(selected.size()) != n) edition["numbers"] = selected;
+  files.push_back({"edition.js", dataFile("edition", edition)});
+  files.push_back({"names.js", dataFile("names", names)});
+  files.push_back({"keywords.js", dataFile("keywords", keywords)});
+  files.push_back({"geo.js", dataFile("geo", geo)});
+  return files;
+}
+
+}  // namespace kvmr::tool
