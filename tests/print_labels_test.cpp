@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "support/fixtures.hpp"
@@ -22,20 +26,37 @@ namespace {
 
 using test::PdfWord;
 
-// The sheets as the label makers give them, in points from the page's top left.
+// The sheets as their makers publish them, in points from the page's top left.
 struct Sheet {
   const char* name;
+  double pageWidth, pageHeight;
   int columns, rows;
   double left, top, across, down, width, height;
 };
 constexpr double in = 72, mm = 72 / 25.4;
-const Sheet kLetter30{"letter-30", 3,      10,         3.0 / 16 * in, 0.5 * in,
-                      2.75 * in,   1 * in, 2.625 * in, 1 * in};
-// The A4 rows fill the page's height but for a fraction of a millimetre, shared above and
-// below.
-const Sheet kA4x21{"a4-21", 3,         7,       0,        (297 - 7 * 42.3) / 2 * mm,
-                   70 * mm, 42.3 * mm, 70 * mm, 42.3 * mm};
-const Sheet kA4x24{"a4-24", 3, 8, 0, (297 - 8 * 37.0) / 2 * mm, 70 * mm, 37 * mm, 70 * mm, 37 * mm};
+constexpr double kLW = 8.5 * in, kLH = 11 * in, kAW = 210 * mm, kAH = 297 * mm;
+const Sheet kLetter30{"letter-30", kLW,       kLH,    3,          10,    3.0 / 16 * in,
+                      0.5 * in,    2.75 * in, 1 * in, 2.625 * in, 1 * in};
+const Sheet kLetter20{"letter-20", kLW,         kLH,    2,      10,    5.0 / 32 * in,
+                      0.5 * in,    4.1875 * in, 1 * in, 4 * in, 1 * in};
+const Sheet kLetter14{"letter-14", kLW,         kLH,          2,      7,           5.0 / 32 * in,
+                      0.8333 * in, 4.1875 * in, 4.0 / 3 * in, 4 * in, 4.0 / 3 * in};
+const Sheet kLetter10{"letter-10", kLW,         kLH,    2,      5,     5.0 / 32 * in,
+                      0.5 * in,    4.1875 * in, 2 * in, 4 * in, 2 * in};
+const Sheet kA4x21{"a4-21",    kAW,     kAH,       3,         7,        7.2 * mm,
+                   15.15 * mm, 66 * mm, 38.1 * mm, 63.5 * mm, 38.1 * mm};
+const Sheet kA4x24{"a4-24",   kAW,     kAH,       3,         8,        7.2 * mm,
+                   12.9 * mm, 66 * mm, 33.9 * mm, 63.5 * mm, 33.9 * mm};
+const Sheet kA4x14{"a4-14",    kAW,        kAH,       2,         7,        4.65 * mm,
+                   15.15 * mm, 101.6 * mm, 38.1 * mm, 99.1 * mm, 38.1 * mm};
+const Sheet kA4x16{"a4-16",   kAW,        kAH,       2,         8,        4.65 * mm,
+                   12.9 * mm, 101.6 * mm, 33.9 * mm, 99.1 * mm, 33.9 * mm};
+// Edge to edge across; the rows fill the page's height but for a fraction of a millimetre,
+// shared above and below.
+const Sheet kA4x21Edge{"a4-21-edge", kAW,     kAH,       3,       7,        0,
+                       0.15 * mm,    70 * mm, 42.3 * mm, 70 * mm, 42.3 * mm};
+const Sheet kA4x24Edge{"a4-24-edge", kAW,     kAH,     3,       8,      0,
+                       0.5 * mm,     70 * mm, 37 * mm, 70 * mm, 37 * mm};
 
 using test::tool;
 using test::ToolRun;
@@ -116,25 +137,53 @@ TEST_F(Labels, EverySelectedNameOnItsOwnLabelInOrderOnEachSheet) {
     std::vector<std::string> words;
     int pages;
     int firstSlot;
+    const char* asked = nullptr;  // the sheet by another name than its own
   } cases[] = {
       {kLetter30, {}, 18, 0},  // 539 items, 30 a sheet
+      {kLetter20, {}, 27, 0},
+      {kLetter14, {}, 39, 0},
+      {kLetter10, {}, 54, 0},
       {kA4x21, {}, 26, 0},
       {kA4x24, {}, 23, 0},
+      {kA4x14, {}, 39, 0},
+      {kA4x16, {}, 34, 0},
+      {kA4x21Edge, {}, 26, 0},
+      {kA4x24Edge, {}, 23, 0},
       {kLetter30, {"--start", "30"}, 19, 29},  // a sheet with one label left
       {kA4x24, {"--keyword", "GAMES", "--order", "name"}, 1, 0},
       {kA4x21, {"--geo", "MA", "--start", "5"}, 2, 4},  // 19 items from label 5 of 21
+      // By the product numbers on the boxes, in any case.
+      {kLetter30, {"--geo", "RI"}, 1, 0, "5160"},
+      {kLetter10, {"--geo", "RI"}, 1, 0, "8163"},
+      {kA4x21, {"--geo", "RI"}, 1, 0, "l7160"},
+      {kA4x16, {"--geo", "RI"}, 1, 0, "L7162"},
+      {kA4x24, {"--geo", "RI"}, 1, 0, "J8159"},
   };
   for (const auto& c : cases) {
-    std::string shown = c.sheet.name;
+    const std::string asked = c.asked ? c.asked : c.sheet.name;
+    std::string shown = asked;
     for (const auto& w : c.words) shown += " " + w;
     SCOPED_TRACE(shown);
     const std::string out = pdf("labels.pdf");
-    std::vector<std::string> args = {"print", sample, "--labels", c.sheet.name, "--out", out};
+    std::vector<std::string> args = {"print", sample, "--labels", asked, "--out", out};
     args.insert(args.end(), c.words.begin(), c.words.end());
     const ToolRun r = tool(args);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "") << "print writes nothing but its file";
     EXPECT_EQ(test::pdfPageCount(out), c.pages);
+    // Only on the edge-to-edge sheets would the text (0.1 in inside its label) come within
+    // the printers' margin, and they say so.
+    const bool edge = c.sheet.left + 0.1 * in < 4 * mm;
+    EXPECT_EQ(r.err.find(": the text of its labels would come nearer than 4 mm to the paper's") !=
+                  std::string::npos,
+              edge)
+        << r.err;
+    for (const PdfWord& w : test::pdfWords(out)) {
+      const double safe = 4 * mm - 0.01;
+      EXPECT_TRUE(w.xMin >= safe && w.yMin >= safe && w.xMax <= c.sheet.pageWidth - safe &&
+                  w.yMax <= c.sheet.pageHeight - safe)
+          << "\"" << w.text << "\" at " << w.xMin << "," << w.yMin << " is in the printers' margin";
+    }
 
     std::vector<std::string> selection;
     for (size_t i = 0; i < c.words.size(); i += 2)
@@ -193,7 +242,7 @@ TEST_F(Labels, EveryCharacterOfTheCodePageIsSetAndReadsBack) {
   std::ostringstream err;
   Progress progress(err, "x", false);
   test::writeFile(pdf("cp.pdf"),
-                  printLabels({&item}, *findLabelSheet("a4-24"), 1, "", cuts, progress));
+                  printLabels({&item}, *findLabelSheet("a4-24"), LabelPrint{}, "", cuts, progress));
   int outside = 0;
   EXPECT_EQ(labelTexts(pdf("cp.pdf"), kA4x24, outside),
             std::vector<std::string>{item.lines[0] + " " + item.lines[1]});
@@ -248,6 +297,140 @@ TEST_F(Labels, AnItemWithoutAnAddressIsToldAsItsLabelHoldsOnlyTheName) {
       << r.err;
 }
 
+// The words of a print, page by page, as text and where they stand.
+std::vector<std::string> placedWords(const std::string& pdf) {
+  std::vector<std::string> out;
+  char at[96];
+  for (const PdfWord& w : test::pdfWords(pdf)) {
+    std::snprintf(at, sizeof at, "%d %.2f %.2f %.2f %.2f ", w.page, w.xMin, w.yMin, w.xMax, w.yMax);
+    out.push_back(at + w.text);
+  }
+  return out;
+}
+
+TEST_F(Labels, ASheetBySizesPrintsAsTheNamedSheetAndAnOffsetMovesEveryLabel) {
+  const std::vector<std::string> geo = {"--geo", "MA"};
+  auto print = [&](std::vector<std::string> words) {
+    std::vector<std::string> args = {"print", sample, "--out", pdf("s.pdf")};
+    args.insert(args.end(), words.begin(), words.end());
+    args.insert(args.end(), geo.begin(), geo.end());
+    const ToolRun r = tool(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return placedWords(pdf("s.pdf"));
+  };
+  struct Case {
+    const char* named;
+    std::vector<std::string> sizes;
+  } cases[] = {
+      {"a4-21",
+       {"--labels", "63.5x38.1@3x7", "--pitch", "66x38.1", "--margins", "7.25,15.15", "--paper",
+        "a4"}},
+      {"a4-21", {"--labels", "63.5x38.1@3x7", "--pitch", "66x38.1", "--paper", "a4"}},  // centred
+      {"letter-30", {"--labels", "2.625x1in@3x10", "--pitch", "2.75x1", "--margins", "0.1875,0.5"}},
+      {"a4-24-edge", {"--labels", "70x37@3x8", "--paper", "a4"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sizes[1]);
+    const std::vector<std::string> named = print({"--labels", c.named});
+    ASSERT_FALSE(named.empty());
+    EXPECT_EQ(print(c.sizes), named);
+  }
+  print({"--labels", "a4-14"});
+  const std::vector<PdfWord> plain = test::pdfWords(pdf("s.pdf"));
+  print({"--labels", "a4-14", "--offset", "1.5,-2"});
+  const std::vector<PdfWord> moved = test::pdfWords(pdf("s.pdf"));
+  ASSERT_EQ(moved.size(), plain.size());
+  for (size_t i = 0; i < plain.size(); ++i) {
+    EXPECT_EQ(moved[i].text, plain[i].text);
+    EXPECT_NEAR(moved[i].xMin - plain[i].xMin, 1.5 * mm, 0.01) << "1.5 mm to the right";
+    EXPECT_NEAR(moved[i].yMin - plain[i].yMin, -2 * mm, 0.01) << "2 mm up";
+  }
+}
+
+// The grey of the page (1 = white) at x, y points, drawn at 4 pixels a point.
+class Picture {
+ public:
+  explicit Picture(const std::string& pdf) {
+    const std::string base = pdf + ".page";
+    test::commandOutput("pdftoppm -gray -r 288 -f 1 -l 1 -singlefile " + pdf + " " + base);
+    std::ifstream file(base + ".pgm", std::ios::binary);
+    std::string magic;
+    int most = 0;
+    file >> magic >> width_ >> height_ >> most;
+    file.get();
+    pixels_.resize(static_cast<size_t>(width_) * height_);
+    file.read(reinterpret_cast<char*>(pixels_.data()), static_cast<long>(pixels_.size()));
+  }
+  bool ok() const { return width_ > 0 && !pixels_.empty(); }
+  // The darkest pixel within half a point of x, y.
+  double darkest(double x, double y) const {
+    int least = 255;
+    for (int py = static_cast<int>(y * 4) - 2; py <= static_cast<int>(y * 4) + 2; ++py)
+      for (int px = static_cast<int>(x * 4) - 2; px <= static_cast<int>(x * 4) + 2; ++px)
+        if (px >= 0 && py >= 0 && px < width_ && py < height_)
+          least = std::min<int>(least, pixels_[static_cast<size_t>(py) * width_ + px]);
+    return least / 255.0;
+  }
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::vector<unsigned char> pixels_;
+};
+
+TEST_F(Labels, AnOutlineDrawsEveryLabelsEdgesWhereTheSheetHasThem) {
+  if (test::commandOutput("command -v pdftoppm").empty()) GTEST_SKIP() << "no pdftoppm";
+  for (const Sheet* s : {&kA4x21, &kLetter14}) {
+    SCOPED_TRACE(s->name);
+    for (bool outline : {true, false}) {
+      std::vector<std::string> args = {"print", sample,       "--labels", s->name,
+                                       "--out", pdf("o.pdf"), "--geo",    "RI"};
+      if (outline) args.push_back("--outline");
+      ASSERT_EQ(tool(args).status, 0);
+      const Picture page(pdf("o.pdf"));
+      ASSERT_TRUE(page.ok());
+      for (int row = 0; row < s->rows; ++row)
+        for (int column = 0; column < s->columns; ++column) {
+          const double x = s->left + column * s->across, y = s->top + row * s->down;
+          // Each edge at its middle, the empty labels' too; nothing just inside them.
+          const std::pair<double, double> edges[] = {{x + s->width / 2, y},
+                                                     {x + s->width / 2, y + s->height},
+                                                     {x, y + s->height / 2},
+                                                     {x + s->width, y + s->height / 2}};
+          for (const auto& [ex, ey] : edges)
+            EXPECT_EQ(page.darkest(ex, ey) < 0.8, outline) << row << "," << column;
+          EXPECT_GT(page.darkest(x + s->width / 2, y + 2.5), 0.95);
+        }
+    }
+  }
+}
+
+TEST_F(Labels, ALongLineWrapsAndALongNameKeepsTheSizeOfTheLinesUnderIt) {
+  test::BuiltFolder b(
+      "item\nname: NORTHEAST REGIONAL CONVENTION CALENDAR/THE\n"
+      "line: STUDENT ACTIVITIES CENTER, SCIENCE FICTION ROOM 214B\nline: 1 MAIN ST\n"
+      "city: AMHERST\nstate: MA\nzip: 01002\nkeywords: DB\nend\n");
+  ASSERT_EQ(b.problems, "");
+  for (const Sheet* s : {&kLetter30, &kA4x24}) {
+    SCOPED_TRACE(s->name);
+    const ToolRun r = tool({"print", b.dir.str(), "--labels", s->name, "--out", pdf("w.pdf")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "nothing cut, nothing left out";
+    int outside = 0;
+    EXPECT_EQ(labelTexts(pdf("w.pdf"), *s, outside),
+              std::vector<std::string>{"THE NORTHEAST REGIONAL CONVENTION CALENDAR STUDENT "
+                                       "ACTIVITIES CENTER, SCIENCE FICTION ROOM 214B 1 MAIN ST "
+                                       "AMHERST, MA 01002"});
+    const std::vector<PdfWord> words = test::pdfWords(pdf("w.pdf"));
+    std::set<double> tops;
+    for (const PdfWord& w : words) {
+      tops.insert(std::round(w.yMin * 10) / 10);
+      EXPECT_NEAR(w.yMax - w.yMin, words[0].yMax - words[0].yMin, 0.01)
+          << w.text << ": the whole label is set at one size";
+    }
+    EXPECT_GE(tops.size(), 6U) << "the long name and the long line each take two lines";
+  }
+}
+
 TEST_F(Labels, RefusalsWriteNothing) {
   const std::string out = pdf("never.pdf");
   struct Case {
@@ -257,7 +440,34 @@ TEST_F(Labels, RefusalsWriteNothing) {
   } cases[] = {
       {{"print", sample, "--labels", "letter-31", "--out", out},
        2,
-       "unknown sheet letter-31 (letter-30, a4-21 or a4-24)"},
+       "unknown sheet letter-31 (letter-30, letter-20, letter-14, letter-10, a4-21, a4-24, "
+       "a4-14, a4-16, a4-21-edge or a4-24-edge, a product number, or "
+       "WIDTHxHEIGHT@COLUMNSxROWS)"},
+      {{"print", sample, "--labels", "63.5x38.1@3", "--out", out},
+       2,
+       "--labels takes COLUMNSxROWS after its @, as 3x7, not 3"},
+      {{"print", sample, "--labels", "63.5x38.1@0x7", "--out", out}, 2, "not 0x7"},
+      {{"print", sample, "--labels", "63.5xwide@3x7", "--out", out},
+       2,
+       "--labels takes lengths in mm (or in inches, ending in \"in\"), not wide"},
+      {{"print", sample, "--labels", "63.5x38.1@3x7", "--pitch", "60x38.1", "--out", out},
+       2,
+       "--pitch 60x38.1 would set the labels over each other"},
+      {{"print", sample, "--labels", "70x38.1@3x8", "--pitch", "71x38.1", "--paper", "a4", "--out",
+        out},
+       2,
+       "the labels of 70x38.1@3x8 do not fit on the paper"},
+      {{"print", sample, "--labels", "63.5x38.1@3x7", "--margins", "7.25", "--out", out},
+       2,
+       "--margins takes two lengths, as 66,38.1, not 7.25"},
+      {{"print", sample, "--labels", "a4-21", "--pitch", "66x38.1", "--out", out},
+       2,
+       "--pitch and --margins are for a sheet given by its sizes: a4-21 has its own"},
+      {{"print", sample, "--labels", "letter-30", "--offset", "30,0", "--out", out},
+       2,
+       "--offset takes X,Y in mm, each from -20 to 20 (as 1.5,-0.5), not 30,0"},
+      {{"print", sample, "--labels", "letter-30", "--offset", "1", "--out", out}, 2, "not 1"},
+      {{"print", sample, "--directory", "--outline", "--out", out}, 2, "--outline is for --labels"},
       {{"print", sample, "--labels", "letter-30"}, 2, "print needs --out FILE.pdf"},
       {{"print", sample, "--out", out}, 2, "print takes one of --labels SHEET and --directory"},
       {{"print", sample, "--labels", "letter-30", "--start", "31", "--out", out},

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <iostream>
 
 #include "store/carried_folder.hpp"
@@ -12,6 +13,7 @@
 #include "tool/edition/selection.hpp"
 #include "tool/print/directory.hpp"
 #include "tool/print/labels.hpp"
+#include "tool/print/pdf.hpp"
 #include "tool/print/progress.hpp"
 #include "tool/support/arguments.hpp"
 #include "tool/support/failure.hpp"
@@ -69,29 +71,67 @@ int startLabel(const std::string* start, const LabelSheet& sheet) {
   return n;
 }
 
+// --offset X,Y in mm, either way: a printer's drift is a few millimetres at most.
+void labelOffset(const std::string& text, LabelPrint& how) {
+  constexpr double kMost = 20;
+  const size_t comma = text.find(',');
+  double xy[2] = {0, 0};
+  bool good = comma != std::string::npos;
+  for (int i = 0; good && i < 2; ++i) {
+    const std::string part = i == 0 ? text.substr(0, comma) : text.substr(comma + 1);
+    try {
+      size_t used = 0;
+      xy[i] = std::stod(part, &used);
+      good = used == part.size() && std::abs(xy[i]) <= kMost;
+    } catch (const std::exception&) {
+      good = false;
+    }
+  }
+  if (!good)
+    throw UsageError("--offset takes X,Y in mm, each from -20 to 20 (as 1.5,-0.5), not " + text);
+  how.offsetX = xy[0] * kPointsPerMm;
+  how.offsetY = xy[1] * kPointsPerMm;
+}
+
 }  // namespace
 
 int printCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
-  std::vector<std::string> allowed = {"--labels", "--out", "--start", "--tables", "--paper"};
+  std::vector<std::string> allowed = {"--labels", "--out",   "--start",   "--tables",
+                                      "--paper",  "--pitch", "--margins", "--offset"};
   allowed.insert(allowed.end(), kSelectionOptions.begin(), kSelectionOptions.end());
-  const Arguments a = parseArguments(args, 1, allowed, {"--directory"}, kRepeatedSelectionOptions);
+  const Arguments a =
+      parseArguments(args, 1, allowed, {"--directory", "--outline"}, kRepeatedSelectionOptions);
   if (a.positional.size() != 1) throw UsageError("print takes one DIR");
   const std::string* labels = a.option("--labels");
   const bool directory = a.flag("--directory");
   if (!labels == !directory) throw UsageError("print takes one of --labels SHEET and --directory");
-  const LabelSheet* sheet = nullptr;
-  if (labels) {
-    sheet = findLabelSheet(*labels);
-    if (!sheet) throw UsageError("unknown sheet " + *labels + " (" + labelSheetNames() + ")");
-  } else if (a.option("--start")) {
-    throw UsageError("--start is for --labels: the label of the first sheet to begin on");
-  }
-  const int start = sheet ? startLabel(a.option("--start"), *sheet) : 1;
   const DirectoryPaper* paper = findDirectoryPaper("letter");
   if (const std::string* name = a.option("--paper")) {
-    if (sheet) throw UsageError("--paper is for --directory: a sheet of labels has its own");
     paper = findDirectoryPaper(*name);
     if (!paper) throw UsageError("unknown paper " + *name + " (letter or a4)");
+  }
+  std::optional<LabelSheet> sheet;
+  LabelPrint how;
+  if (labels) {
+    sheet = findLabelSheet(*labels);
+    if (sheet && a.option("--paper"))
+      throw UsageError("--paper is for --directory and a sheet given by its sizes: " + *labels +
+                       " has its own");
+    if (sheet && (a.option("--pitch") || a.option("--margins")))
+      throw UsageError("--pitch and --margins are for a sheet given by its sizes: " + *labels +
+                       " has its own");
+    if (!sheet && labels->find('@') == std::string::npos)
+      throw UsageError("unknown sheet " + *labels + " (" + labelSheetNames() +
+                       ", a product number, or WIDTHxHEIGHT@COLUMNSxROWS)");
+    if (!sheet)
+      sheet = customLabelSheet(*labels, a.option("--pitch"), a.option("--margins"), paper->width,
+                               paper->height);
+    how.start = startLabel(a.option("--start"), *sheet);
+    if (const std::string* offset = a.option("--offset")) labelOffset(*offset, how);
+    how.outline = a.flag("--outline");
+  } else {
+    for (const char* word : {"--start", "--pitch", "--margins", "--offset", "--outline"})
+      if (a.option(word) || a.flag(word)) throw UsageError(std::string(word) + " is for --labels");
   }
   const Selection selection = selectionFrom(a);
   if (directory && a.option("--order") && selection.order != ItemOrder::kName)
@@ -124,7 +164,7 @@ int printCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   const std::string made(carried.madeOn);
   std::string pdf;
   if (sheet) {
-    pdf = printLabels(chosen, *sheet, start, made, cuts, progress);
+    pdf = printLabels(chosen, *sheet, how, made, cuts, progress);
   } else {
     // Its index of keywords and places is made from the tables.
     if (!e.tablesLoaded) throw Failure(dir + ": " + problems.front() + "; no directory printed");

@@ -1,89 +1,188 @@
 #include "tool/print/labels.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 
 #include "tool/edition/item_lines.hpp"
 #include "tool/edition/reading_name.hpp"
 #include "tool/print/pdf.hpp"
+#include "tool/support/arguments.hpp"
+#include "tool/support/failure.hpp"
 
 namespace kvmr::tool {
 
 namespace {
 
-constexpr double kLetterWidth = 8.5 * kPointsPerInch, kLetterHeight = 11 * kPointsPerInch;
-constexpr double kA4Width = 210 * kPointsPerMm, kA4Height = 297 * kPointsPerMm;
 constexpr double in = kPointsPerInch, mm = kPointsPerMm;
+constexpr double kLetterWidth = 8.5 * in, kLetterHeight = 11 * in;
+constexpr double kA4Width = 210 * mm, kA4Height = 297 * mm;
 
-// The A4 sheets have no margin across and their rows fill all but a fraction of a
-// millimetre of the page's height (7 x 42.3 mm and 8 x 37 mm of 297 mm): the rows stand in
-// the middle of the page, which is where the labels are.
-constexpr LabelSheet kSheets[] = {
-    {"letter-30", kLetterWidth, kLetterHeight, 3, 10, 3.0 / 16 * in, 0.5 * in, 2.75 * in, 1 * in,
-     2.625 * in, 1 * in},
-    {"a4-21", kA4Width, kA4Height, 3, 7, 0, (297 - 7 * 42.3) / 2 * mm, 70 * mm, 42.3 * mm, 70 * mm,
-     42.3 * mm},
-    {"a4-24", kA4Width, kA4Height, 3, 8, 0, (297 - 8 * 37.0) / 2 * mm, 70 * mm, 37 * mm, 70 * mm,
-     37 * mm},
+struct KnownSheet {
+  const char* name;
+  const char* products;  // the numbers on the boxes such sheets are sold in, blank-separated
+  const char* what;
+  double pageWidth, pageHeight;
+  int columns, rows;
+  double left, top, across, down, width, height;
 };
+
+// As their makers publish them. The edge-to-edge A4 sheets have no margin across and their
+// rows fill all but a fraction of a millimetre of the page's height, which is shared above
+// and below.
+constexpr KnownSheet kSheets[] = {
+    {"letter-30", "5160 5260 5960 8160", "US Letter, 3 x 10 labels of 2 5/8 x 1 in", kLetterWidth,
+     kLetterHeight, 3, 10, 3.0 / 16 * in, 0.5 * in, 2.75 * in, 1 * in, 2.625 * in, 1 * in},
+    {"letter-20", "5161 8161", "US Letter, 2 x 10 labels of 4 x 1 in", kLetterWidth, kLetterHeight,
+     2, 10, 5.0 / 32 * in, 0.5 * in, 4.1875 * in, 1 * in, 4 * in, 1 * in},
+    {"letter-14", "5162 8162", "US Letter, 2 x 7 labels of 4 x 1 1/3 in", kLetterWidth,
+     kLetterHeight, 2, 7, 5.0 / 32 * in, (11 - 7 * 4.0 / 3) / 2 * in, 4.1875 * in, 4.0 / 3 * in,
+     4 * in, 4.0 / 3 * in},
+    {"letter-10", "5163 8163", "US Letter, 2 x 5 labels of 4 x 2 in", kLetterWidth, kLetterHeight,
+     2, 5, 5.0 / 32 * in, 0.5 * in, 4.1875 * in, 2 * in, 4 * in, 2 * in},
+    {"a4-21", "L7160 J8160", "A4, 3 x 7 labels of 63.5 x 38.1 mm", kA4Width, kA4Height, 3, 7,
+     7.25 * mm, 15.15 * mm, 66 * mm, 38.1 * mm, 63.5 * mm, 38.1 * mm},
+    {"a4-24", "L7159 J8159", "A4, 3 x 8 labels of 63.5 x 33.9 mm", kA4Width, kA4Height, 3, 8,
+     7.25 * mm, 12.9 * mm, 66 * mm, 33.9 * mm, 63.5 * mm, 33.9 * mm},
+    {"a4-14", "L7163 J8163", "A4, 2 x 7 labels of 99.1 x 38.1 mm", kA4Width, kA4Height, 2, 7,
+     4.65 * mm, 15.15 * mm, 101.6 * mm, 38.1 * mm, 99.1 * mm, 38.1 * mm},
+    {"a4-16", "L7162 J8162", "A4, 2 x 8 labels of 99.1 x 33.9 mm", kA4Width, kA4Height, 2, 8,
+     4.65 * mm, 12.9 * mm, 101.6 * mm, 33.9 * mm, 99.1 * mm, 33.9 * mm},
+    {"a4-21-edge", "", "A4, 3 x 7 labels of 70 x 42.3 mm, edge to edge across", kA4Width, kA4Height,
+     3, 7, 0, (297 - 7 * 42.3) / 2 * mm, 70 * mm, 42.3 * mm, 70 * mm, 42.3 * mm},
+    {"a4-24-edge", "", "A4, 3 x 8 labels of 70 x 37 mm, edge to edge across", kA4Width, kA4Height,
+     3, 8, 0, (297 - 8 * 37.0) / 2 * mm, 70 * mm, 37 * mm, 70 * mm, 37 * mm},
+};
+
+LabelSheet sheetOf(const KnownSheet& k) {
+  return {k.name, k.pageWidth, k.pageHeight, k.columns, k.rows,  k.left,
+          k.top,  k.across,    k.down,       k.width,   k.height};
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
 
 // Inside a label the text keeps clear of its edges, where a label's die cut may stray.
 constexpr double kSideMargin = 0.1 * in;
 constexpr double kTopMargin = 0.06 * in;
 constexpr double kLargest = 10, kFloor = 6.5, kStep = 0.5;
 
-struct Fitted {
-  std::vector<std::string> lines;
-  std::vector<double> sizes, heights;  // each line's own
-  double height = 0;                   // of them all
+struct SetLine {
+  std::string text;
+  bool bold = false;
+  bool continued = false;  // the rest of a line wrapped, set in from the left
+  bool cut = false;        // a word wider than the label
 };
 
-Font lineFont(size_t line, double size) { return Font{size, line == 0, false}; }
+struct Fitted {
+  std::vector<SetLine> lines;
+  double size = kLargest;
+  double lineHeight = 0;
+  double height = 0;
+};
 
-// Each line at the largest size up to `most` at which it fits across, but not below the
-// floor.
-void sizeLines(Pdf& pdf, double most, double width, Fitted& f) {
-  f.sizes.clear();
-  f.heights.clear();
-  f.height = 0;
-  for (size_t i = 0; i < f.lines.size(); ++i) {
-    double size = most;
-    while (size - kStep >= kFloor && pdf.measure(f.lines[i], lineFont(i, size)).width > width)
-      size -= kStep;
-    f.sizes.push_back(size);
-    f.heights.push_back(pdf.measure("Ag", lineFont(i, size)).height);
-    f.height += f.heights.back();
+Font lineFont(bool bold, double size) { return Font{size, bold, false}; }
+double continuedIndent(double size) { return 0.8 * size; }
+
+std::vector<std::string> wordsOf(const std::string& line) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while (at < line.size()) {
+    const size_t end = std::min(line.find(' ', at), line.size());
+    if (end > at) words.push_back(line.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
+}
+
+// The label's lines at `size`, each wrapped at its word ends into `width`.
+Fitted wrapAt(Pdf& pdf, const std::vector<std::string>& lines, double size, double width) {
+  Fitted f;
+  f.size = size;
+  f.lineHeight = pdf.measure("Ag", lineFont(true, size)).height;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Font font = lineFont(i == 0, size);
+    const std::vector<std::string> words = wordsOf(lines[i]);
+    if (words.empty()) continue;
+    std::string current = words[0];
+    bool continued = false;
+    auto room = [&] { return width - (continued ? continuedIndent(size) : 0); };
+    auto flush = [&] {
+      f.lines.push_back({current, i == 0, continued, pdf.measure(current, font).width > room()});
+      continued = true;
+    };
+    for (size_t w = 1; w < words.size(); ++w) {
+      const std::string longer = current + " " + words[w];
+      if (pdf.measure(longer, font).width <= room()) {
+        current = longer;
+      } else {
+        flush();
+        current = words[w];
+      }
+    }
+    flush();
+  }
+  f.height = f.lineHeight * static_cast<double>(f.lines.size());
+  return f;
+}
+
+// The largest size, down to the floor, at which the lines wrapped fit; then the address
+// lines just above the location line give way, so that the name and the place the post
+// goes to stay; a word still too wide is cut.
+Fitted fitLabel(Pdf& pdf, std::vector<std::string> lines, double width, double height,
+                const std::string& who, std::vector<std::string>& notes) {
+  for (;;) {
+    Fitted f;
+    for (double size = kLargest; size >= kFloor; size -= kStep) {
+      f = wrapAt(pdf, lines, size, width);
+      if (f.height <= height) break;
+    }
+    if (f.height <= height || lines.size() <= 1) {
+      for (const auto& l : f.lines)
+        if (l.cut) notes.push_back(who + ": the line \"" + l.text + "\" cut at the label's edge");
+      return f;
+    }
+    const size_t drop = lines.size() >= 3 ? lines.size() - 2 : lines.size() - 1;
+    notes.push_back(who + ": the line \"" + lines[drop] + "\" left out");
+    lines.erase(lines.begin() + static_cast<long>(drop));
   }
 }
 
-// A line too wide is set smaller on its own; lines too many together all smaller, down
-// to the floor; then the address lines just above the location line give way first, so
-// the name and the place the post goes to stay; a line still too wide is cut.
-Fitted fitLabel(Pdf& pdf, std::vector<std::string> lines, double width, double height,
-                const std::string& who, std::vector<std::string>& cuts) {
-  Fitted f;
-  f.lines = std::move(lines);
-  for (double most = kLargest; most >= kFloor; most -= kStep) {
-    sizeLines(pdf, most, width, f);
-    if (f.height <= height) break;
+// A length of the custom sheet's words: a number, in the unit `unit` points.
+double length(const std::string& text, double unit, const std::string& what) {
+  size_t used = 0;
+  double v = 0;
+  try {
+    v = std::stod(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
   }
-  while (f.height > height && f.lines.size() > 1) {
-    const size_t drop = f.lines.size() >= 3 ? f.lines.size() - 2 : f.lines.size() - 1;
-    cuts.push_back(who + ": the line \"" + f.lines[drop] + "\" left out");
-    f.lines.erase(f.lines.begin() + static_cast<long>(drop));
-    sizeLines(pdf, kFloor, width, f);
-  }
-  for (size_t i = 0; i < f.lines.size(); ++i)
-    if (pdf.measure(f.lines[i], lineFont(i, f.sizes[i]), Fit::kCut, width).cut)
-      cuts.push_back(who + ": the line \"" + f.lines[i] + "\" cut at the label's edge");
-  return f;
+  if (used == 0 || used != text.size() || !std::isfinite(v) || v < 0 || text[0] == '+')
+    throw UsageError(what + " takes lengths in mm (or in inches, ending in \"in\"), not " + text);
+  return v * unit;
+}
+
+// "AxB" (or "A,B") as two lengths.
+std::pair<double, double> pair(const std::string& text, char between, double unit,
+                               const std::string& what) {
+  const size_t x = text.find(between);
+  if (x == std::string::npos)
+    throw UsageError(what + " takes two lengths, as 66" + between + "38.1, not " + text);
+  return {length(text.substr(0, x), unit, what), length(text.substr(x + 1), unit, what)};
 }
 
 }  // namespace
 
-const LabelSheet* findLabelSheet(const std::string& name) {
-  for (const auto& s : kSheets)
-    if (name == s.name) return &s;
-  return nullptr;
+std::optional<LabelSheet> findLabelSheet(const std::string& name) {
+  const std::string asked = upper(name);
+  for (const auto& s : kSheets) {
+    if (asked == upper(s.name)) return sheetOf(s);
+    for (const auto& product : wordsOf(s.products))
+      if (asked == product) return sheetOf(s);
+  }
+  return std::nullopt;
 }
 
 std::string labelSheetNames() {
@@ -92,6 +191,53 @@ std::string labelSheetNames() {
   for (size_t i = 0; i < n; ++i)
     names += std::string(i == 0 ? "" : i + 1 == n ? " or " : ", ") + kSheets[i].name;
   return names;
+}
+
+LabelSheet customLabelSheet(const std::string& size, const std::string* pitch,
+                            const std::string* margins, double paperWidth, double paperHeight) {
+  const size_t at = size.find('@');
+  if (at == std::string::npos)
+    throw UsageError("--labels takes a sheet's name or WIDTHxHEIGHT@COLUMNSxROWS, not " + size);
+  std::string label = size.substr(0, at);
+  double unit = mm;
+  if (label.size() > 2 && label.compare(label.size() - 2, 2, "in") == 0) {
+    unit = in;
+    label.resize(label.size() - 2);
+  }
+  LabelSheet s;
+  s.name = size;
+  s.pageWidth = paperWidth;
+  s.pageHeight = paperHeight;
+  std::tie(s.width, s.height) = pair(label, 'x', unit, "--labels");
+  const std::string grid = size.substr(at + 1);
+  const size_t x = grid.find('x');
+  try {
+    size_t used = 0;
+    s.columns = std::stoi(grid.substr(0, x), &used);
+    if (x == std::string::npos || used != x) s.columns = 0;
+    s.rows = std::stoi(grid.substr(x + 1), &used);
+    if (used != grid.size() - x - 1) s.rows = 0;
+  } catch (const std::exception&) {
+    s.columns = s.rows = 0;
+  }
+  if (s.columns < 1 || s.rows < 1 || s.columns > 20 || s.rows > 50 || !std::isdigit(grid[0]))
+    throw UsageError("--labels takes COLUMNSxROWS after its @, as 3x7, not " + grid);
+  if (s.width <= 0 || s.height <= 0) throw UsageError("--labels takes labels of some size");
+  s.across = s.width;
+  s.down = s.height;
+  if (pitch) std::tie(s.across, s.down) = pair(*pitch, 'x', unit, "--pitch");
+  if (s.across < s.width || s.down < s.height)
+    throw UsageError("--pitch " + *pitch + " would set the labels over each other");
+  const double wide = (s.columns - 1) * s.across + s.width;
+  const double tall = (s.rows - 1) * s.down + s.height;
+  s.left = (paperWidth - wide) / 2;
+  s.top = (paperHeight - tall) / 2;
+  if (margins) std::tie(s.left, s.top) = pair(*margins, ',', unit, "--margins");
+  // A hundredth of a millimetre of slack, for sizes rounded as the makers print them.
+  const double slack = 0.01 * mm;
+  if (s.left + wide > paperWidth + slack || s.top + tall > paperHeight + slack)
+    throw UsageError("the labels of " + size + " do not fit on the paper");
+  return s;
 }
 
 std::vector<std::string> labelLines(const EditionItem& item) {
@@ -113,37 +259,68 @@ std::vector<std::string> labelLines(const EditionItem& item) {
 }
 
 std::string printLabels(const std::vector<const EditionItem*>& items, const LabelSheet& sheet,
-                        int start, const std::string& made, std::vector<std::string>& cuts,
-                        Progress& progress) {
+                        const LabelPrint& how, const std::string& made,
+                        std::vector<std::string>& notes, Progress& progress) {
   Pdf pdf(sheet.pageWidth, sheet.pageHeight, "Labels", made);
-  const double width = sheet.width - 2 * kSideMargin;
-  const double height = sheet.height - 2 * kTopMargin;
-  int slot = start - 1;
+  const double safe = kSafeMarginMm * mm;
+  bool clipped = false;
+  auto labelAt = [&](int slot) {
+    return std::pair(sheet.left + how.offsetX + (slot % sheet.columns) * sheet.across,
+                     sheet.top + how.offsetY + (slot / sheet.columns) * sheet.down);
+  };
+  auto outlines = [&] {
+    if (!how.outline) return;
+    for (int slot = 0; slot < sheet.perSheet(); ++slot) {
+      const auto [x, y] = labelAt(slot);
+      pdf.frame(x, y, sheet.width, sheet.height, 0.3);
+    }
+  };
+  const int total =
+      (how.start - 1 + static_cast<int>(items.size()) + sheet.perSheet() - 1) / sheet.perSheet();
+  int slot = how.start - 1;
+  outlines();
   for (const EditionItem* item : items) {
     if (slot == sheet.perSheet()) {
       pdf.endPage();
-      progress.pages(
-          pdf.pagesEnded(),
-          (start - 1 + static_cast<int>(items.size()) + sheet.perSheet() - 1) / sheet.perSheet());
+      progress.pages(pdf.pagesEnded(), total);
+      outlines();
       slot = 0;
     }
-    const double x = sheet.left + (slot % sheet.columns) * sheet.across;
-    const double y = sheet.top + (slot / sheet.columns) * sheet.down;
+    const auto [x, y] = labelAt(slot);
+    // The text's room: the label less its own margins, and never nearer the paper's edge
+    // than most printers can print.
+    const double left = std::max(x + kSideMargin, safe);
+    const double right = std::min(x + sheet.width - kSideMargin, sheet.pageWidth - safe);
+    const double top = std::max(y + kTopMargin, safe);
+    const double bottom = std::min(y + sheet.height - kTopMargin, sheet.pageHeight - safe);
+    if (left > x + kSideMargin || right < x + sheet.width - kSideMargin || top > y + kTopMargin ||
+        bottom < y + sheet.height - kTopMargin)
+      clipped = true;
+    if (right - left < 0.5 * in || bottom - top < 0.25 * in)
+      throw Failure("the labels of " + sheet.name + " stand too near the paper's edge (" +
+                    "or off it) to print on");
     const std::string who = "item " + std::to_string(item->number) + " (" + item->name + ")";
     const std::vector<std::string> lines = labelLines(*item);
     // A label that can reach no one is still printed where it was asked for, but told.
-    if (lines.size() < 2) cuts.push_back(who + ": no address; its label holds the name alone");
-    const Fitted f = fitLabel(pdf, lines, width, height, who, cuts);
-    // The lines stand in the middle of the label, top to bottom.
-    double lineY = y + (sheet.height - f.height) / 2;
-    for (size_t i = 0; i < f.lines.size(); ++i) {
-      pdf.draw(x + kSideMargin, lineY, f.lines[i], lineFont(i, f.sizes[i]), Fit::kCut, width);
-      lineY += f.heights[i];
+    if (lines.size() < 2) notes.push_back(who + ": no address; its label holds the name alone");
+    const Fitted f = fitLabel(pdf, lines, right - left, bottom - top, who, notes);
+    // The lines stand in the middle of the label's room, top to bottom.
+    double lineY = top + (bottom - top - f.height) / 2;
+    for (const SetLine& l : f.lines) {
+      const double indent = l.continued ? continuedIndent(f.size) : 0;
+      pdf.draw(left + indent, lineY, l.text, lineFont(l.bold, f.size), Fit::kCut,
+               right - left - indent);
+      lineY += f.lineHeight;
     }
     ++slot;
   }
   pdf.endPage();
   progress.done(pdf.pagesEnded());
+  if (clipped)
+    notes.insert(notes.begin(), sheet.name + ": the text of its labels would come nearer than " +
+                                    std::to_string(static_cast<int>(kSafeMarginMm)) +
+                                    " mm to the paper's edge, where most printers cannot "
+                                    "print; it is kept that far in");
   return pdf.finish();
 }
 

@@ -125,6 +125,14 @@ void Pdf::rule(double x1, double y1, double x2, double y2, double lineWidth) {
   cairo_stroke(cr);
 }
 
+void Pdf::frame(double x, double y, double width, double height, double lineWidth) {
+  cairo_t* cr = parts_->cr;
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_width(cr, lineWidth);
+  cairo_rectangle(cr, x, y, width, height);
+  cairo_stroke(cr);
+}
+
 void Pdf::endPage() {
   cairo_show_page(parts_->cr);
   ++pages_;

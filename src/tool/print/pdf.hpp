@@ -47,6 +47,8 @@ class Pdf {
                Fit fit = Fit::kOneLine, double width = 0, double indent = 0,
                bool alignRight = false);
   void rule(double x1, double y1, double x2, double y2, double lineWidth = 0.5);
+  // The edges of the rectangle `width` x `height` whose top left corner is at x, y.
+  void frame(double x, double y, double width, double height, double lineWidth = 0.5);
 
   // Ends the page being drawn; the next drawing starts a new one.
   void endPage();
