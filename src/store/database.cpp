@@ -175,6 +175,14 @@ void DatabaseFiles::checkItemSpan(long start, long length) const {
     throw RuntimeError(
         kBadRecordNumber, kAtReadItem,
         "an item of " + dataName_ + " starts at byte position " + std::to_string(start));
+  // The last item ends with the file: one that starts past the end says the file is
+  // shorter than the records, which is what the user has to hear, not the length.
+  if (length < 0 && start > dataLength_ + 1)
+    throw RuntimeError(kIllegalFunctionCall, kAtReadItem,
+                       dataName_ + " is shorter than its records say: it is " +
+                           std::to_string(dataLength_) +
+                           " bytes long, and an item starts at byte " + std::to_string(start) +
+                           " (the file was cut short, or the records " + "are another edition's)");
   if (length < 0)
     throw RuntimeError(kIllegalFunctionCall, kAtReadItem,
                        "an item of " + dataName_ + " has a negative length (" +

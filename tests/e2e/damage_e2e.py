@@ -310,6 +310,7 @@ def empty_items_up_to(count):
 
 
 NEGATIVE = "has a negative length"
+SHORTER = "KVMR.CDB is shorter than its records say"
 TOO_LONG = "is longer than 32,767 bytes"
 OVERRUN = "holds more than 2250 items"
 NOT_FILE = "is not a regular file"
@@ -328,16 +329,16 @@ CASES = [
 
     # KVMR.CDB, the items' stored texts
     Case("cdb-cut-at-item", "CDB cut where item 300 begins", truncate(CDB, lambda ed: ed.record(RP, 300) - 1),
-         Error(5, 30, NEGATIVE, "ITEM F5", name_box("main", 397), item_box("item-next", 2)), "outside 1 to"),
+         Error(5, 30, SHORTER, "ITEM F5", name_box("main", 397), item_box("item-next", 2)), "outside 1 to"),
     Case("cdb-cut-mid-item", "CDB cut inside item 300", truncate(CDB, lambda ed: ed.record(RP, 300) + 10),
-         Error(5, 30, NEGATIVE, "ITEM F5"), "outside 1 to"),
+         Error(5, 30, SHORTER, "ITEM F5"), "outside 1 to"),
     Case("cdb-cut-at-last-item", "CDB cut where the last item begins: it is empty",
          truncate(CDB, lambda ed: ed.record(RP, 539) - 1),
          Ok(item_box("main", 1), item_box_empty("item-last")), "item 539"),
     Case("cdb-cut-mid-last-item", "CDB cut inside the last item", truncate(CDB, lambda ed: ed.record(RP, 539) + 10),
          Ok(item_box("main", 1), item_box("item-last", 539)), "item 539"),
     Case("cdb-empty", "CDB empty: empty texts, the last item's length negative", truncate(CDB, 0),
-         Error(5, 30, NEGATIVE, "ITEM F5", item_box_empty("main"), item_box_empty("item-next")), "outside 1 to"),
+         Error(5, 30, SHORTER, "ITEM F5", item_box_empty("main"), item_box_empty("item-next")), "outside 1 to"),
     Case("cdb-missing", "CDB missing", remove(CDB), Error(53, 10, "KVMR.CDB not found"), "KVMR.CDB is missing"),
     Case("cdb-folder", "a folder in CDB's place", folder_instead(CDB), Error(75, 10, "KVMR.CDB " + NOT_FILE),
          "KVMR.CDB is not a regular file"),
@@ -410,7 +411,7 @@ CASES = [
     Case("rp-most-negative", "RP record 2 is -2^31", set_record(RP, 2, -2**31),
          Error(5, 30, NEGATIVE + " (-2147483649 bytes)"), "points to byte -2147483648"),
     Case("rp-past-end", "RP record 539 past the data file", set_record(RP, 539, 40000),
-         Error(5, 30, NEGATIVE, "ITEM F5"), "points to byte 40000"),
+         Error(5, 30, SHORTER, "ITEM F5"), "points to byte 40000"),
     Case("rp-past-end-by-one", "RP record 539 just past the data file: the last item empty",
          set_record(RP, 539, one_past_data), Ok(item_box_empty("item-last")), "item 539"),
     Case("rp-past-end-middle", "RP record 3 past the data file", set_record(RP, 3, 40000),
@@ -418,7 +419,7 @@ CASES = [
     Case("rp-huge", "RP record 2 is 2^31-1", set_record(RP, 2, 2**31 - 1), Error(5, 30, TOO_LONG),
          "points to byte 2147483647"),
     Case("rp-huge-last", "RP record 539 is 2^31-1", set_record(RP, 539, 2**31 - 1),
-         Error(5, 30, NEGATIVE, "ITEM F5"), "points to byte 2147483647"),
+         Error(5, 30, SHORTER, "ITEM F5"), "points to byte 2147483647"),
     Case("rp-odd-length", "RP one byte longer", rewrite(RP, lambda old, ed: old + b"\x01"),
          Ok(item_box("item-last", 539), records_shown(539)), "not a multiple of 4"),
     Case("rp-most-items", "RP of 32,767 records (empty items after 539)", rewrite(RP, empty_items_up_to(32767)),
