@@ -230,7 +230,12 @@ TEST(ImportFitting, AddressesBecomeUsLocationsCountriesOrLines) {
 TEST(ImportFitting, NamesKeywordsAndPhonesFit) {
   Contact c;
   c.fullName = "\"Q\" " + std::string(60, 'N');
-  c.categories = {"Friends", "friends", "Very long category name beyond the limit", "a\"b", ""};
+  c.categories = {"Friends",
+                  "friends",
+                  "Very long category name beyond the limit",
+                  "a\"b",
+                  "Caf\xc3\xa9 friends",
+                  ""};
   c.phones = {{"555 0101", "WORK"}, {"555 0102 (HOME)", "HOME"}, {std::string(50, '5'), ""}};
   Contact other;
   other.organization = "Org Only";
@@ -238,7 +243,12 @@ TEST(ImportFitting, NamesKeywordsAndPhonesFit) {
   ASSERT_EQ(im.items.size(), 2U);
   const SourceItem& it = im.items[0];
   EXPECT_EQ(it.name, "'Q\" " + std::string(40, 'N'));
-  EXPECT_EQ(it.keywords, (std::vector<std::string>{"FRIENDS", "VERY-LONG-CATEGORY-NAME-", "A'B"}));
+  EXPECT_EQ(it.keywords, (std::vector<std::string>{"FRIENDS", "VERY-LONG-CATEGORY-NAME-", "A'B",
+                                                   "CAFE-FRIENDS"}));
+  // What is told names the keyword as stored.
+  EXPECT_NE(notesOf(im).find("category \"Caf\xc3\xa9 friends\" is stored as \"CAFE-FRIENDS\""),
+            std::string::npos)
+      << notesOf(im);
   EXPECT_EQ(it.phones,
             (std::vector<std::string>{"555 0101 (WORK)", "555 0102 (HOME)", std::string(44, '5')}));
   EXPECT_EQ(im.items[1].keywords, (std::vector<std::string>{"MY-LIST"}));

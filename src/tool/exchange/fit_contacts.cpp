@@ -217,11 +217,15 @@ void fitAddress(const Contact::Address& a, SourceItem& item, Fitter& f) {
   item.country = country;
 }
 
-// A category as a keyword: no blanks, no '"', at most 24 characters.
+// A category as a keyword: no blanks, no '"', at most 24 characters. What is told names the
+// keyword as it is stored, every change made.
 std::string keywordOf(const std::string& utf8, Fitter& f) {
-  std::string k = f.text(utf8, "category");
+  bool changed = false;
+  std::string k = storableText(utf8, changed);
   for (char& c : k)
     if (c == ' ' || c == '"') c = c == ' ' ? '-' : '\'';
+  const std::string stored = k.substr(0, kMaxKeywordLength);  // as the cut below leaves it
+  if (changed) f.note("category \"" + utf8 + "\" is stored as \"" + stored + "\"");
   return f.cut(k, kMaxKeywordLength, "keyword");
 }
 
