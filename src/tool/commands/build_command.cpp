@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <ostream>
 
 #include "store/carried_folder.hpp"
@@ -38,6 +39,13 @@ int buildCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     throw UsageError("--date takes a date written YYYY-MM-DD, not " + madeOn);
   const std::string& sourcePath = a.positional[0];
   const std::string& outDir = *a.option("--out");
+  // The edition's own folder is made when missing, but not the folders it would be in: a
+  // mistyped path is told, as every --out tells it.
+  std::string trimmed = outDir;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  if (const std::filesystem::path parent = std::filesystem::path(trimmed).parent_path();
+      !parent.empty() && !std::filesystem::exists(trimmed))
+    requireFolder(parent.string());
   std::vector<std::string> names;
   for (const OutputFile& f : editionFiles(BuiltEdition{})) names.push_back(f.name);
   refuseInputsAmongOutputs(outDir, names, {sourcePath});

@@ -141,6 +141,8 @@ int printCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   const std::string& dir = a.positional[0];
   requireFolder(dir);
   const OutPath out = outPath(*outOption);
+  // The folder must be there, as for every --out: a mistyped one is told, not made.
+  requireFolder(out.folder);
   const std::string* tablesFrom = a.option("--tables");
   refuseInputsAmongOutputs(out.folder, {out.name}, editionInputs(dir, tablesFrom));
 
