@@ -1743,6 +1743,18 @@ def measure(args, build, trees, sample, max_edition, max_items, short_edition):
     return {"terms": terms, "feel": feel, "cg": cg}
 
 
+def site_figures(build, edition):
+    """The web site of the maximum edition in headless Chromium (bench/site_bench.py)."""
+    cmd = [sys.executable, os.path.join(ROOT, "bench", "site_bench.py"),
+           os.path.join(build, "kvmr-edition"), edition, "--markdown"]
+    log("the web site: bench/site_bench.py " + rel(edition))
+    done = subprocess.run(cmd, stdout=subprocess.PIPE, text=True)
+    if done.returncode not in (0, 1):
+        return "\nThe web site was not measured: %s\n" % (done.stdout.strip() or "it failed")
+    return ("\n*The web site* of the maximum edition (`kvmr-edition site`), served from 127.0.0.1,"
+            " in headless Chromium:\n\n" + done.stdout)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--build", required=True, help="the sample's tree, with KVMR_BENCH=ON")
@@ -1787,6 +1799,7 @@ def main():
     m["stored"] = {e: editions[e]["data"] / editions[e]["items"] for e in editions}
     section = report(m, editions, terms, cg, rel(build), rel(trees["max"]), rel(trees["short"]),
                      feel)
+    section += site_figures(build, max_edition)
     print(section)
     if args.write:
         write_section(section)

@@ -547,9 +547,13 @@ function route(how) {
 
 // ---- Keys ----
 
+// How long a key took to show its change: from the key's event to the frame that paints it,
+// kept for the bench and the tests.
 function timed(promise, what, started) {
   return Promise.resolve(promise).then(() => {
-    window.kvmrLastMove = { what: what, ms: performance.now() - started };
+    requestAnimationFrame(() => {
+      window.kvmrLastMove = { what: what, ms: performance.now() - started };
+    });
   });
 }
 
@@ -559,7 +563,7 @@ const MOVE_KEYS = { Home: "first", ArrowDown: "next", ArrowUp: "previous", End: 
 function onKey(e) {
   if (e.ctrlKey || e.altKey || e.metaKey) return;
   const typing = e.target.tagName === "INPUT";
-  const started = performance.now();
+  const started = e.timeStamp;
   const fkey = /^F\d+$/.test(e.key);
   if (typing && !fkey) {
     if (e.key === "Escape") {
@@ -661,6 +665,7 @@ function start() {
       }
       return route("replace");
     })
+    .then(() => new Promise((painted) => requestAnimationFrame(painted)))
     .then(() => {
       performance.mark("kvmr-first-screen");
       document.documentElement.dataset.ready = "1";
