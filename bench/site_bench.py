@@ -70,6 +70,7 @@ def measure(tool, edition, rounds):
                        stdout=subprocess.DEVNULL)
         got = {"site": folder_bytes(site), "dump": dump_bytes(tool, edition),
                "pieces": len([f for f in os.listdir(site) if f.startswith("items-")]),
+               "files": len(os.listdir(site)),
                "first": [], "moves": {}, "first_files": 0, "first_bytes": 0}
         with sb.Server(site) as server, sb.Browser(1280, 900) as browser:
             d = browser.driver
@@ -88,9 +89,9 @@ def measure(tool, edition, rounds):
                 got["first_bytes"] = sum(size for _, size in files)
             wait(d, "return document.documentElement.dataset.indexes")
             keys = [("Items: Down", Keys.ARROW_DOWN, 20), ("Items: Up", Keys.ARROW_UP, 10),
-                    ("Items: PgDn (10)", Keys.PAGE_DOWN, 10), ("Items: PgUp (100)", Keys.PAGE_UP, 10),
+                    ("Items: PgDn, skip 10", Keys.PAGE_DOWN, 10), ("Items: PgUp, skip 100", Keys.PAGE_UP, 10),
                     ("Items: End", Keys.END, 1), ("Items: Home", Keys.HOME, 1),
-                    ("Names: Down", Keys.ARROW_DOWN, 20), ("Names: PgUp (100)", Keys.PAGE_UP, 10),
+                    ("Names: Down", Keys.ARROW_DOWN, 20), ("Names: PgUp, skip 100", Keys.PAGE_UP, 10),
                     ("Keywords: Down", Keys.ARROW_DOWN, 10), ("Geo: Down", Keys.ARROW_DOWN, 10)]
             for label, key, times in keys:
                 way = label.split(":")[0]
@@ -120,9 +121,11 @@ def report(got, markdown):
                          % (label, len(values), statistics.median(values), max(values),
                             "met" if max(values) <= MOVE_GOAL_MS else "NOT met"))
         lines.append("")
-        lines.append("The site: %s bytes in %d pieces of items and 8 other files, %.2f of `dump --format"
-                     " json`'s %s bytes (goal: at most 2); the first screen read %d files, %s bytes."
-                     % (format(got["site"], ","), got["pieces"], ratio, format(got["dump"], ","),
+        lines.append("The site: %s bytes in %d pieces of items and %d other files, %.2f of `dump"
+                     " --format json`'s %s bytes (goal: at most 2); the first screen read %d files,"
+                     " %s bytes."
+                     % (format(got["site"], ","), got["pieces"], got["files"] - got["pieces"], ratio,
+                        format(got["dump"], ","),
                         got["first_files"], format(got["first_bytes"], ",")))
     else:
         lines.append("first screen: median %.0f ms, worst %.0f ms (goal %d)"
