@@ -3,13 +3,15 @@
 // forger (anyone who can write the files can write the stamp); it tells files of one build
 // from files of another, or from a file cut short or changed.
 
-#include <array>
-#include <cstdint>
+#include <nettle/sha2.h>
+
 #include <string>
 #include <string_view>
 
 namespace kvmr {
 
+// nettle's SHA-256, which uses the processor's SHA instructions where it has them (the
+// library picks its code for the processor when it is loaded).
 class Sha256 {
  public:
   Sha256();
@@ -17,11 +19,7 @@ class Sha256 {
   std::string hex();  // the digest as 64 lower-case hex digits; ends the adding
 
  private:
-  void block(const unsigned char* p);
-  std::array<std::uint32_t, 8> h_{};
-  std::array<unsigned char, 64> buffer_{};
-  size_t held_ = 0;
-  std::uint64_t length_ = 0;
+  sha256_ctx context_{};
 };
 
 std::string sha256Hex(std::string_view bytes);
