@@ -392,5 +392,42 @@ TEST(Merge, TheCommandWritesAWholeSourceOrNothing) {
   EXPECT_EQ(parseSource(merged).items.size(), 2U);
 }
 
+// A merge or an import that the edition's limits refuse says so before it lists what it
+// would have done, and again at the end, so that neither the first line nor the last reads
+// as done.
+TEST(Merge, ARefusalForCapacityIsToldBeforeTheContacts) {
+  Book b;
+  std::string said;
+  ASSERT_EQ(run({"import", b.file("a.vcf", kAnn), "--out", b.source}, said), 0) << said;
+  // One keyword more than the browser keeps, and a name to note for every contact.
+  std::string many;
+  for (int i = 0; i < 1700; ++i)
+    many += card("FN:Caf\xc3\xa9 P" + std::to_string(i) + "\r\nCATEGORIES:K" + std::to_string(i) +
+                 "\r\n");
+  const std::string clash = b.file("clash.vcf", many);
+  struct Case {
+    std::vector<std::string> args;
+    const char* refusal;
+    const char* listed;  // a line of what would have been done
+  } cases[] = {
+      {{"merge", b.source, clash}, "would not build; nothing written", "CAFE P7: added"},
+      {{"import", clash, "--out", (b.dir.path() / "new.txt").string()},
+       "do not fit one edition; nothing written",
+       "CAFE P7: name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    ASSERT_EQ(run(c.args, said), 1);
+    const size_t refused = said.find(c.refusal);
+    ASSERT_NE(refused, std::string::npos) << said.substr(0, 2000);
+    const size_t listed = said.find(c.listed);
+    ASSERT_NE(listed, std::string::npos) << said.substr(0, 2000);
+    EXPECT_LT(refused, listed);
+    EXPECT_LT(said.find("; at most "), refused) << "the reason comes with it";
+    EXPECT_EQ(said.rfind(c.refusal), said.size() - std::string(c.refusal).size() - 1);
+  }
+  EXPECT_FALSE(std::filesystem::exists(b.dir.path() / "new.txt"));
+}
+
 }  // namespace
 }  // namespace kvmr::tool

@@ -46,11 +46,17 @@ int importBook(const std::string& path, const std::string* outPath, const std::s
   }
   const ContactBook book = readContactBook(path, STDIN_FILENO);
   const std::string& from = book.name;
-  for (const auto& n : book.notes) say(err, n);
+  // What the import made of the contacts, told once it is known whether it is written: an
+  // import refused says so first, not after a line for every contact it would have changed.
+  std::vector<std::string> told = book.notes;
   const Imported imported = fitContacts(book.contacts, keyword ? *keyword : "");
   for (const auto& n : imported.notes)
-    say(err, book.place(n.line) + ": " + (n.name.empty() ? "" : n.name + ": ") + n.message);
+    told.push_back(book.place(n.line) + ": " + (n.name.empty() ? "" : n.name + ": ") + n.message);
+  const auto tell = [&] {
+    for (const auto& line : told) say(err, line);
+  };
   if (imported.items.empty()) {
+    tell();
     say(err, "kvmr-edition: no contacts to import in " + from + "; nothing written");
     return 1;
   }
@@ -76,14 +82,24 @@ int importBook(const std::string& path, const std::string* outPath, const std::s
   // beginnings for one edition) is told here, not left for `build` to find.
   Source reread = parseSource(source);
   std::vector<Problem> problems = reread.problems;
+  std::vector<std::string> built;
   if (problems.empty())
     for (const auto& n : buildEdition(reread.items, problems).notes)
-      say(err, from + ": when built: " + n);
+      built.push_back(from + ": when built: " + n);
   if (!problems.empty()) {
+    const std::string refused =
+        "kvmr-edition: the contacts of " + from + " do not fit one edition; nothing written";
     for (const auto& p : problems) say(err, from + ": " + p.message);
-    say(err, "kvmr-edition: the contacts of " + from + " do not fit one edition; nothing written");
+    say(err, refused);
+    if (!told.empty()) {
+      say(err, "what the import would have done:");
+      tell();
+      say(err, refused);
+    }
     return 1;
   }
+  tell();
+  for (const auto& line : built) say(err, line);
 
   if (outPath) {
     // Standard input is no file that the output could stand in the place of.

@@ -94,6 +94,9 @@ int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   }
   std::vector<ContactBook> books;
   std::vector<std::string> read;  // every file read, which the source must not be
+  // What the merge did, told once it is known that the result will be written: a merge
+  // refused says so first, not after thousands of lines of contacts added.
+  std::vector<std::string> told;
   for (const std::string& file : files) {
     ContactBook book = readContactBook(file, STDIN_FILENO);
     for (const auto& n : book.notes) say(err, n);
@@ -108,26 +111,30 @@ int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   for (const ContactBook& book : books) {
     Merged m = mergeContacts(text, book, keyword ? *keyword : "");
     for (const auto& n : m.notes)
-      say(err, book.place(n.line) + ": " + (n.name.empty() ? "" : n.name + ": ") + n.message);
+      told.push_back(book.place(n.line) + ": " + (n.name.empty() ? "" : n.name + ": ") + n.message);
     long added = 0, updated = 0, upToDate = 0;
     for (const auto& c : m.contacts) {
       const std::string where = book.place(c.line) + ": " + c.name + ": ";
       if (c.kind == MergedContact::kAdded) {
         ++added;
-        say(err, where + "added");
+        told.push_back(where + "added");
       } else if (c.kind == MergedContact::kUpdated) {
         ++updated;
-        say(err, where + "updated (" + c.what + ")");
+        told.push_back(where + "updated (" + c.what + ")");
       } else {
         ++upToDate;
       }
     }
-    say(err, "from " + book.name + ": " + plural(added, "contact") + " added, " +
-                 plural(updated, "item") + " updated, " + grouped(upToDate) +
-                 " already up to date; " + plural(m.itemsLeft, "item") + " untouched");
+    told.push_back("from " + book.name + ": " + plural(added, "contact") + " added, " +
+                   plural(updated, "item") + " updated, " + grouped(upToDate) +
+                   " already up to date; " + plural(m.itemsLeft, "item") + " untouched");
     text = std::move(m.source);
   }
+  const auto tell = [&] {
+    for (const auto& line : told) say(err, line);
+  };
   if (text == before) {
+    tell();
     say(err, "nothing to change: " + sourcePath + " left as it was");
     return 0;
   }
@@ -135,14 +142,22 @@ int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   // The merged source must build, as an imported one must.
   const Source merged = parseSource(text);
   std::vector<Problem> problems = merged.problems;
+  std::vector<std::string> built;
   if (problems.empty())
     for (const auto& n : buildEdition(merged.items, problems).notes)
-      say(err, sourcePath + ": when built: " + n);
+      built.push_back(sourcePath + ": when built: " + n);
   if (!problems.empty()) {
+    const std::string refused =
+        "kvmr-edition: the merged " + sourcePath + " would not build; nothing written";
     tellProblems(sourcePath, problems, err);
-    say(err, "kvmr-edition: the merged " + sourcePath + " would not build; nothing written");
+    say(err, refused);
+    say(err, "what the merge would have done:");
+    tell();
+    say(err, refused);
     return 1;
   }
+  tell();
+  for (const auto& line : built) say(err, line);
   writeOutputFolder(dir, {{name, text}}, read, {wait, &err});
   say(err,
       "merged into " + sourcePath + ": " + plural(static_cast<long>(merged.items.size()), "item"));
