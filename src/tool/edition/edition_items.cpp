@@ -1,5 +1,8 @@
 #include "tool/edition/edition_items.hpp"
 
+#include <algorithm>
+#include <utility>
+
 #include "store/errors.hpp"
 #include "store/reader.hpp"
 #include "text/cp437.hpp"
@@ -12,57 +15,82 @@ std::string utf8(const std::string& cp437) { return cp437ToUtf8(cp437); }
 
 }  // namespace
 
-std::vector<EditionItem> readEditionItems(OpenedEdition& e, std::vector<std::string>& problems) {
+EditionItemReader::EditionItemReader(OpenedEdition& e, std::vector<std::string>& problems) : e_(e) {
   const int n = e.store.itemCount;
-  // Keywords of each item, inverted from the keyword lists.
-  std::vector<std::vector<std::string>> keywordsOf(static_cast<size_t>(n) + 1);
+  // Keywords of each item, inverted from the keyword lists, in the lists' order.
+  std::vector<std::pair<int, std::uint16_t>> filed;
   if (e.tablesLoaded) {
     for (int row = 1; row <= e.store.tables.keywordCount(); ++row) {
       std::string problem;
-      const std::string& k = e.store.tables.keyword(row).keyword;
       for (int item : keywordItems(e, row, problem))
-        if (item >= 1 && item <= n) keywordsOf[static_cast<size_t>(item)].push_back(utf8(k));
-      if (!problem.empty()) problems.push_back("keyword " + utf8(k) + ": " + problem);
+        if (item >= 1 && item <= n) filed.emplace_back(item, static_cast<std::uint16_t>(row));
+      if (!problem.empty())
+        problems.push_back("keyword " + utf8(e.store.tables.keyword(row).keyword) + ": " + problem);
     }
   }
+  std::stable_sort(filed.begin(), filed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  keywordsFrom_.assign(static_cast<size_t>(n) + 2, 0);
+  for (const auto& f : filed) ++keywordsFrom_[static_cast<size_t>(f.first) + 1];
+  for (size_t i = 1; i < keywordsFrom_.size(); ++i) keywordsFrom_[i] += keywordsFrom_[i - 1];
+  keywordRows_.reserve(filed.size());
+  for (const auto& f : filed) keywordRows_.push_back(f.second);
 
-  std::vector<EditionItem> items;
-  items.reserve(static_cast<size_t>(n));
+  // The geo row each item is filed under: the last one that begins at or before it, as a walk
+  // through the items in stored order meets them; and the state each row is in.
   const Tables& t = e.store.tables;
-  int row = 0;
-  std::string state;
+  stateRowOf_.assign(static_cast<size_t>(t.geoEntryCount()) + 1, 0);
+  geoRowOf_.assign(static_cast<size_t>(n) + 1, 0);
+  int row = 0, state = 0;
   for (int i = 1; i <= n; ++i) {
-    EditionItem it;
-    it.number = i;
-    std::string text;
-    try {
-      text = readItemText(e.store, i);
-    } catch (const RuntimeError& error) {
-      problems.push_back("item " + std::to_string(i) + ": " + error.what());
-    }
-    it.name = utf8(extractName(text));
-    for (const auto& line : allDisplayLines(text)) it.lines.push_back(utf8(line));
-    it.keywords = keywordsOf[static_cast<size_t>(i)];
-    it.text = text;
-    // The geo row it is filed under: the last one that begins at or before it.
     while (row < t.geoEntryCount() && t.geoRow(row + 1).firstItem <= i) {
       ++row;
-      if (isStateCode(t.geoRow(row).code)) state = t.geoRow(row).code;
+      if (isStateCode(t.geoRow(row).code)) state = row;
+      stateRowOf_[static_cast<size_t>(row)] = static_cast<std::uint16_t>(state);
     }
-    const bool hasAddress = t.firstNonAddressItem == 0 || i < t.firstNonAddressItem;
-    if (row > 0 && hasAddress) {
-      const std::string& code = t.geoRow(row).code;
-      if (isCountryCode(code)) {
-        it.country = utf8(code);
-      } else if (isScfCode(code)) {
-        it.state = utf8(state);
-        it.scf = utf8(code);
-      } else if (isStateCode(code)) {
-        it.state = utf8(state);
-      }
-    }
-    items.push_back(std::move(it));
+    geoRowOf_[static_cast<size_t>(i)] = static_cast<std::uint16_t>(row);
   }
+}
+
+EditionItem EditionItemReader::read(int i, std::vector<std::string>& problems) {
+  const Tables& t = e_.store.tables;
+  EditionItem it;
+  it.number = i;
+  std::string text;
+  try {
+    text = readItemText(e_.store, i);
+  } catch (const RuntimeError& error) {
+    problems.push_back("item " + std::to_string(i) + ": " + error.what());
+  }
+  it.name = utf8(extractName(text));
+  for (const auto& line : allDisplayLines(text)) it.lines.push_back(utf8(line));
+  for (int k = keywordsFrom_[static_cast<size_t>(i)]; k < keywordsFrom_[static_cast<size_t>(i) + 1];
+       ++k)
+    it.keywords.push_back(utf8(t.keyword(keywordRows_[static_cast<size_t>(k)]).keyword));
+  it.text = std::move(text);
+  const int row = geoRowOf_[static_cast<size_t>(i)];
+  const bool hasAddress = t.firstNonAddressItem == 0 || i < t.firstNonAddressItem;
+  if (row > 0 && hasAddress) {
+    const int stateRow = stateRowOf_[static_cast<size_t>(row)];
+    const std::string state = stateRow > 0 ? utf8(t.geoRow(stateRow).code) : "";
+    const std::string& code = t.geoRow(row).code;
+    if (isCountryCode(code)) {
+      it.country = utf8(code);
+    } else if (isScfCode(code)) {
+      it.state = state;
+      it.scf = utf8(code);
+    } else if (isStateCode(code)) {
+      it.state = state;
+    }
+  }
+  return it;
+}
+
+std::vector<EditionItem> readEditionItems(OpenedEdition& e, std::vector<std::string>& problems) {
+  EditionItemReader reader(e, problems);
+  std::vector<EditionItem> items;
+  items.reserve(static_cast<size_t>(e.store.itemCount));
+  for (int i = 1; i <= e.store.itemCount; ++i) items.push_back(reader.read(i, problems));
   return items;
 }
 

@@ -677,32 +677,32 @@ CsvRow csvRow(const SourceItem& it) {
 
 }  // namespace
 
-void writeItemsCsv(const std::vector<SourceItem>& items, std::ostream& out,
-                   const std::vector<int>& numbers) {
-  std::vector<CsvRow> rows;
-  size_t lineColumns = 1, phoneColumns = 1, emailColumns = 0, webColumns = 0;
-  bool organization = false, title = false, nickname = false, note = false;
-  for (const auto& it : items) {
-    rows.push_back(csvRow(it));
-    const CsvRow& r = rows.back();
-    lineColumns = std::max(lineColumns, r.lines.size());
-    phoneColumns = std::max(phoneColumns, r.phones.size());
-    emailColumns = std::max(emailColumns, r.emails.size());
-    webColumns = std::max(webColumns, r.webs.size());
-    organization = organization || !r.organization.empty();
-    title = title || !r.title.empty();
-    nickname = nickname || !r.nickname.empty();
-    note = note || !r.note.empty();
-  }
+void ItemsCsvWriter::measure(const SourceItem& it) {
+  const CsvRow r = csvRow(it);
+  lineColumns_ = std::max(lineColumns_, r.lines.size());
+  phoneColumns_ = std::max(phoneColumns_, r.phones.size());
+  emailColumns_ = std::max(emailColumns_, r.emails.size());
+  webColumns_ = std::max(webColumns_, r.webs.size());
+  organization_ = organization_ || !r.organization.empty();
+  title_ = title_ || !r.title.empty();
+  nickname_ = nickname_ || !r.nickname.empty();
+  note_ = note_ || !r.note.empty();
+}
+
+void ItemsCsvWriter::header(std::ostream& out) const {
   // Columns no item fills are left out: an edition of organisations reads as it always did.
-  out << "number,name" << (organization ? ",organization" : "");
-  for (size_t i = 1; i <= lineColumns; ++i) out << ",line " << i;
+  out << "number,name" << (organization_ ? ",organization" : "");
+  for (size_t i = 1; i <= lineColumns_; ++i) out << ",line " << i;
   out << ",city,state,zip,country";
-  for (size_t i = 1; i <= phoneColumns; ++i) out << ",phone " << i;
-  for (size_t i = 1; i <= emailColumns; ++i) out << ",email " << i << ",email " << i << " type";
-  for (size_t i = 1; i <= webColumns; ++i) out << ",web " << i << ",web " << i << " type";
-  out << (title ? ",job title" : "") << (nickname ? ",nickname" : "") << (note ? ",note" : "")
+  for (size_t i = 1; i <= phoneColumns_; ++i) out << ",phone " << i;
+  for (size_t i = 1; i <= emailColumns_; ++i) out << ",email " << i << ",email " << i << " type";
+  for (size_t i = 1; i <= webColumns_; ++i) out << ",web " << i << ",web " << i << " type";
+  out << (title_ ? ",job title" : "") << (nickname_ ? ",nickname" : "") << (note_ ? ",note" : "")
       << ",keywords\r\n";
+}
+
+void ItemsCsvWriter::row(const SourceItem& it, int number, std::ostream& out) const {
+  const CsvRow r = csvRow(it);
   auto cell = [&](const std::string& text) { out << ',' << csvField(cp437ToUtf8(text)); };
   auto cells = [&](const std::vector<std::string>& texts, size_t count) {
     for (size_t i = 0; i < count; ++i) cell(i < texts.size() ? texts[i] : "");
@@ -713,25 +713,30 @@ void writeItemsCsv(const std::vector<SourceItem>& items, std::ostream& out,
       cell(i < texts.size() ? texts[i].label : "");
     }
   };
-  for (size_t n = 0; n < items.size(); ++n) {
-    const SourceItem& it = items[n];
-    const CsvRow& r = rows[n];
-    out << (n < numbers.size() ? numbers[n] : static_cast<int>(n) + 1);
-    cell(it.name);
-    if (organization) cell(r.organization);
-    cells(r.lines, lineColumns);
-    cells({r.where.locality, r.where.region, r.where.postalCode, it.country}, 4);
-    cells(r.phones, phoneColumns);
-    pairs(r.emails, emailColumns);
-    pairs(r.webs, webColumns);
-    if (title) cell(r.title);
-    if (nickname) cell(r.nickname);
-    if (note) cell(r.note);
-    std::string keywords;
-    for (const auto& k : it.keywords) keywords += (keywords.empty() ? "" : " ") + k;
-    cell(keywords);
-    out << "\r\n";
-  }
+  out << number;
+  cell(it.name);
+  if (organization_) cell(r.organization);
+  cells(r.lines, lineColumns_);
+  cells({r.where.locality, r.where.region, r.where.postalCode, it.country}, 4);
+  cells(r.phones, phoneColumns_);
+  pairs(r.emails, emailColumns_);
+  pairs(r.webs, webColumns_);
+  if (title_) cell(r.title);
+  if (nickname_) cell(r.nickname);
+  if (note_) cell(r.note);
+  std::string keywords;
+  for (const auto& k : it.keywords) keywords += (keywords.empty() ? "" : " ") + k;
+  cell(keywords);
+  out << "\r\n";
+}
+
+void writeItemsCsv(const std::vector<SourceItem>& items, std::ostream& out,
+                   const std::vector<int>& numbers) {
+  ItemsCsvWriter writer;
+  for (const auto& it : items) writer.measure(it);
+  writer.header(out);
+  for (size_t n = 0; n < items.size(); ++n)
+    writer.row(items[n], n < numbers.size() ? numbers[n] : static_cast<int>(n) + 1, out);
 }
 
 }  // namespace kvmr::tool

@@ -3,7 +3,6 @@
 
 #include "tool/exchange/dump.hpp"
 
-#include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
@@ -28,37 +27,34 @@ LocationKind locationKind(const EditionItem& it) {
   return LocationKind::kNone;
 }
 
-// The items taken apart into the fields of their source.
-std::vector<SourceItem> sourceItems(const std::vector<EditionItem>& items) {
-  std::vector<SourceItem> out;
-  for (const auto& it : items) out.push_back(itemFromText(it.text, locationKind(it)));
-  return out;
-}
+SourceItem sourceItem(const EditionItem& it) { return itemFromText(it.text, locationKind(it)); }
 
-// A source that builds this edition again; what a source cannot hold is a problem.
-void writeItems(const std::vector<EditionItem>& items, const std::string& dir,
-                std::string_view madeOn, std::ostream& out, std::vector<std::string>& problems) {
-  std::vector<SourceItem> fields = sourceItems(items);
-  // A damaged data file gives bytes no source holds: written as the code page's characters,
-  // as every other format shows them, never as the controls they are (the build then names
-  // each such line).
-  auto shown = [](std::string& field) { field = cp437ToUtf8(field); };
-  for (SourceItem& f : fields) {
-    for (std::string* one : {&f.name, &f.city, &f.state, &f.zip, &f.country}) shown(*one);
-    for (auto* many : {&f.lines, &f.phones, &f.keywords})
-      for (std::string& one : *many) shown(one);
-  }
-  const std::string source = writeSource(fields);
-  for (const auto& p : parseSource(source).problems)
-    problems.push_back("the items cannot be written as a source: " + p.message);
+// The head of a source that builds this edition again.
+void writeItemsHead(const std::string& dir, std::string_view madeOn, std::ostream& out) {
   // The day it was made is no part of a source but of the build: said here, so the rebuilt
   // edition records it too.
   out << "# The items of the edition in " << printable(dir)
       << ", as kvmr-edition dump wrote them.\n"
       << "# kvmr-edition build SOURCE --out DIR"
       << (madeOn.empty() ? "" : " --date " + std::string(madeOn))
-      << " turns this source back into the same edition.\n\n"
-      << source;
+      << " turns this source back into the same edition.\n\n";
+}
+
+// One item of that source; what a source cannot hold is a problem.
+void writeSourceItem(const EditionItem& it, bool first, std::ostream& out,
+                     std::vector<std::string>& problems) {
+  SourceItem f = sourceItem(it);
+  // A damaged data file gives bytes no source holds: written as the code page's characters,
+  // as every other format shows them, never as the controls they are (the build then names
+  // each such line).
+  auto shown = [](std::string& field) { field = cp437ToUtf8(field); };
+  for (std::string* one : {&f.name, &f.city, &f.state, &f.zip, &f.country}) shown(*one);
+  for (auto* many : {&f.lines, &f.phones, &f.keywords})
+    for (std::string& one : *many) shown(one);
+  const std::string source = writeSource({f});
+  for (const auto& p : parseSource(source).problems)
+    problems.push_back("the items cannot be written as a source: " + p.message);
+  out << (first ? "" : "\n") << source;
 }
 
 std::string joined(const std::vector<std::string>& parts, const std::string& separator) {
@@ -73,34 +69,34 @@ std::string location(const EditionItem& it) {
   return "";
 }
 
-void writeText(const std::vector<EditionItem>& items, std::ostream& out) {
-  for (const auto& it : items) {
-    out << "item " << it.number << ": " << it.name << "\n";
-    const std::string where = location(it);
-    out << "  location: " << (where.empty() ? "none" : where) << "\n";
-    out << "  keywords: " << joined(it.keywords, " ") << "\n";
-    for (const auto& line : it.lines) out << "  |" << (line.empty() ? "" : " ") << line << "\n";
-    out << "\n";
-  }
+void writeText(const EditionItem& it, std::ostream& out) {
+  out << "item " << it.number << ": " << it.name << "\n";
+  const std::string where = location(it);
+  out << "  location: " << (where.empty() ? "none" : where) << "\n";
+  out << "  keywords: " << joined(it.keywords, " ") << "\n";
+  for (const auto& line : it.lines) out << "  |" << (line.empty() ? "" : " ") << line << "\n";
+  out << "\n";
 }
 
-void writeJson(const std::vector<EditionItem>& items, std::ostream& out) {
-  nlohmann::json all = nlohmann::json::array();
-  for (const auto& it : items) {
-    nlohmann::json where = nullptr;
-    if (!it.country.empty())
-      where = {{"country", it.country}};
-    else if (!it.scf.empty())
-      where = {{"state", it.state}, {"scf", it.scf}};
-    else if (!it.state.empty())  // a state that counts its SCFs' items itself
-      where = {{"state", it.state}};
-    all.push_back({{"number", it.number},
-                   {"name", it.name},
-                   {"lines", it.lines},
-                   {"location", where},
-                   {"keywords", it.keywords}});
-  }
-  out << all.dump(2) << "\n";
+// One element of the array of items, laid out as the whole array's dump(2) lays it out.
+void writeJson(const EditionItem& it, bool first, std::ostream& out) {
+  nlohmann::json where = nullptr;
+  if (!it.country.empty())
+    where = {{"country", it.country}};
+  else if (!it.scf.empty())
+    where = {{"state", it.state}, {"scf", it.scf}};
+  else if (!it.state.empty())  // a state that counts its SCFs' items itself
+    where = {{"state", it.state}};
+  const nlohmann::json item = {{"number", it.number},
+                               {"name", it.name},
+                               {"lines", it.lines},
+                               {"location", where},
+                               {"keywords", it.keywords}};
+  // A string holds no line break of its own (JSON escapes it): each is the layout's.
+  std::string text = item.dump(2);
+  std::string indented = "  ";
+  for (char c : text) indented += c == '\n' ? std::string("\n  ") : std::string(1, c);
+  out << (first ? "[\n" : ",\n") << indented;
 }
 
 }  // namespace
@@ -121,30 +117,37 @@ std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEditio
       !selection.keywords.empty() || !selection.geoCodes.empty() || !selection.finds.empty();
   if (asked && selected.empty()) problems.push_back("the selection holds no item");
 
-  std::vector<EditionItem> items = readEditionItems(e, problems);
-  std::vector<EditionItem> chosen;
-  chosen.reserve(selected.size());
-  for (int item : selected) chosen.push_back(std::move(items[static_cast<size_t>(item) - 1]));
-  items = std::move(chosen);
-
+  // One item at a time, in the order selected: what is written is never all held at once.
+  EditionItemReader reader(e, problems);
+  const auto each = [&](const auto& write) {
+    for (size_t n = 0; n < selected.size(); ++n) write(reader.read(selected[n], problems), n);
+  };
   switch (format) {
     case DumpFormat::kText:
-      writeText(items, out);
+      each([&](const EditionItem& it, size_t) { writeText(it, out); });
       break;
-    case DumpFormat::kCsv:
-      writeItemsCsv(sourceItems(items), out, selected);
+    case DumpFormat::kCsv: {
+      // The columns are those the items fill: measured first, then written.
+      ItemsCsvWriter csv;
+      std::vector<std::string> again;  // the second reading's problems are the first's
+      for (int item : selected) csv.measure(sourceItem(reader.read(item, again)));
+      csv.header(out);
+      each([&](const EditionItem& it, size_t) { csv.row(sourceItem(it), it.number, out); });
       break;
+    }
     case DumpFormat::kVcard:
-      writeVcard(sourceItems(items), out, 4);
-      break;
     case DumpFormat::kVcard3:
-      writeVcard(sourceItems(items), out, 3);
+      each([&](const EditionItem& it, size_t) {
+        writeVcard({sourceItem(it)}, out, format == DumpFormat::kVcard ? 4 : 3);
+      });
       break;
     case DumpFormat::kItems:
-      writeItems(items, dir, carried.madeOn, out, problems);
+      writeItemsHead(dir, carried.madeOn, out);
+      each([&](const EditionItem& it, size_t n) { writeSourceItem(it, n == 0, out, problems); });
       break;
     case DumpFormat::kJson:
-      writeJson(items, out);
+      each([&](const EditionItem& it, size_t n) { writeJson(it, n == 0, out); });
+      out << (selected.empty() ? "[]\n" : "\n]\n");
       break;
   }
   return problems;
