@@ -19,7 +19,12 @@
 //       Runs any program (the browser, its peer, the floors) in the same pseudo-terminal and
 //       times what its user waits for: the start-up to the first complete screen, and each
 //       key from its write to the last byte of the update. Prints the bytes of each and the
-//       program's peak resident set before it is asked to end.
+//       program's peak resident set before it is asked to end. The emulator sees the
+//       output only once the program has gone quiet: the timed path reads raw bytes.
+//
+//   kvmr-bench pair FEEL-ARGUMENTS... --vs FEEL-ARGUMENTS...
+//       Two programs so, side by side on one processor, their keys alternated; each output
+//       line names its program (program=a or b).
 //
 // Output lines are tab-separated: a record kind, then name=value fields.
 
@@ -36,6 +41,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -634,12 +640,13 @@ struct FeelScript {
   double readySettle = 0.1;
   double timeout = 10;  // for the start-up and for each key
   bool pinDate = false;
-  // After the first screen the driver and the program share this processor (-1: not pinned),
-  // so that every program's keys wake it the same way.
+  // The driver and the program on this processor from the start (-1: not pinned), so that
+  // every program's keys wake it the same way.
   int pinProcessor = -1;
   std::vector<Press> presses;
   std::vector<std::string> quit;  // keys, one at a time, that end the program
   std::vector<std::string> command;
+  std::string record;  // where to write what the program wrote (see kvmr-floor), or ""
 };
 
 // Peak resident set of a process, and what is resident now split into its own memory and
@@ -705,8 +712,8 @@ int lastProcessor(pid_t pid) {
   return -1;
 }
 
-// The driver and the program on one processor; false if refused.
-bool pinToProcessor(pid_t pid, int processor) {
+// The driver on one processor; the programs it starts afterwards inherit it. False if refused.
+bool pinToProcessor(int processor) {
   if (processor >= CPU_SETSIZE) {
     errno = EINVAL;
     return false;
@@ -714,98 +721,190 @@ bool pinToProcessor(pid_t pid, int processor) {
   cpu_set_t one;
   CPU_ZERO(&one);
   CPU_SET(processor, &one);
-  return ::sched_setaffinity(0, sizeof one, &one) == 0 &&
-         ::sched_setaffinity(pid, sizeof one, &one) == 0;
+  return ::sched_setaffinity(0, sizeof one, &one) == 0;
 }
 
-int runFeel(const FeelScript& s) {
-  test::PtyOptions options;
-  options.args.assign(s.command.begin() + 1, s.command.end());
-  options.fakeDate = s.pinDate;
-  if (s.pinDate) options.env = {kBenchFakeTime};
-  const auto spawned = Clock::now();
-  test::PtyTerminal term(s.command[0], options);
-  if (!term.waitUntil(
-          [&] {
-            return term.screenText().find(s.ready) != std::string::npos &&
-                   quietFor(term, s.readySettle);
-          },
-          s.timeout)) {
-    std::fprintf(stderr, "kvmr-bench: %s never showed \"%s\"; the terminal shows:\n",
-                 s.command[0].c_str(), s.ready.c_str());
-    printScreen(term);
-    return 1;
+void putLittleEndian32(std::string& out, size_t n) {
+  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((n >> shift) & 0xff);
+}
+
+// One program in a pseudo-terminal, timed. The emulator sees the output only once the
+// program has gone quiet, so that what is timed is the program, the kernel and a read of raw
+// bytes; the screen is checked afterwards (the ready text, a find's bell, --until).
+class FeelRun {
+ public:
+  FeelRun(const FeelScript& s, std::string tag) : s_(s), tag_(std::move(tag)) {
+    for (const Press& p : s_.presses)
+      for (int i = 0; i < p.count; ++i) keys_.push_back(&p);
   }
-  std::printf("startup\tseconds=%.6f\tbytes=%zu\n", Seconds(term.lastOutputAt() - spawned).count(),
-              term.output().size());
-  if (s.pinProcessor >= 0 && !pinToProcessor(term.pid(), s.pinProcessor)) {
-    std::fprintf(stderr, "kvmr-bench: could not pin to one processor: %s\n", std::strerror(errno));
-    return 1;
+
+  size_t keys() const { return keys_.size(); }
+
+  bool start() {
+    test::PtyOptions options;
+    options.args.assign(s_.command.begin() + 1, s_.command.end());
+    options.fakeDate = s_.pinDate;
+    options.deferScreen = true;
+    if (s_.pinDate) options.env = {kBenchFakeTime};
+    const auto spawned = Clock::now();
+    term_ = std::make_unique<test::PtyTerminal>(s_.command[0], options);
+    test::PtyTerminal& term = *term_;
+    if (!term.waitUntil(
+            [&] {
+              return !term.output().empty() && quietFor(term, s_.readySettle) &&
+                     term.screenText().find(s_.ready) != std::string::npos;
+            },
+            s_.timeout)) {
+      std::fprintf(stderr, "kvmr-bench: %s never showed \"%s\"; the terminal shows:\n",
+                   s_.command[0].c_str(), s_.ready.c_str());
+      printScreen(term);
+      return false;
+    }
+    print("startup\tseconds=%.6f\tbytes=%zu", Seconds(term.lastOutputAt() - spawned).count(),
+          term.output().size());
+    putLittleEndian32(recorded_, term.output().size());
+    recorded_ += term.output();
+    return true;
   }
-  auto press = [&](const std::string& keys, double settle, bool bell, const std::string& until) {
+
+  // The next key of the script.
+  void press(size_t k) {
+    const Press& p = *keys_[k];
+    const auto r = send(p.keys, p.settle, p.bell, p.until);
+    print(
+        "press\tgroup=%s\tseconds=%.6f\tbytes=%zu\tanswered=%d\tchanged=%d\tcpu_seconds=%.7f"
+        "\tsame_processor=%d",
+        p.group.c_str(), r.seconds, r.bytes, r.answered ? 1 : 0, r.changed ? 1 : 0, r.cpu, r.same);
+    putLittleEndian32(recorded_, r.bytes);
+    recorded_.append(term_->output(), term_->output().size() - r.bytes, r.bytes);
+  }
+
+  // The memory, then the quit keys; true when the program ended well.
+  bool finish() {
+    test::PtyTerminal& term = *term_;
+    const Resident resident = residentKib(term.pid());
+    print("memory\tvmhwm_kib=%ld\trss_anon_kib=%ld\trss_file_kib=%ld", resident.peak,
+          resident.anonymous, resident.files);
+    for (const auto& [file, kib] : residentByFile(term.pid()))
+      if (!file.empty()) print("mapped\tfile=%s\trss_kib=%ld", file.c_str(), kib);
+    for (const auto& keys : s_.quit) {
+      if (term.waitExit(0) >= 0) break;  // ended sooner than the script expected
+      send(keys, kSettleSeconds, false, "");
+    }
+    const int status = term.waitExit(s_.timeout);
+    print("exit\tstatus=%d", status);
+    if (!s_.record.empty()) {
+      std::ofstream out(s_.record, std::ios::binary);
+      out << recorded_;
+      if (!out.flush()) {
+        std::fprintf(stderr, "kvmr-bench: could not write %s\n", s_.record.c_str());
+        return false;
+      }
+    }
+    return status == 0;
+  }
+
+ private:
+  struct Answer {
+    bool answered = false;
+    double seconds = -1;
+    size_t bytes = 0;
+    bool changed = false;
+    double cpu = -1;
+    int same = -1;
+  };
+
+  Answer send(const std::string& keys, double settle, bool bell, const std::string& until) {
+    test::PtyTerminal& term = *term_;
     const size_t before = term.output().size();
     const int bells = term.events().bells;
     const std::string screenBefore = term.screenText();
     const double cpuBefore = cpuSeconds(term.pid());
     const auto sent = Clock::now();
     term.send(keys);
-    const bool answered = term.waitUntil(
+    Answer a;
+    a.answered = term.waitUntil(
         [&] {
-          return term.output().size() > before && (!bell || term.events().bells > bells) &&
-                 (until.empty() || term.screenText().find(until) != std::string::npos) &&
-                 quietFor(term, settle);
+          return term.output().size() > before && quietFor(term, settle) &&
+                 (!bell || term.events().bells > bells) &&
+                 (until.empty() || term.screenText().find(until) != std::string::npos);
         },
-        s.timeout);
-    const double seconds = answered ? Seconds(term.lastOutputAt() - sent).count() : -1;
+        s_.timeout);
+    a.seconds = a.answered ? Seconds(term.lastOutputAt() - sent).count() : -1;
     const double cpuAfter = cpuSeconds(term.pid());
-    const double cpu = cpuBefore >= 0 && cpuAfter >= 0 ? cpuAfter - cpuBefore : -1;
+    a.cpu = cpuBefore >= 0 && cpuAfter >= 0 ? cpuAfter - cpuBefore : -1;
     // Where the program answered, beside where the driver is: the same processor or not.
     const int processor = lastProcessor(term.pid());
     const int driver = ::sched_getcpu();
-    const int same = processor < 0 || driver < 0 ? -1 : processor == driver ? 1 : 0;
-    return std::tuple(answered, seconds, term.output().size() - before,
-                      term.screenText() != screenBefore, cpu, same);
-  };
-  for (const Press& p : s.presses) {
-    for (int i = 0; i < p.count; ++i) {
-      const auto [answered, seconds, bytes, changed, cpu, same] =
-          press(p.keys, p.settle, p.bell, p.until);
-      std::printf(
-          "press\tgroup=%s\tseconds=%.6f\tbytes=%zu\tanswered=%d\tchanged=%d\tcpu_seconds=%.7f"
-          "\tsame_processor=%d\n",
-          p.group.c_str(), seconds, bytes, answered ? 1 : 0, changed ? 1 : 0, cpu, same);
-    }
+    a.same = processor < 0 || driver < 0 ? -1 : processor == driver ? 1 : 0;
+    a.bytes = term.output().size() - before;
+    a.changed = term.screenText() != screenBefore;
+    return a;
   }
-  const Resident resident = residentKib(term.pid());
-  std::printf("memory\tvmhwm_kib=%ld\trss_anon_kib=%ld\trss_file_kib=%ld\n", resident.peak,
-              resident.anonymous, resident.files);
-  for (const auto& [file, kib] : residentByFile(term.pid()))
-    if (!file.empty()) std::printf("mapped\tfile=%s\trss_kib=%ld\n", file.c_str(), kib);
-  for (const auto& keys : s.quit) {
-    if (term.waitExit(0) >= 0) break;  // ended sooner than the script expected
-    press(keys, kSettleSeconds, false, "");
+
+  // A line of output, with the program's tag when two run side by side.
+  template <typename... Args>
+  void print(const char* format, Args... args) {
+    std::printf(format, args...);
+    if (!tag_.empty()) std::printf("\tprogram=%s", tag_.c_str());
+    std::printf("\n");
   }
-  const int status = term.waitExit(s.timeout);
-  std::printf("exit\tstatus=%d\n", status);
-  return status == 0 ? 0 : 1;
+
+  const FeelScript& s_;
+  std::string tag_;
+  std::vector<const Press*> keys_;
+  std::unique_ptr<test::PtyTerminal> term_;
+  std::string recorded_;
+};
+
+bool pin(int processor) {
+  if (processor >= 0 && !pinToProcessor(processor)) {
+    std::fprintf(stderr, "kvmr-bench: could not pin to one processor: %s\n", std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+int runFeel(const FeelScript& s) {
+  if (!pin(s.pinProcessor)) return 1;
+  FeelRun run(s, "");
+  if (!run.start()) return 1;
+  for (size_t k = 0; k < run.keys(); ++k) run.press(k);
+  return run.finish() ? 0 : 1;
+}
+
+// Two programs side by side on one processor: started one after the other, then their keys
+// alternated, the first's key k, the second's key k, so that whatever else the machine does
+// falls on both alike.
+int runPair(const FeelScript& a, const FeelScript& b) {
+  if (!pin(a.pinProcessor >= 0 ? a.pinProcessor : b.pinProcessor)) return 1;
+  FeelRun first(a, "a"), second(b, "b");
+  if (!first.start() || !second.start()) return 1;
+  for (size_t k = 0; k < std::max(first.keys(), second.keys()); ++k) {
+    if (k < first.keys()) first.press(k);
+    if (k < second.keys()) second.press(k);
+  }
+  const bool firstEnded = first.finish();
+  return second.finish() && firstEnded ? 0 : 1;
 }
 
 // kvmr-bench feel [--ready TEXT] [--ready-settle S] [--timeout S] [--date] [--pin-to N]
-//                 [--settle S] [--bell] [--until TEXT] [--press GROUP KEYS COUNT]...
-//                 [--quit KEYS]... -- COMMAND [ARG...]
+//                 [--record FILE] [--settle S] [--bell] [--until TEXT]
+//                 [--press GROUP KEYS COUNT]... [--quit KEYS]... -- COMMAND [ARG...]
 // --settle, --bell and --until TEXT (the update ends once the screen shows TEXT) hold for the
-// presses after them. --pin-to N puts the driver and the program on processor N once the first
-// screen is there.
-bool parseFeel(int argc, char** argv, FeelScript& s) {
+// presses after them. --pin-to N puts the driver and the program on processor N. --record
+// writes the start-up's bytes and each key's, for kvmr-floor to write back.
+// kvmr-bench pair FEEL-ARGUMENTS --vs FEEL-ARGUMENTS runs two such programs side by side.
+// Parses from argv[i] up to the end or a "--vs" after the command; `i` is left there.
+bool parseFeel(int argc, char** argv, int& i, FeelScript& s) {
   double settle = kSettleSeconds;
   bool bell = false;
   std::string until;
-  int i = 2;
   auto arg = [&](int k) -> const char* { return i + k < argc ? argv[i + k] : nullptr; };
   for (; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--") {
-      s.command.assign(argv + i + 1, argv + argc);
+      for (++i; i < argc && std::string(argv[i]) != "--vs"; ++i) s.command.push_back(argv[i]);
       return !s.command.empty() && !s.ready.empty();
     }
     if (a == "--date") {
@@ -825,7 +924,8 @@ bool parseFeel(int argc, char** argv, FeelScript& s) {
     } else if (a == "--quit" && arg(1)) {
       s.quit.push_back(arg(1));
       ++i;
-    } else if ((a == "--ready" || a == "--ready-settle" || a == "--timeout" || a == "--settle") &&
+    } else if ((a == "--ready" || a == "--ready-settle" || a == "--timeout" || a == "--settle" ||
+                a == "--record") &&
                arg(1)) {
       const std::string v = arg(1);
       ++i;
@@ -833,6 +933,7 @@ bool parseFeel(int argc, char** argv, FeelScript& s) {
       if (a == "--ready-settle") s.readySettle = std::atof(v.c_str());
       if (a == "--timeout") s.timeout = std::atof(v.c_str());
       if (a == "--settle") settle = std::atof(v.c_str());
+      if (a == "--record") s.record = v;
     } else {
       return false;
     }
@@ -873,9 +974,10 @@ int usage() {
       "usage: kvmr-bench keys EDITION_DIR\n"
       "       kvmr-bench terminal EDITION_DIR -- COMMAND [ARG...]\n"
       "       kvmr-bench feel --ready TEXT [--ready-settle S] [--timeout S] [--date]\n"
-      "                  [--pin-to N] [--settle S] [--bell] [--until TEXT]\n"
+      "                  [--pin-to N] [--record FILE] [--settle S] [--bell] [--until TEXT]\n"
       "                  [--press GROUP KEYS COUNT]...\n"
       "                  [--quit KEYS]... -- COMMAND [ARG...]\n"
+      "       kvmr-bench pair FEEL-ARGUMENTS... --vs FEEL-ARGUMENTS...\n"
       "       kvmr-bench texts EDITION_DIR\n",
       stderr);
   return 2;
@@ -892,9 +994,16 @@ int main(int argc, char** argv) {
   const std::vector<Step> script = keyScript();
   if (what == "keys" && argc == 3) return runKeys(script, dir);
   if (what == "texts" && argc == 3) return runTexts(dir);
+  int at = 2;
   if (what == "feel") {
     FeelScript feel;
-    return parseFeel(argc, argv, feel) ? runFeel(feel) : usage();
+    return parseFeel(argc, argv, at, feel) && at == argc ? runFeel(feel) : usage();
+  }
+  if (what == "pair") {
+    FeelScript a, b;
+    if (!parseFeel(argc, argv, at, a) || at == argc) return usage();
+    ++at;  // --vs
+    return parseFeel(argc, argv, at, b) && at == argc ? runPair(a, b) : usage();
   }
   if (what == "terminal" && argc > 4 && std::string(argv[3]) == "--")
     return runTerminal(script, dir, std::vector<std::string>(argv + 4, argv + argc));

@@ -138,7 +138,7 @@ def prepare_generated_edition(build, tree, generator_args):
         run(["cmake", "-S", ROOT, "-B", tree, "-G", "Ninja",
              "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DKVMR_BENCH=ON", "-DKVMR_TESTS=OFF",
              "-DKVMR_EDITION_DATA=" + os.path.abspath(edition)], stdout=subprocess.DEVNULL)
-    run(["cmake", "--build", tree, "-j", str(os.cpu_count() or 2)], stdout=subprocess.DEVNULL)
+    run(["cmake", "--build", tree, "-j", str(min(8, os.cpu_count() or 2))], stdout=subprocess.DEVNULL)
     return edition, items
 
 
@@ -242,10 +242,12 @@ class Peer:
         self.env = env or {}  # set (None: taken away) in the program's environment
 
     def feel_args(self, bench, settle=None, timeout=None, ready_settle=None, presses=None,
-                  quit=None, pin=None):
+                  quit=None, pin=None, record=None):
         args = [bench, "feel", "--ready", self.ready]
         if self.date:
             args.append("--date")
+        if record:
+            args += ["--record", record]
         if pin is not None:
             args += ["--pin-to", str(pin)]
         if timeout:
@@ -266,54 +268,33 @@ class Peer:
             args += ["--quit", k]
         return args + ["--"]
 
+    def prepared(self, tmp, env):
+        """The command, with a fresh copy of abook's book in TMP (its HOME in ENV)."""
+        command = list(self.command)
+        for k, v in self.env.items():
+            if v is None:
+                env.pop(k, None)
+            else:
+                env[k] = v
+        if self.fresh:  # abook rewrites its book when it quits: each run a copy of its own
+            copy = os.path.join(tmp, "addressbook")
+            shutil.copyfile(self.fresh, copy)
+            command = [copy if c == self.fresh else c for c in command]
+            env["HOME"] = tmp
+        return command
+
     def run(self, bench, wrap=(), **kw):
         """One run in a pseudo-terminal: its start-up, its presses by group and its memory."""
         with tempfile.TemporaryDirectory(prefix="kvmr-feel-") as tmp:
-            command = list(self.command)
             env = dict(os.environ)
-            for k, v in self.env.items():
-                if v is None:
-                    env.pop(k, None)
-                else:
-                    env[k] = v
-            if self.fresh:  # abook rewrites its book when it quits: each run a copy of its own
-                copy = os.path.join(tmp, "addressbook")
-                shutil.copyfile(self.fresh, copy)
-                command = [copy if c == self.fresh else c for c in command]
-                env["HOME"] = tmp
+            command = self.prepared(tmp, env)
             cmd = self.feel_args(bench, **kw) + [w.replace("TMP", tmp) for w in wrap] + command
             if wrap:
                 log("$ " + " ".join(cmd))
             out = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                  env=env, errors="replace")
-            result = {"startup": None, "groups": {}, "order": [], "extra": {}}
-            for r in parse_records(out.stdout):
-                if r["kind"] == "startup":
-                    result["startup"] = {k: num(v) for k, v in r.items() if k != "kind"}
-                elif r["kind"] == "press":
-                    result["order"].append(r["group"])
-                    result["groups"].setdefault(r["group"], []).append(
-                        {k: num(v) for k, v in r.items() if k not in ("kind", "group")})
-                elif r["kind"] == "memory":
-                    result["memory"] = {k: num(v) for k, v in r.items() if k != "kind"}
-                elif r["kind"] == "mapped" and not r["file"].startswith("/dev/"):
-                    result.setdefault("mapped", {})[r["file"]] = num(r["rss_kib"])
-            unanswered = [g for g, ps_ in result["groups"].items() for p in ps_ if not p["answered"]]
-            status = re.search(r"^exit\tstatus=(-?\d+)", out.stdout, re.M)
-            if out.returncode != 0 or unanswered or result["startup"] is None:
-                why = []
-                if result["startup"] is None:
-                    why.append("no first screen")
-                if unanswered:
-                    why.append("no answer to %s" % ", ".join(sorted(set(unanswered))))
-                why.append("exit status %s" % (status.group(1) if status else "unknown"))
-                if out.returncode != 0 and not status:
-                    why.append("driver status %d" % out.returncode)
-                last = (out.stderr.strip().splitlines() or [""])[-1]
-                if last:
-                    why.append("stderr: " + last[:120])
-                result["failed"] = "; ".join(why)
-                log("  %s failed: %s" % (self.name, result["failed"]))
+            result = self.parse(out.stdout, out.returncode, out.stderr)
+            copy = os.path.join(tmp, "addressbook")
             if self.fresh and os.path.exists(copy):
                 result["extra"]["rewritten"] = os.path.getsize(copy)
             for w in wrap:
@@ -323,6 +304,38 @@ class Peer:
                     result["extra"]["texts"] = [open(f, errors="replace").read()
                                                 for f in result["extra"]["files"]]
             return result
+
+    def parse(self, stdout, returncode, stderr):
+        """A run's figures from the driver's lines."""
+        result = {"startup": None, "groups": {}, "order": [], "extra": {}}
+        for r in parse_records(stdout):
+            if r["kind"] == "startup":
+                result["startup"] = {k: num(v) for k, v in r.items() if k != "kind"}
+            elif r["kind"] == "press":
+                result["order"].append(r["group"])
+                result["groups"].setdefault(r["group"], []).append(
+                    {k: num(v) for k, v in r.items() if k not in ("kind", "group")})
+            elif r["kind"] == "memory":
+                result["memory"] = {k: num(v) for k, v in r.items() if k != "kind"}
+            elif r["kind"] == "mapped" and not r["file"].startswith("/dev/"):
+                result.setdefault("mapped", {})[r["file"]] = num(r["rss_kib"])
+        unanswered = [g for g, ps_ in result["groups"].items() for p in ps_ if not p["answered"]]
+        status = re.search(r"^exit\tstatus=(-?\d+)", stdout, re.M)
+        if returncode != 0 or unanswered or result["startup"] is None:
+            why = []
+            if result["startup"] is None:
+                why.append("no first screen")
+            if unanswered:
+                why.append("no answer to %s" % ", ".join(sorted(set(unanswered))))
+            why.append("exit status %s" % (status.group(1) if status else "unknown"))
+            if returncode != 0 and not status:
+                why.append("driver status %d" % returncode)
+            last = (stderr.strip().splitlines() or [""])[-1]
+            if last:
+                why.append("stderr: " + last[:120])
+            result["failed"] = "; ".join(why)
+            log("  %s failed: %s" % (self.name, result["failed"]))
+        return result
 
     def run_sure(self, bench, **kw):
         """A run that the figures cannot do without: tried up to three times."""
@@ -336,36 +349,82 @@ class Peer:
         return " ".join([rel(c) if c.startswith(ROOT) else c for c in self.command])
 
 
+def run_pair(bench, first, second, pin, **kw):
+    """FIRST and SECOND side by side on processor PIN (kvmr-bench pair), their keys alternated:
+    each one's figures, as Peer.run gives them."""
+    with tempfile.TemporaryDirectory(prefix="kvmr-pair-") as tmp:
+        env = dict(os.environ)
+        cmd = (first.feel_args(bench, pin=pin, **kw) + first.prepared(tmp, env) + ["--vs"]
+               + second.feel_args(bench, **kw)[2:] + second.prepared(tmp, env))
+        cmd[1] = "pair"
+        out = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                             env=env, errors="replace")
+        lines = {"a": [], "b": []}
+        for line in out.stdout.splitlines():
+            tag = line.rsplit("\tprogram=", 1)
+            if len(tag) == 2 and tag[1] in lines:
+                lines[tag[1]].append(tag[0])
+        return tuple(p.parse("\n".join(lines[t]), out.returncode, out.stderr)
+                     for p, t in ((first, "a"), (second, "b")))
+
+
 LESS_ENV = {"LESSHISTFILE": "-", "LESS": None, "LESSOPEN": None, "LESSCLOSE": None}
 
 
 def less_peer(dump, presses):
     """less on an edition's text dump, with its defaults but -i: a find ignores case where the
     text has no capitals, as kvmr's does."""
-    return Peer("less", [LESS, "-i", dump], "item 1:", presses, ["q"], date=True, env=LESS_ENV)
+    return Peer("less", [LESS, "-i", dump], "item 1:", presses, ["q"], env=LESS_ENV)
 
 
-def peers(build, trees, editions, books, floor_bytes, dumps):
+KVMR_PRESSES = [("-", F2, 1), ("ITEM F3", F3, MOVES)]
+FLOOR_PRESSES = [("-", "x", 1), ("key", "x", MOVES)]
+
+
+def kvmr_peer(tree, edition):
+    return Peer("kvmr", [os.path.join(tree, "kvmr"), "-C", edition], READY, KVMR_PRESSES,
+                [F10, F10])
+
+
+def current_sample(build):
+    """The sample edition as made today: its files with today's date, so that the browser
+    shows no age notice on the real clock and no program runs with a preloaded one."""
+    out = os.path.join(build, "sample-today")
+    os.makedirs(out, exist_ok=True)
+    sample = os.path.join(ROOT, "editions", "sample")
+    for name in os.listdir(sample):
+        if name != "date.txt" and newer(os.path.join(out, name), os.path.join(sample, name)):
+            shutil.copyfile(os.path.join(sample, name), os.path.join(out, name))
+    with open(os.path.join(out, "date.txt"), "w") as f:
+        f.write(datetime.date.today().isoformat() + "\n")
+    return out
+
+
+def floor_recording(bench, kvmr, out):
+    """What kvmr writes for its start-up and for each key of KVMR_PRESSES, in OUT, for the
+    floor to write back."""
+    r = kvmr.run_sure(bench, record=out)
+    log("  recorded kvmr's bytes into %s: start-up %d, keys %d" % (
+        rel(out), r["startup"]["bytes"], sum(p["bytes"] for g in r["groups"].values() for p in g)))
+    return out
+
+
+def peers(build, trees, editions, books, recordings, dumps):
     """kvmr, abook, less and the floor on the sample ("sample") and the maximum ("max")."""
     out = {}
     for e in ("sample", "max"):
         tree = build if e == "sample" else trees["max"]
-        edition = editions[e]
-        kvmr_presses = [("-", F2, 1), ("ITEM F3", F3, MOVES)]
-        out[("kvmr", e)] = Peer("kvmr", [os.path.join(tree, "kvmr"), "-C", edition], READY,
-                                kvmr_presses, [F10, F10], date=True)
+        out[("kvmr", e)] = kvmr_peer(tree, editions[e])
         book, first = books[e]
         out[("abook", e)] = Peer(
             "abook", ["/usr/bin/abook", "--config", "/dev/null", "--datafile", book], first[:20],
             [("list down", DOWN, MOVES), ("-", "\r", 1), ("view next", "j", MOVES)], ["q", "q"],
-            date=True, fresh=book)
+            fresh=book)
         # less: to the first item's line once (a search for the lines that begin an item),
         # then n to the next one.
         out[("less", e)] = less_peer(dumps[e], [("-", "/^item \r", 1), ("less next", "n", MOVES)])
-        start, key = floor_bytes[e]
-        out[("floor", e)] = Peer("floor", [os.path.join(build, "bench", "kvmr-floor"), str(start),
-                                           str(key)], "READY", [("key", "x", MOVES)], ["q"],
-                                date=True)
+        out[("floor", e)] = Peer("floor", [os.path.join(build, "bench", "kvmr-floor"),
+                                           recordings[e]], READY, FLOOR_PRESSES, ["q"])
     return out
 
 
@@ -431,8 +490,7 @@ def find_is_there(bench, kvmr):
 def placed_peers(ps):
     """The unpinned runs of each round, by PLACED's names, with the group of their keys."""
     floor = ps[("floor", "sample")]
-    three = Peer("floor", floor.command + ["3", "500"], floor.ready, floor.presses, floor.quit,
-                 date=True)
+    three = Peer("floor", floor.command + ["3", "500"], floor.ready, floor.presses, floor.quit)
     return {PLACED[0]: (ps[("kvmr", "sample")], KEY_GROUPS["kvmr"]),
             PLACED[1]: (floor, KEY_GROUPS["floor"]), PLACED[2]: (three, KEY_GROUPS["floor"]),
             PLACED[3]: (ps[("abook", "sample")], PEER_KEYS[0][0])}
@@ -469,6 +527,16 @@ def side_by_side(bench, ps, rounds, find, dbs):
                     r = sqlite_find(dbs[e], e)
             elif job[0] == "placement":
                 r = placed[job[1]][0].run(bench)
+            elif job[0] == "floor":
+                continue  # side by side with kvmr's
+            elif job[0] == "kvmr":
+                # kvmr and the floor as a pair, their keys alternated, each first in turn.
+                e = job[1]
+                pair = (ps[job], ps[("floor", e)])
+                first, second = pair if n % 2 == 0 else pair[::-1]
+                a, b = run_pair(bench, first, second, pin)
+                got[job], got[("floor", e)] = (a, b) if n % 2 == 0 else (b, a)
+                continue
             else:
                 r = ps[job].run(bench, pin=pin)
             got[job] = r
@@ -1145,8 +1213,8 @@ def report_less(lines, m, f, finds, find_there, ps, feel, verdicts, notes):
     add("")
     add("The same rounds: `less -i` (Debian's %s, its defaults but -i, so that a text in small"
         " letters matches either case, as kvmr's find does; LESSHISTFILE=-) on `kvmr-edition"
-        " dump DIR --format text` of each edition (%s and %s bytes), in the same pseudo-terminal"
-        " with the same clock; and sqlite3 (Debian's %s) over a table of the edition's expanded"
+        " dump DIR --format text` of each edition (%s and %s bytes), in the same pseudo-terminal;"
+        " and sqlite3 (Debian's %s) over a table of the edition's expanded"
         " texts, one row per item as `kvmr-bench texts DIR` reads them through the store (the"
         " text each find looks through), the database in the system's file cache as kvmr's"
         " files are." % (m["less"], fmt(feel["dump_sizes"]["sample"]),
@@ -1275,16 +1343,21 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg, f
     add("")
     add("kvmr and Debian's abook %s (installed by `make bench`) on the same entries, and the"
         " floor beside them, each in a pseudo-terminal of 80x25 through the tests' terminal"
-        " driver (tests/support/pty_terminal.cpp: forkpty, libvterm), TERM=xterm-256color,"
-        " LC_ALL=C.UTF-8, and each with libfaketime preloaded and the clock at %s, which kvmr"
-        " needs to show no age notice (so that each pays the same for it). %d rounds; in each round every program runs once on each edition, in"
-        " shuffled order. Each figure is the median over the rounds of each run's figure (for a"
+        " driver (tests/support/pty_terminal.cpp: forkpty), TERM=xterm-256color,"
+        " LC_ALL=C.UTF-8, on the machine's own clock with nothing preloaded: kvmr's sample is"
+        " a copy of editions/sample dated the day of the run (build-bench/sample-today), so"
+        " that it shows no age notice, and the maximum edition was made by the bench."
+        " The timed path reads the terminal's raw bytes: the driver hands them to its"
+        " terminal emulator (libvterm) only once the program has gone quiet, to check the"
+        " screen outside the timing. %d rounds; in each round every program runs once on each"
+        " edition, in shuffled order, kvmr and the floor side by side (below). Each figure is"
+        " the median over the rounds of each run's figure (for a"
         " key: the run's median over its %d presses), with the least and the largest round in"
         " brackets; a ratio is the median of the round-by-round ratios of the two programs,"
         " which ran in the same round, with the least and the largest of them in brackets."
         " A round in which any run failed (no first screen, a key that got no answer within"
         " its time, a status other than 0) is left out of every figure; %s." % (
-            m["abook"], BENCH_DATE.split()[0], rounds, MOVES,
+            m["abook"], rounds, MOVES,
             "%d of the %d rounds were, for: %s" % (
                 len(feel["failed"]), rounds, "; ".join(
                     "round %d, %s" % (x["round"], ", ".join(x["causes"])) for x in feel["failed"]))
@@ -1294,18 +1367,23 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg, f
         " byte of its first complete screen (kvmr: the main menu; abook: its list), the program"
         " then quiet for 0.1 s. *Key-to-screen*: from writing the key to the last byte of the"
         " update, the program then quiet for 0.05 s (the quiet spell is not counted). Each round"
-        " draws one of the machine's processors at random, and once a run's first screen is"
-        " there the driver puts itself and the program on it (`kvmr-bench feel --pin-to N`,"
+        " draws one of the machine's processors at random, and the driver puts itself there"
+        " before it starts a program, which inherits it (`kvmr-bench feel --pin-to N`,"
         " sched_setaffinity), so that every program's keys reach it the same way and the"
         " programs of a round share the processor they are compared on; where the scheduler"
-        " puts them otherwise is shown below the growth table.")
+        " puts them otherwise is shown below the growth table. kvmr and the floor run as a"
+        " pair (`kvmr-bench pair`): both started, one after the other, then their keys"
+        " alternated, kvmr's key k then the floor's key k, each first in every other round.")
     add("- Moves: kvmr's F3 in ITEM mode (entered with F2) against abook's down arrow in its"
         " list and `j` (next) in its entry view (entered with Enter); abook runs with"
         " `--config /dev/null` (its defaults) and `--datafile` a fresh copy of its book in a"
         " fresh HOME, since it rewrites the book when it quits.")
-    add("- *Floor*: bench/kvmr-floor, which only starts and draws as many bytes as kvmr's"
-        " start-up in one write, then answers each key with as many bytes in one write as kvmr's"
-        " average F3 on that edition; it reads no file.")
+    add("- *Floor*: bench/kvmr-floor, %s bytes of C with its own system calls and nothing"
+        " linked (no C or C++ runtime, no library, no dynamic loader), which writes kvmr's own"
+        " bytes back: kvmr's start-up in one write, then for each key kvmr's answer to the same"
+        " key in one write, recorded from one run of kvmr on the edition before the rounds"
+        " (`kvmr-bench feel --record FILE`); its screens are kvmr's, byte for byte." % (
+            fmt(os.path.getsize(os.path.join(ROOT, "bench", "kvmr_floor.c")))))
     add("- *Peak memory*: VmHWM of /proc/PID/status, read after the last move, before the program"
         " is asked to end. *Bytes per move*: all the bytes read from the terminal for the move;"
         " *least* is the least update from the screens, as in the table of bytes below."
@@ -1320,8 +1398,9 @@ def report_feel(lines, m, f, finds, writes, whole, find_there, ps, rounds, cg, f
         " pseudo-terminal, the driver's reading.")
     add("")
     add("Commands: `%s` and the same with build-bench-max's kvmr and edition; `%s`; `%s`; each"
-        " as `build-bench/bench/kvmr-bench feel --ready TEXT [--date] --press GROUP KEYS COUNT..."
-        " --quit KEYS... -- COMMAND` (bench/run_bench.py builds the lists)." % (
+        " as `build-bench/bench/kvmr-bench feel --ready TEXT --pin-to N --press GROUP KEYS COUNT..."
+        " --quit KEYS... -- COMMAND`, kvmr and the floor as `kvmr-bench pair KVMR'S --vs THE"
+        " FLOOR'S` (bench/run_bench.py builds the lists)." % (
             ps[("kvmr", "sample")].shown_command(), ps[("abook", "sample")].shown_command()
             .replace(ps[("abook", "sample")].fresh, "COPY"),
             ps[("floor", "sample")].shown_command()))
@@ -1700,22 +1779,23 @@ def measure(args, build, trees, sample, max_edition, max_items, short_edition):
         g = terms[e]["groups"]["ITEM F3"]
         return g[field] / g["presses"]
 
-    floor_bytes = {e: (terms[e]["terminal"]["startup_bytes"], round(per_f3(e, "terminal_bytes")))
-                   for e in terms}
     tables = {"sample": os.path.join(ROOT, "data"), "max": max_edition}
-    editions = {"sample": sample, "max": max_edition}
+    editions = {"sample": current_sample(build), "max": max_edition}
+    recordings = {e: floor_recording(bench, kvmr_peer(tree, editions[e]),
+                                     os.path.join(tree, "kvmr-bytes-%s.rec" % e))
+                  for e, tree in (("sample", build), ("max", trees["max"]))}
     dumps = {e: text_dump(build, editions[e], tables[e], os.path.join(tree, "less"))
              for e, tree in (("sample", build), ("max", trees["max"]))}
     dbs = {e: sqlite_database(os.path.join(tree, "bench", "kvmr-bench"), editions[e],
                               os.path.join(tree, "sqlite"))
            for e, tree in (("sample", build), ("max", trees["max"]))}
-    ps = peers(build, trees, editions, books, floor_bytes, dumps)
+    ps = peers(build, trees, editions, books, recordings, dumps)
     find_there = find_is_there(bench, ps[("kvmr", "sample")])
     runs, finds, failed, placement = side_by_side(bench, ps, args.rounds, find_there, dbs)
     # less reads its keys from /dev/tty, not from the standard input the count follows.
     writes = {k: write_counts(bench, p) for k, p in ps.items() if k[0] != "less"}
     short_kvmr = Peer("kvmr", [os.path.join(trees["short"], "kvmr"), "-C", short_edition], READY,
-                      [], [F10, F10], date=True)
+                      [], [F10, F10])
     whole = {}
     for e, peer in (("sample", ps[("kvmr", "sample")]), ("max", ps[("kvmr", "max")]),
                     ("short", short_kvmr)):

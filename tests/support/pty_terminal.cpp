@@ -203,7 +203,7 @@ bool fakeTimeAvailable() { return !fakeTimeLibrary().empty(); }
 std::string browserPath() { return KVMR_BROWSER; }
 
 PtyTerminal::PtyTerminal(const std::string& program, const PtyOptions& options)
-    : vt_(std::make_unique<Vt>()) {
+    : vt_(std::make_unique<Vt>()), deferScreen_(options.deferScreen) {
   std::map<std::string, std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -335,7 +335,7 @@ bool PtyTerminal::pump(int timeoutMs, int alsoFd) {
       if (n <= 0) break;
       lastOutputAt_ = Clock::now();
       output_.append(buffer, static_cast<size_t>(n));
-      feed(std::string_view(buffer, static_cast<size_t>(n)));
+      if (!deferScreen_) catchUp();
       got = true;
     }
   }
@@ -360,7 +360,7 @@ bool PtyTerminal::pump(int timeoutMs, int alsoFd) {
 // reaches it, so the next character wraps and scrolls where xterm and tmux write it in the
 // last column. Curses repeats ASCII characters that way, so the repeats are written out
 // here before libvterm sees them.
-void PtyTerminal::feed(std::string_view bytes) {
+void PtyTerminal::feed(std::string_view bytes) const {
   std::string in = unfed_ + std::string(bytes);
   unfed_.clear();
   std::string out;
@@ -402,7 +402,14 @@ void PtyTerminal::feed(std::string_view bytes) {
   vterm_input_write(vt_->vt, out.data(), out.size());
 }
 
+void PtyTerminal::catchUp() const {
+  if (fed_ == output_.size()) return;
+  feed(std::string_view(output_).substr(fed_));
+  fed_ = output_.size();
+}
+
 void PtyTerminal::sendKeys(const std::vector<std::string>& names) {
+  catchUp();  // the keys' encoding follows the modes the output has set
   std::string bytes;
   vt_->sink.keyed = &bytes;
   for (const auto& name : names) {
@@ -466,24 +473,28 @@ bool PtyTerminal::waitReadable(int fd, double seconds) {
 }
 
 char32_t PtyTerminal::cell(int row, int column) const {
+  catchUp();
   VTermScreenCell c{};
   vterm_screen_get_cell(vt_->screen, VTermPos{row - 1, column - 1}, &c);
   return c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
 }
 
 bool PtyTerminal::cellBlinks(int row, int column) const {
+  catchUp();
   VTermScreenCell c{};
   vterm_screen_get_cell(vt_->screen, VTermPos{row - 1, column - 1}, &c);
   return c.attrs.blink;
 }
 
 bool PtyTerminal::cellBold(int row, int column) const {
+  catchUp();
   VTermScreenCell c{};
   vterm_screen_get_cell(vt_->screen, VTermPos{row - 1, column - 1}, &c);
   return c.attrs.bold;
 }
 
 int PtyTerminal::cellForeground(int row, int column) const {
+  catchUp();
   VTermScreenCell c{};
   vterm_screen_get_cell(vt_->screen, VTermPos{row - 1, column - 1}, &c);
   if (VTERM_COLOR_IS_DEFAULT_FG(&c.fg) || !VTERM_COLOR_IS_INDEXED(&c.fg)) return -1;
@@ -491,6 +502,7 @@ int PtyTerminal::cellForeground(int row, int column) const {
 }
 
 int PtyTerminal::cellBackground(int row, int column) const {
+  catchUp();
   VTermScreenCell c{};
   vterm_screen_get_cell(vt_->screen, VTermPos{row - 1, column - 1}, &c);
   if (VTERM_COLOR_IS_DEFAULT_BG(&c.bg) || !VTERM_COLOR_IS_INDEXED(&c.bg)) return -1;
@@ -498,6 +510,7 @@ int PtyTerminal::cellBackground(int row, int column) const {
 }
 
 std::string PtyTerminal::row(int row) const {
+  catchUp();
   int rows = 0, columns = 0;
   vterm_get_size(vt_->vt, &rows, &columns);
   std::string out;
@@ -506,6 +519,7 @@ std::string PtyTerminal::row(int row) const {
 }
 
 std::string PtyTerminal::screenText() const {
+  catchUp();
   int rows = 0, columns = 0;
   vterm_get_size(vt_->vt, &rows, &columns);
   std::string out;
@@ -514,12 +528,14 @@ std::string PtyTerminal::screenText() const {
 }
 
 int PtyTerminal::cursorRow() const {
+  catchUp();
   VTermPos pos{};
   vterm_state_get_cursorpos(vterm_obtain_state(vt_->vt), &pos);
   return pos.row + 1;
 }
 
 int PtyTerminal::cursorColumn() const {
+  catchUp();
   VTermPos pos{};
   vterm_state_get_cursorpos(vterm_obtain_state(vt_->vt), &pos);
   return pos.col + 1;

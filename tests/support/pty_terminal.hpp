@@ -28,6 +28,10 @@ struct PtyOptions {
   std::string term = "xterm-256color";
   std::string locale = "C.UTF-8";  // LC_ALL; LANG and every other LC_ are removed
   std::string directory;           // the child's working folder; empty: the parent's
+  // The output is handed to the terminal emulator only when the screen or the events are
+  // asked for, so that reading it costs no more than the read: a timed wait asks for them
+  // only once the program has gone quiet.
+  bool deferScreen = false;
   // The user and group the child runs as (a parent that may change them: root); -1 keeps
   // the parent's. Changed in the child itself, so what it preloads is that user's own.
   int uid = -1;
@@ -84,7 +88,10 @@ class PtyTerminal {
   int cellBackground(int row, int column) const;  // the same for the background
   int cursorRow() const;                          // 1-based
   int cursorColumn() const;                       // 1-based
-  const TerminalEvents& events() const { return events_; }
+  const TerminalEvents& events() const {
+    catchUp();
+    return events_;
+  }
   const std::string& output() const { return output_; }  // every byte the child wrote
   // When the last of those bytes was read: the end of an update, for timing one.
   std::chrono::steady_clock::time_point lastOutputAt() const { return lastOutputAt_; }
@@ -105,7 +112,8 @@ class PtyTerminal {
 
  private:
   bool pump(int timeoutMs, int alsoFd = -1);
-  void feed(std::string_view bytes);
+  void feed(std::string_view bytes) const;
+  void catchUp() const;  // feeds what the emulator has yet to see
   struct Vt;
   std::unique_ptr<Vt> vt_;
   int master_ = -1;
@@ -117,9 +125,13 @@ class PtyTerminal {
   std::chrono::steady_clock::time_point lastOutputAt_{};
   std::string stderr_;
   std::string initialSettings_;
-  std::string unfed_;       // the start of a control sequence that feed() has yet to see whole
-  char lastPrinted_ = ' ';  // the ASCII character a repeat (CSI n b) repeats, or 0
-  TerminalEvents events_;
+  bool deferScreen_ = false;
+  // The emulator's state, brought up to date from output_ by catchUp(), also from a const
+  // accessor.
+  mutable size_t fed_ = 0;     // bytes of output_ the emulator has seen
+  mutable std::string unfed_;  // the start of a control sequence that feed() has yet to see whole
+  mutable char lastPrinted_ = ' ';  // the ASCII character a repeat (CSI n b) repeats, or 0
+  mutable TerminalEvents events_;
 };
 
 // Path of the browser under test.
