@@ -42,6 +42,29 @@ TEST(Transliteration, NamesOfEachScriptInLatinLetters) {
   }
 }
 
+TEST(Transliteration, LettersNoRulesKnowAreSpelledFromTheirNamesNotAsQuestionMarks) {
+  const struct {
+    const char* script;
+    const char* name;
+    const char* item;
+  } cases[] = {
+      {"Cherokee", "ᏣᎳᎩ", "TSALAGI"},
+      {"Tifinagh", "ⵜⴰⵎⴰⵣⵉⵖⵜ", "TAMAZIGHT"},
+      {"Yi", "ꆈꌠ", "NUOSU"},
+  };
+  for (const auto& c : cases) {
+    bool changed = false;
+    EXPECT_EQ(storableText(c.name, changed), c.item) << c.script;
+  }
+  // Khmer, Lao and a Tatar letter: spelled somehow, never as a question mark.
+  for (const char* name : {"កម្ពុជា", "ພາສາລາວ", "Җәлил"}) {
+    bool changed = false;
+    const std::string item = storableText(name, changed);
+    EXPECT_FALSE(item.empty()) << name;
+    EXPECT_EQ(item.find('?'), std::string::npos) << name << " -> " << item;
+  }
+}
+
 TEST(Transliteration, LatinAndSignsOutsideARunStayAsTheyWere) {
   EXPECT_EQ(latinSpelling("Müller, Café 12"), "Müller, Café 12");
   // Signs between two scripts belong to neither run.

@@ -1,6 +1,7 @@
 #include "text/transliteration.hpp"
 
 #include <unicode/translit.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/uscript.h>
 #include <unicode/utf8.h>
@@ -134,6 +135,62 @@ UScriptCode runScript(UScriptCode script) {
   }
 }
 
+// A letter no rules know (Khmer, Cherokee, Tifinagh, Ҷ), spelled from its name in Unicode:
+// KHMER LETTER KHA as KHA, CYRILLIC CAPITAL LETTER CHE WITH DESCENDER as CHE, a vowel sign
+// as its vowel. Signs that only join letters (a virama) are no sound of their own.
+std::string spelledFromName(UChar32 c) {
+  char buffer[128];
+  UErrorCode error = U_ZERO_ERROR;
+  const int32_t length = u_charName(c, U_UNICODE_CHAR_NAME, buffer, sizeof buffer, &error);
+  if (U_FAILURE(error) || length <= 0) return "";
+  std::string name(buffer, static_cast<size_t>(std::min<int32_t>(length, sizeof buffer - 1)));
+  std::string sound;
+  for (const char* word : {" LETTER ", " SYLLABLE ", " INDEPENDENT VOWEL ", " VOWEL SIGN "}) {
+    const size_t at = name.find(word);
+    if (at != std::string::npos) {
+      sound = name.substr(at + std::string_view(word).size());
+      break;
+    }
+  }
+  if (sound.empty()) return "";
+  sound = sound.substr(0, std::min(sound.find(" WITH "), sound.find('-')));
+  // Lao tells two letters of one sound apart by their tone class: SO TAM, SO SUNG.
+  if (sound.ends_with(" TAM") || sound.ends_with(" SUNG")) sound.resize(sound.rfind(' '));
+  sound = sound.substr(sound.rfind(' ') + 1);  // CHILLU NN, KASHMIRI YEH: the sound is last
+  // Sinhala names its letters KAYANNA, AYANNA; Tifinagh YA, YAT, YAGH.
+  if (sound.size() > 5 && sound.ends_with("YANNA")) sound.resize(sound.size() - 5);
+  if (name.starts_with("TIFINAGH ") && sound.size() > 1 && sound[0] == 'Y')
+    sound.erase(0, sound.size() > 2 && sound[1] == 'A' ? 2 : 1);
+  if (sound == "SCHWA") sound = "A";
+  for (char& ch : sound)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return sound;
+}
+
+// What the rules left beyond ASCII, spelled: letters from their names, a dash as '-', other
+// signs gone.
+std::string withoutLeftovers(const std::string& spelled) {
+  if (std::all_of(spelled.begin(), spelled.end(), [](char c) { return (c & 0x80) == 0; }))
+    return spelled;
+  std::string out;
+  const auto size = static_cast<int32_t>(spelled.size());
+  for (int32_t i = 0; i < size;) {
+    const int32_t at = i;
+    UChar32 c = 0;
+    U8_NEXT(spelled.data(), i, size, c);
+    if (c >= 0 && c < 128) {
+      out += static_cast<char>(c);
+    } else if (c >= 0 && (u_isalpha(c) || (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0)) {
+      out += spelledFromName(c);
+    } else if (c >= 0 && u_charType(c) == U_DASH_PUNCTUATION) {
+      out += '-';
+    } else if (c < 0) {
+      out.append(spelled, static_cast<size_t>(at), static_cast<size_t>(i - at));
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string latinAscii(std::string_view utf8) {
@@ -182,7 +239,8 @@ std::string latinSpelling(std::string_view utf8) {
     std::u32string letters;
     for (size_t q = p; q < end; ++q) letters += points[q].code;
     const size_t from = points[p].at, to = points[end - 1].at + points[end - 1].length;
-    out += spelledBy(transliteratorFor(rulesFor(script, letters)), utf8.substr(from, to - from));
+    out += withoutLeftovers(
+        spelledBy(transliteratorFor(rulesFor(script, letters)), utf8.substr(from, to - from)));
     p = end;
   }
   return out;
