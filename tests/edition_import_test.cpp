@@ -227,6 +227,48 @@ TEST(ImportFitting, AddressesBecomeUsLocationsCountriesOrLines) {
   }
 }
 
+TEST(ImportFitting, CountriesInAnyLanguageOrScriptAreFiledUnderTheirEnglishName) {
+  const struct {
+    const char* written;
+    const char* country;
+  } cases[] = {
+      {"日本", "JAPAN"},
+      {"Россия", "RUSSIA"},
+      {"Ελλάδα", "GREECE"},
+      {"Česko", "CZECHIA"},
+      {"中国", "CHINA"},
+      {"대한민국", "SOUTH KOREA"},
+      {"مصر", "EGYPT"},  // spelled MSR, as Montserrat's code is: the name goes first
+      {"ישראל", "ISRAEL"},
+      {"Հայաստան", "ARMENIA"},
+      {"საქართველო", "GEORGIA"},
+      {"भारत", "INDIA"},
+      {"Україна", "UKRAINE"},
+      {"Magyarország", "HUNGARY"},
+      {"Estados Unidos", "UNITED STATES"},
+      {"Nederland", "NETHERLANDS"},  // the names an edition files under stay as they were
+      {"Bosnia & Herzegovina", "BOSNIA AND HERZEGOVINA"},
+      {"JPN", "JAPAN"},
+      {"mx", "MEXICO"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    const Imported im = fitContacts({contactAt({{"1 Main St"}, "", "", "", c.written})}, "");
+    ASSERT_EQ(im.items.size(), 1U);
+    EXPECT_EQ(im.items[0].country, c.country);
+    EXPECT_NE(notesOf(im).find(std::string(" written as ") + c.country), std::string::npos)
+        << notesOf(im);
+  }
+  // A name no locale has, or one two countries share, is filed as it is written.
+  for (const char* kept : {"Atlantis", "Kongo"}) {
+    const Imported im = fitContacts({contactAt({{"1 Main St"}, "", "", "", kept})}, "");
+    ASSERT_EQ(im.items.size(), 1U);
+    bool changed = false;
+    EXPECT_EQ(im.items[0].country, storableText(kept, changed));
+    EXPECT_EQ(notesOf(im), "") << kept;
+  }
+}
+
 TEST(ImportFitting, NamesKeywordsAndPhonesFit) {
   Contact c;
   c.fullName = "\"Q\" " + std::string(60, 'N');

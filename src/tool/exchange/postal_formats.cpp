@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "tool/exchange/country_names.hpp"
 #include "tool/exchange/text_fit.hpp"
 
 namespace kvmr::tool {
@@ -227,6 +228,8 @@ std::string countryName(std::string_view country) {
     if (country == code) return name;
   for (const auto& [other, name] : kOtherNames)
     if (country == other) return name;
+  // Any other language or script, and any other code, as the locales name them.
+  if (std::string english = englishCountryName(country); !english.empty()) return english;
   return std::string(country);
 }
 

@@ -20,8 +20,8 @@ bool knowsCountry(std::string_view country);
 
 // Whether a country (plain capitals) is one of the names of the United States: USA, U.S., ...
 bool namesUnitedStates(std::string_view country);
-// The country's name for a code address books write (DE, GBR, U.S.A.) or its name in its own
-// language (DEUTSCHLAND, ESPANA), the country itself for any other.
+// The country's English name for a code address books write (DE, GBR, U.S.A.) or its name in
+// any language (DEUTSCHLAND, ESPANA, RI BEN for 日本), the country itself for any other.
 std::string countryName(std::string_view country);
 // Whether a text is a country's name or code that this program knows.
 bool namesCountry(std::string_view country);
