@@ -18,6 +18,7 @@
 #include "run/program.hpp"
 #include "shell/shell.hpp"
 #include "store/database.hpp"
+#include "store/default_edition.hpp"
 #include "store/errors.hpp"
 #include "text/printable.hpp"
 
@@ -28,7 +29,8 @@ constexpr const char* kVersion = "kvmr 1.0.0";
 void usage(std::FILE* out) {
   std::fputs(
       "usage: kvmr [-C DIR] [--no-mouse]\n"
-      "Browse the KVMR directory database in DIR (default: the current directory).\n"
+      "Browse the KVMR directory database in DIR (without -C: $KVMR_EDITION, else the\n"
+      "current directory, else ~/.local/share/kvmr/edition).\n"
       "  -C DIR     open the database files KVMR.CDB, .RP, .KP and .NP in DIR\n"
       "  --no-mouse leave the mouse to the terminal (also KVMR_MOUSE=0)\n"
       "  --help     show this text\n"
@@ -47,6 +49,7 @@ void usage(std::FILE* out) {
 
 int main(int argc, char** argv) {
   std::string directory = ".";
+  bool named = false;  // by -C
   kvmr::ConsoleOptions options;
   if (const char* mouse = std::getenv("KVMR_MOUSE"); mouse && std::strcmp(mouse, "0") == 0)
     options.mouse = false;
@@ -73,6 +76,7 @@ int main(int argc, char** argv) {
     }
     if (arg == "-C" && i + 1 < argc) {
       directory = argv[++i];
+      named = true;
       continue;
     }
     if (arg == "-C")
@@ -83,6 +87,16 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // Without -C: the edition KVMR_EDITION names, else the one in the current folder, else the
+  // user's own (~/.local/share/kvmr/edition).
+  const kvmr::DefaultEdition fallback = kvmr::defaultEdition();
+  if (!named) {
+    if (fallback.fromVariable)
+      directory = fallback.folder;
+    else if (kvmr::noDatabaseFilesIn(".") && !fallback.folder.empty() &&
+             !kvmr::noDatabaseFilesIn(fallback.folder))
+      directory = fallback.folder;
+  }
   if (kvmr::noDatabaseFilesIn(directory)) {
     std::string shown = directory;
     if (shown.empty() || shown.front() != '/') {
@@ -95,6 +109,11 @@ int main(int argc, char** argv) {
                  "kvmr: no database in '%s': none of %s.CDB, .RP, .KP and .NP is there\n"
                  "kvmr: name the folder that holds them with -C DIR\n",
                  shown.c_str(), kvmr::kDatabaseName);
+    if (!named && !fallback.fromVariable)
+      std::fprintf(
+          stderr, "kvmr: (or set KVMR_EDITION, or build your own edition into %s)\n",
+          kvmr::printable(fallback.folder.empty() ? "~/.local/share/kvmr/edition" : fallback.folder)
+              .c_str());
     return 1;
   }
 

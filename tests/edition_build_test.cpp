@@ -379,7 +379,6 @@ TEST(EditionTool, BuildCommand) {
       {{"build", (dir.path() / "good.txt").string(), "--out=" + (dir.path() / "eq").string()},
        0,
        "built 10 items"},
-      {{"build", (dir.path() / "good.txt").string()}, 2, "needs --out"},
       {{"build", "--out", "x"}, 2, "one SOURCE"},
       {{"build", "a", "--out", "x", "--fast", "1"}, 2, "unknown option --fast"},
       {{"build", "a", "--out"}, 2, "needs a value"},

@@ -295,7 +295,7 @@ TEST(EditionCheck, CheckCommandStatuses) {
   } cases[] = {
       {{"check", dir, "--tables", dir}, 0, ": no damage found"},
       {{"check", dir, "--tables=" + dir}, 0, ": no damage found"},
-      {{"check"}, 2, "check takes one DIR"},
+      {{"check", dir, dir}, 2, "check takes one DIR"},
       {{"check", dir, "--tables", dir + "/nowhere"}, 1, "/nowhere: no such folder"},
       // A folder that is not there is told as such, not as four missing files.
       {{"check", dir + "/nowhere", "--tables", dir}, 1, "/nowhere: no such folder"},

@@ -144,7 +144,7 @@ TEST(EditionDump, DumpCommand) {
       {{"dump", dir, "--format", "items", "--tables", dir}, 0, "item\nname: ZETA BOOKS\n"},
       {{"dump", dir, "--format", "json", "--tables", dir}, 0, "\"number\": 1"},
       {{"dump", dir, "--format", "xml"}, 2, "unknown format xml"},
-      {{"dump"}, 2, "dump takes one DIR"},
+      {{"dump", dir, dir}, 2, "dump takes one DIR"},
       {{"dump", dir + "/nowhere", "--tables", dir}, 1, "/nowhere: no such folder"},
       {{"dump", dir, "--tables", dir + "/nowhere"}, 1, "/nowhere: no such folder"},
       {{"dump", dir, "--format=csv", "--tables=" + dir}, 0, "number,name,"},

@@ -190,7 +190,7 @@ TEST_F(Editing, TheFileNameReachesTheEditorUnreadByTheShell) {
   const Env v("VISUAL", &failing);
   EXPECT_EQ(run({"edit", edition}, said), 1);
   EXPECT_NE(said.find("the editor (false) ended with status 1"), std::string::npos) << said;
-  EXPECT_EQ(run({"edit"}, said), 2);
+  EXPECT_EQ(run({"edit", edition, edition}, said), 2);
   EXPECT_NE(said.find("edit takes one DIR"), std::string::npos);
 }
 

@@ -224,9 +224,8 @@ TEST(Query, WrongWordsAreUsageErrors) {
     std::vector<std::string> words;
     std::string said;
   } cases[] = {
-      {{"query"}, "query takes DIR and TEXT"},
-      {{"query", "DIR"}, "query takes DIR and TEXT"},
-      {{"query", "DIR", "a", "b"}, "query takes DIR and TEXT"},
+      {{"query"}, "query takes TEXT"},
+      {{"query", "DIR", "a", "b"}, "query takes TEXT"},
       {{"query", "DIR", "  "}, "query needs a TEXT that is not blank"},
       {{"query", "DIR", "x", "--format", "pdf"}, "unknown format pdf"},
       {{"query", "DIR", "x", "--order", "zip"}, "unknown order zip"},

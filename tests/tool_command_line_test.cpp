@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,21 +27,21 @@ TEST(ToolCommandLine, HelpOfOneCommand) {
     std::vector<std::string> hasNot;  // what belongs to other commands
   } cases[] = {
       {{"dump", "--help"},
-       "usage: kvmr-edition dump DIR",
+       "usage: kvmr-edition dump [DIR]",
        {"  dump   write every item", "SELECTION: --keyword WORD", "--order", "--tables DIR",
         "  --  "},
        {"kvmr-edition query", "  query  ", "--repair"}},
       // Before the words the command needs, and after others it takes.
       {{"print", "-h"},
-       "usage: kvmr-edition print DIR --labels",
-       {"kvmr-edition print DIR --directory", "  print  write the items", "SELECTION"},
+       "usage: kvmr-edition print [DIR] --labels",
+       {"kvmr-edition print [DIR] --directory", "  print  write the items", "SELECTION"},
        {"  dump   "}},
       {{"build", "SOURCE", "--date", "2020-01-01", "--help"},
        "usage: kvmr-edition build SOURCE",
        {"  build  read an edition's source"},
        {"SELECTION", "--tables DIR  read"}},
       {{"help", "check"},
-       "usage: kvmr-edition check DIR",
+       "usage: kvmr-edition check [DIR]",
        {"--repair first finishes"},
        {"  dump   "}},
       // An unknown option before --help does not hide it.
@@ -85,6 +88,92 @@ TEST(ToolCommandLine, DoubleDashEndsTheOptions) {
     EXPECT_EQ(run.status, c.status) << run.out << run.err;
     EXPECT_TRUE(holds(run.out + run.err, c.says)) << run.out << run.err;
   }
+}
+
+// The variables that name the default edition, set for one test and put back after it.
+class DefaultEditionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"KVMR_EDITION", "XDG_DATA_HOME", "HOME"}) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    unsetenv("KVMR_EDITION");
+    set("XDG_DATA_HOME", (data.path() / "data").string());
+    set("HOME", (data.path() / "home").string());
+    test::writeFile(data.path() / "items.txt", test::kSmallSource);
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_)
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+  }
+  static void set(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
+  std::string source() const { return (data.path() / "items.txt").string(); }
+
+  test::TempDir data;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(DefaultEditionTest, EveryCommandWithoutDirOpensTheDefault) {
+  const std::string place = (data.path() / "data" / "kvmr" / "edition").string();
+  // Before there is one, each command says where it looked and how to make one.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"dump"},
+        {"query", "zeta"},
+        {"check"},
+        {"edit"},
+        {"print", "--labels", "a4-21", "--out", (data.path() / "x.pdf").string()}}) {
+    SCOPED_TRACE(args[0]);
+    const test::ToolRun run = tool(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "kvmr-edition: no DIR given, and no edition at " + place +
+                           " (set KVMR_EDITION, or build one there with kvmr-edition build "
+                           "SOURCE)\n");
+  }
+  // build without --out makes the folders up to it.
+  const test::ToolRun built = tool({"build", source()});
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_TRUE(holds(built.out, "into " + place + ":")) << built.out;
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"dump", "--format", "csv"}, "ZETA BOOKS"},
+      {{"query", "zeta", "--format", "text"}, "item 1: ZETA BOOKS"},
+      {{"check"}, place + ": no damage found"},
+      {{"print", "--labels", "a4-21", "--out", (data.path() / "labels.pdf").string()}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const test::ToolRun run = tool(c.args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(holds(run.out + run.err, c.says)) << run.out << run.err;
+  }
+  EXPECT_TRUE(std::filesystem::exists(data.path() / "labels.pdf"));
+}
+
+TEST_F(DefaultEditionTest, TheVariableComesFirstAndARelativeDataFolderIsIgnored) {
+  const test::BuiltFolder other(
+      "item\nname: OTHER ONE\nphone: one@other.example\nkeywords: DB\nend\n");
+  ASSERT_EQ(tool({"build", source()}).status, 0);
+  set("KVMR_EDITION", other.dir.str());
+  EXPECT_TRUE(holds(tool({"dump"}).out, "OTHER ONE"));
+  // A KVMR_EDITION that names no folder is told as that variable, without the advice.
+  set("KVMR_EDITION", other.dir.str() + "/nowhere");
+  EXPECT_EQ(tool({"dump"}).err, "kvmr-edition: no DIR given, and no edition at KVMR_EDITION (" +
+                                    other.dir.str() + "/nowhere)\n");
+  unsetenv("KVMR_EDITION");
+  // The XDG rules take only an absolute data folder: else ~/.local/share.
+  set("XDG_DATA_HOME", "relative/data");
+  const test::ToolRun run = tool({"build", source()});
+  EXPECT_TRUE(
+      holds(run.out, "into " + (data.path() / "home/.local/share/kvmr/edition").string() + ":"))
+      << run.out << run.err;
 }
 
 }  // namespace

@@ -29,23 +29,23 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
 const char* const kUsageText =
-    "usage: kvmr-edition build SOURCE --out DIR [--date YYYY-MM-DD] [--no-wait]\n"
-    "       kvmr-edition check DIR [--tables DIR] [--repair [--no-wait]]\n"
-    "       kvmr-edition dump DIR [--format text|csv|json|vcard|vcard3|items]\n"
+    "usage: kvmr-edition build SOURCE [--out DIR] [--date YYYY-MM-DD] [--no-wait]\n"
+    "       kvmr-edition check [DIR] [--tables DIR] [--repair [--no-wait]]\n"
+    "       kvmr-edition dump [DIR] [--format text|csv|json|vcard|vcard3|items]\n"
     "                         [--tables DIR] [SELECTION] [--order stored|name]\n"
     "       kvmr-edition import FILE|DIR|- [--out SOURCE [--force]] [--keyword WORD]\n"
-    "       kvmr-edition print DIR --labels SHEET [--start N] [--offset X,Y] [--outline]\n"
+    "       kvmr-edition print [DIR] --labels SHEET [--start N] [--offset X,Y] [--outline]\n"
     "                          --out FILE.pdf [SELECTION] [--order stored|name] [--tables DIR]\n"
     "                          SHEET: letter-30|letter-20|letter-14|letter-10|a4-21|a4-24|\n"
     "                          a4-14|a4-16|a4-21-edge|a4-24-edge, a product number, or\n"
     "                          WxH@COLSxROWS [--pitch AxD] [--margins L,T] [--paper a4]\n"
-    "       kvmr-edition print DIR --directory [--paper letter|a4] --out FILE.pdf\n"
+    "       kvmr-edition print [DIR] --directory [--paper letter|a4] --out FILE.pdf\n"
     "                          [SELECTION] [--tables DIR]\n"
-    "       kvmr-edition query DIR TEXT [--format mutt|addresses|text|csv|json|vcard|vcard3]\n"
+    "       kvmr-edition query [DIR] TEXT [--format mutt|addresses|text|csv|json|vcard|vcard3]\n"
     "                         [--tables DIR] [SELECTION] [--order stored|name]\n"
     "       kvmr-edition site DIR --out FOLDER [SELECTION] [--tables DIR]\n"
     "       kvmr-edition merge SOURCE FILE... [--keyword WORD] [--no-wait]\n"
-    "       kvmr-edition edit DIR [--date YYYY-MM-DD] [--retries N] [--no-wait]\n"
+    "       kvmr-edition edit [DIR] [--date YYYY-MM-DD] [--retries N] [--no-wait]\n"
     "\n"
     "  build  read an edition's source (items.txt) and write its database files\n"
     "         (KVMR.CDB, .RP, .KP, .NP), carried tables (tables.txt, pairs.bin,\n"
@@ -93,6 +93,9 @@ const char* const kUsageText =
     "  --tables DIR  read the carried tables from DIR instead of the edition's own\n"
     "                (or, for an edition that carries none, those built into this program)\n"
     "  --            ends the options: every word after it is a DIR, FILE or TEXT\n"
+    "  DIR           the edition's folder; when not given, $KVMR_EDITION, else\n"
+    "                $XDG_DATA_HOME/kvmr/edition (~/.local/share/kvmr/edition), which\n"
+    "                build writes when it has no --out\n"
     "  An option's value may also follow it after '=': --out=DIR.\n"
     "  kvmr-edition COMMAND --help tells that command's forms and options alone.\n";
 
@@ -165,6 +168,9 @@ std::string helpOf(std::string_view command) {
                     [&](std::string_view word) { return word == command; });
   help += "\n";
   help += entriesOf(text.substr(notes), [&](std::string_view word) {
+    if (word == "DIR")  // the default edition, for the commands that may go without one
+      return forms.find("[DIR]") != std::string::npos ||
+             forms.find("[--out DIR]") != std::string::npos;
     const bool option = word.starts_with("--") || word == "SELECTION";
     return !option || word == "--" || forms.find(word) != std::string::npos;
   });

@@ -1374,6 +1374,60 @@ TEST(Refusals, AFolderWithoutADatabaseIsToldBeforeAnyScreen) {
   }
 }
 
+// Without -C: the edition KVMR_EDITION names, else the current folder's, else the user's own
+// under the XDG data folder; with none, the refusal names the ways to give one.
+TEST(DefaultEdition, OpenedWithoutC) {
+  KVMR_E2E_SKIP_UNLESS_READY();
+  test::TempDir empty, data;
+  std::filesystem::create_directories(data.path() / "kvmr");
+  std::filesystem::create_symlink(e2e::editionDir(), data.path() / "kvmr" / "edition");
+  struct Case {
+    const char* what;
+    std::vector<std::string> env;
+    std::string directory;
+    int status;  // -1: the main screen
+    std::string said;
+  } cases[] = {
+      {"KVMR_EDITION",
+       {"KVMR_EDITION=" + e2e::editionDir(), "XDG_DATA_HOME=" + empty.str()},
+       empty.str(),
+       -1,
+       ""},
+      {"the data folder", {"KVMR_EDITION", "XDG_DATA_HOME=" + data.str()}, empty.str(), -1, ""},
+      {"the current folder before the data folder",
+       {"KVMR_EDITION", "XDG_DATA_HOME=" + empty.str()},
+       e2e::editionDir(),
+       -1,
+       ""},
+      {"none",
+       {"KVMR_EDITION", "XDG_DATA_HOME=" + empty.str()},
+       empty.str(),
+       1,
+       "or set KVMR_EDITION, or build your own edition into " + empty.str() + "/kvmr/edition"},
+      {"a KVMR_EDITION without one",
+       {"KVMR_EDITION=" + empty.str()},
+       e2e::editionDir(),
+       1,
+       "no database in '" + empty.str() + "'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyOptions options;
+    options.env = c.env;
+    options.directory = c.directory;
+    options.stderrPipe = true;
+    PtyTerminal t(test::browserPath(), options);
+    if (c.status < 0) {
+      EXPECT_TRUE(t.waitForText("Database profile")) << t.screenText();
+      t.send("q");
+      EXPECT_EQ(t.waitExit(), 0);
+    } else {
+      EXPECT_EQ(t.waitExit(), c.status);
+      EXPECT_NE(t.stderrText().find(c.said), std::string::npos) << t.stderrText();
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Refusals,
     ::testing::Values(RefusalCase{"TermUnset", {"TERM"}},

@@ -33,18 +33,19 @@ std::string today() {
 int buildCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const Arguments a = parseArguments(args, 1, {"--out", "--date"}, {"--no-wait"});
   if (a.positional.size() != 1) throw UsageError("build takes one SOURCE");
-  if (!a.option("--out")) throw UsageError("build needs --out DIR");
+
   const std::string madeOn = a.option("--date") ? *a.option("--date") : today();
   if (!isEditionDate(madeOn))
     throw UsageError("--date takes a date written YYYY-MM-DD, not " + madeOn);
   const std::string& sourcePath = a.positional[0];
-  const std::string& outDir = *a.option("--out");
+  // Without --out, the default edition: the folders up to it are made as needed.
+  const std::string outDir = a.option("--out") ? *a.option("--out") : defaultEditionTarget();
   // The edition's own folder is made when missing, but not the folders it would be in: a
   // mistyped path is told, as every --out tells it.
   std::string trimmed = outDir;
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
   if (const std::filesystem::path parent = std::filesystem::path(trimmed).parent_path();
-      !parent.empty() && !std::filesystem::exists(trimmed))
+      a.option("--out") && !parent.empty() && !std::filesystem::exists(trimmed))
     requireFolder(parent.string());
   std::vector<std::string> names;
   for (const OutputFile& f : editionFiles(BuiltEdition{})) names.push_back(f.name);

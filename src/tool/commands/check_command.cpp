@@ -25,10 +25,10 @@ const std::vector<std::string>& editionNames() {
 
 int checkCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const Arguments a = parseArguments(args, 1, {"--tables"}, {"--repair", "--no-wait"});
-  if (a.positional.size() != 1) throw UsageError("check takes one DIR");
+  if (a.positional.size() > 1) throw UsageError("check takes one DIR");
   if (a.flag("--no-wait") && !a.flag("--repair"))
     throw UsageError("--no-wait goes with --repair: a check alone never waits");
-  const std::string& dir = a.positional[0];
+  const std::string dir = a.positional.empty() ? defaultEditionFolder() : a.positional[0];
   requireFolder(dir);
   if (a.flag("--repair")) {
     // A writer: it takes its turn, finishes or takes back a cut-off commit, and removes

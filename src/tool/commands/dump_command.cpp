@@ -16,8 +16,7 @@ int dumpCommand(const std::vector<std::string>& args, std::ostream& out, std::os
   std::vector<std::string> allowed = {"--format", "--tables"};
   allowed.insert(allowed.end(), kSelectionOptions.begin(), kSelectionOptions.end());
   const Arguments a = parseArguments(args, 1, allowed, {}, kRepeatedSelectionOptions);
-  if (a.positional.size() != 1) throw UsageError("dump takes one DIR");
-  const std::string& dir = a.positional[0];
+  if (a.positional.size() > 1) throw UsageError("dump takes one DIR");
   DumpFormat format = DumpFormat::kText;
   if (const std::string* f = a.option("--format")) {
     if (*f == "text")
@@ -36,6 +35,7 @@ int dumpCommand(const std::vector<std::string>& args, std::ostream& out, std::os
       throw UsageError("unknown format " + *f + " (text, csv, json, vcard, vcard3 or items)");
   }
   const Selection selection = selectionFrom(a);
+  const std::string dir = a.positional.empty() ? defaultEditionFolder() : a.positional[0];
   requireFolder(dir);
   CarriedFolder folder;
   const CarriedEdition& tables = carriedTables(dir, a.option("--tables"), folder);

@@ -124,8 +124,8 @@ long editorRetries(const Arguments& a) {
 
 int editCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
   const Arguments a = parseArguments(args, 1, {"--date", "--retries"}, {"--no-wait"});
-  if (a.positional.size() != 1) throw UsageError("edit takes one DIR");
-  const std::string& dir = a.positional[0];
+  if (a.positional.size() > 1) throw UsageError("edit takes one DIR");
+  const std::string dir = a.positional.empty() ? defaultEditionFolder() : a.positional[0];
   if (const std::string* d = a.option("--date"); d && !isEditionDate(*d))
     throw UsageError("--date takes a date written YYYY-MM-DD, not " + *d);
   const long retries = editorRetries(a);

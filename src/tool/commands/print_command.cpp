@@ -101,7 +101,7 @@ int printCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   allowed.insert(allowed.end(), kSelectionOptions.begin(), kSelectionOptions.end());
   const Arguments a =
       parseArguments(args, 1, allowed, {"--directory", "--outline"}, kRepeatedSelectionOptions);
-  if (a.positional.size() != 1) throw UsageError("print takes one DIR");
+  if (a.positional.size() > 1) throw UsageError("print takes one DIR");
   const std::string* labels = a.option("--labels");
   const bool directory = a.flag("--directory");
   if (!labels == !directory) throw UsageError("print takes one of --labels SHEET and --directory");
@@ -138,7 +138,7 @@ int printCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
     throw UsageError("a directory is in name order; --order is for --labels");
   const std::string* outOption = a.option("--out");
   if (!outOption) throw UsageError("print needs --out FILE.pdf");
-  const std::string& dir = a.positional[0];
+  const std::string dir = a.positional.empty() ? defaultEditionFolder() : a.positional[0];
   requireFolder(dir);
   const OutPath out = outPath(*outOption);
   // The folder must be there, as for every --out: a mistyped one is told, not made.

@@ -86,9 +86,9 @@ int queryCommand(const std::vector<std::string>& args, std::ostream& out, std::o
   std::vector<std::string> allowed = {"--format", "--tables"};
   allowed.insert(allowed.end(), kSelectionOptions.begin(), kSelectionOptions.end());
   const Arguments a = parseArguments(args, 1, allowed, {}, kRepeatedSelectionOptions);
-  if (a.positional.size() != 2) throw UsageError("query takes DIR and TEXT");
-  const std::string& dir = a.positional[0];
-  const std::string& text = a.positional[1];
+  if (a.positional.empty() || a.positional.size() > 2)
+    throw UsageError("query takes TEXT, after the DIR of an edition other than the default");
+  const std::string& text = a.positional.back();
 
   Form form = Form::kMailReader;
   DumpFormat format = DumpFormat::kText;
@@ -129,6 +129,7 @@ int queryCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     holdable = false;
   }
 
+  const std::string dir = a.positional.size() == 2 ? a.positional[0] : defaultEditionFolder();
   requireFolder(dir);
   CarriedFolder folder;
   const CarriedEdition& tables = carriedTables(dir, a.option("--tables"), folder);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "store/default_edition.hpp"
 #include "tool/support/file_kind.hpp"
 #include "tool/support/words.hpp"
 
@@ -128,6 +129,24 @@ void requireFolder(const std::string& dir) {
     throw Failure("cannot read " + dir + ": " + std::strerror(errno));
   }
   if (!S_ISDIR(st.st_mode)) throw Failure(dir + ": not a folder");
+}
+
+std::string defaultEditionTarget() {
+  const DefaultEdition edition = defaultEdition();
+  if (edition.folder.empty())
+    throw Failure("no DIR given, and neither KVMR_EDITION nor HOME names a default edition");
+  return edition.folder;
+}
+
+std::string defaultEditionFolder() {
+  defaultEditionTarget();
+  const DefaultEdition edition = defaultEdition();
+  if (!isFolder(edition.folder))
+    throw Failure("no DIR given, and no edition at " + describeDefaultEdition(edition) +
+                  (edition.fromVariable ? std::string()
+                                        : " (set KVMR_EDITION, or build one there with "
+                                          "kvmr-edition build SOURCE)"));
+  return edition.folder;
 }
 
 }  // namespace kvmr::tool

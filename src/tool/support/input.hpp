@@ -41,6 +41,13 @@ bool isFolder(const std::string& path);
 
 // Throws Failure, in words, unless `dir` is a folder that exists: a folder that is missing
 // is told as missing, not as every file it should hold.
+// The edition a command opens when its DIR is not given: $KVMR_EDITION, else
+// ~/.local/share/kvmr/edition (under $XDG_DATA_HOME when set). Throws Failure, saying how to
+// name or make one, when that folder is not there.
+std::string defaultEditionFolder();
+// The same folder for `build` to write, whether it is there yet or not.
+std::string defaultEditionTarget();
+
 void requireFolder(const std::string& dir);
 
 }  // namespace kvmr::tool
