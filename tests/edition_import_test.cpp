@@ -466,6 +466,56 @@ TEST(CsvImport, ACellPastTheHeadersColumnsIsTold) {
   EXPECT_EQ(notes.find("BOB STONE"), std::string::npos) << notes;  // an empty cell says nothing
 }
 
+TEST(CsvImport, GooglesSeveralValuesInACellAreSeveralValues) {
+  const std::string header =
+      "Name,Organization 1 - Name,Address 1 - Type,Address 1 - Formatted,Address 1 - Street,"
+      "Address 1 - City,Address 1 - Region,Address 1 - Postal Code,Address 1 - Country\n";
+  struct Case {
+    const char* what;
+    std::string row;
+    const char* item;
+    const char* note;  // part of a note
+  } cases[] = {
+      {"two addresses: the first kept, the second told",
+       "Anu Nair,,Home ::: Work,\"12 MG Road\nKochi ::: 3 Marine Dr\nMumbai\","
+       "12 MG Road ::: 3 Marine Dr,Kochi ::: Mumbai,Kerala ::: Maharashtra,682016 ::: 400020,"
+       "India ::: India\n",
+       "ANU NAIR | 12 MG ROAD | KOCHI KERALA 682016 | <INDIA> | CONTACT", "not kept: ADR"},
+      {"the second address has no street: the city stays its own",
+       "Anu Nair,,,, ::: 5 Beach Rd,Kochi ::: Chennai,,682016 ::: 600001,India ::: India\n",
+       "ANU NAIR | KOCHI 682016 | <INDIA> | CONTACT", "not kept: ADR"},
+      {"only the label, twice",
+       "Bo Li,,,\"1 Elm St\nAustin TX 78701 ::: 2 Oak Rd\nDover DE 19901\",,,,,\n",
+       "BO LI | 1 ELM ST | AUSTIN, TX 78701 | CONTACT", "not kept: ADR"},
+      {"an organisation held once: the first kept", "Cy Young,Acme ::: Globex,,,,,,,\n",
+       "CY YOUNG | ACME (ORG) | CONTACT", "Organization 1 - Name \"Globex\" not kept"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Imported im = imported(header + c.row);
+    ASSERT_EQ(im.items.size(), 1U) << notesOf(im);
+    EXPECT_EQ(fields(im.items[0]), c.item) << notesOf(im);
+    EXPECT_NE(notesOf(im).find(c.note), std::string::npos) << notesOf(im);
+    EXPECT_EQ(notesOf(im).find("---"), std::string::npos) << notesOf(im);
+    expectBuilds(im);
+  }
+}
+
+TEST(CsvImport, AbooksLineBreakInANoteIsALineBreak) {
+  const Imported abook = imported(
+      "\"Ann Lee\",\"ann@example.org\",\"\",\"Chess open\\nLikes tea\",\"\"\n"
+      "\"Bob Stone\",\"\",\"555 0100\",\"\",\"\"\n");
+  ASSERT_EQ(abook.items.size(), 2U) << notesOf(abook);
+  EXPECT_EQ(fields(abook.items[0]),
+            "ANN LEE | tel ann@example.org | tel CHESS OPEN (NOTE) | CONTACT");
+  EXPECT_NE(notesOf(abook).find("note: 1 more line not kept"), std::string::npos) << notesOf(abook);
+  // Another address book's backslash is its own text.
+  const Imported other = imported("Name,Notes\nCy Young,C:\\new files\n");
+  ASSERT_EQ(other.items.size(), 1U);
+  EXPECT_NE(fields(other.items[0]).find("C-\\NEW FILES (NOTE)"), std::string::npos)
+      << fields(other.items[0]);
+}
+
 // Contacts are counted as the bytes go by, before any is taken apart.
 TEST(ContactCount, CountsCardsOrRowsAsReadContactsWouldTellThem) {
   struct Case {

@@ -261,6 +261,25 @@ std::vector<std::string> several(const std::string& field) {
   return out;
 }
 
+// Google's " ::: " between the values of several addresses, each in its place: the second
+// street goes with the second city, so an empty value keeps its place too.
+std::vector<std::string> valuesInPlace(const std::string& field) {
+  std::vector<std::string> out;
+  for (size_t at = 0;;) {
+    const size_t hit = field.find(":::", at);
+    out.push_back(trimmed(field.substr(at, hit == std::string::npos ? hit : hit - at)));
+    if (hit == std::string::npos) return out;
+    at = hit + 3;
+  }
+}
+
+// abook writes a line break in a note as the two characters \n.
+std::string withLineBreaks(std::string note) {
+  for (size_t at = 0; (at = note.find("\\n", at)) != std::string::npos; ++at)
+    note.replace(at, 2, "\n");
+  return note;
+}
+
 std::vector<std::string> linesOf(const std::string& field) {
   std::vector<std::string> out;
   size_t at = 0;
@@ -446,6 +465,7 @@ ContactFile readCsvContacts(std::string_view bytes) {
     known = known || columns.back().role != Role::kIgnore;
   }
   size_t firstRow = 1;
+  bool abook = false;
   // A header names a column a name comes from and holds no e-mail address; abook's first
   // contact may hold words a header uses ("k.weber@gmail.com" says web and mail) but is no
   // header for all that.
@@ -464,6 +484,7 @@ ContactFile readCsvContacts(std::string_view bytes) {
     columns.clear();
     for (const auto& h : headers) columns.push_back(classify(h));
     firstRow = 0;
+    abook = true;
   } else if (!known) {
     file.notes.push_back(
         "the first row names no column this program knows; a header row is needed, naming "
@@ -488,8 +509,10 @@ ContactFile readCsvContacts(std::string_view bytes) {
     Contact c;
     c.line = r.lines[n];
     std::string given, middle, family, prefix, suffix, department;
-    std::map<std::string, Contact::Address> addresses;
-    std::map<std::string, std::string> phoneTypes, emailTypes, webTypes, formatted;
+    // Each group's addresses, as many as Google lists in its cells.
+    std::map<std::string, std::vector<Contact::Address>> addresses;
+    std::map<std::string, std::vector<std::string>> formatted;
+    std::map<std::string, std::string> phoneTypes, emailTypes, webTypes;
     for (size_t i = 0; i < columns.size(); ++i) {
       if (columns[i].role == Role::kPhoneType) phoneTypes[columns[i].group] = field(row, i);
       if (columns[i].role == Role::kEmailType) emailTypes[columns[i].group] = field(row, i);
@@ -499,7 +522,24 @@ ContactFile readCsvContacts(std::string_view bytes) {
       const Column& col = columns[i];
       const std::string v = field(row, i);
       if (v.empty()) continue;
-      Contact::Address& a = addresses[col.group];
+      // Each of several values to its own address of the group.
+      const auto toAddresses = [&](auto&& keep) {
+        const std::vector<std::string> values = valuesInPlace(v);
+        std::vector<Contact::Address>& group = addresses[col.group];
+        if (group.size() < values.size()) group.resize(values.size());
+        for (size_t k = 0; k < values.size(); ++k)
+          if (!values[k].empty()) keep(group[k], values[k]);
+      };
+      // A field an item holds once: the first of several values, the others told.
+      const auto first = [&] {
+        const std::vector<std::string> values = splitAt(v, " ::: ");
+        for (size_t k = 1; k < values.size(); ++k) {
+          c.notKept.push_back(trimmed(headers[i]));
+          c.notes.push_back(trimmed(headers[i]) + " \"" + values[k] +
+                            "\" not kept: an item keeps the first");
+        }
+        return values.empty() ? v : values.front();
+      };
       switch (col.role) {
         case Role::kFullName:
           c.fullName = v;
@@ -520,7 +560,7 @@ ContactFile readCsvContacts(std::string_view bytes) {
           suffix = v;
           break;
         case Role::kOrganization:
-          c.organization = v;
+          c.organization = first();
           break;
         case Role::kCategories:
           for (const auto& k : several(v))
@@ -534,19 +574,21 @@ ContactFile readCsvContacts(std::string_view bytes) {
           }
           break;
         case Role::kStreet:
-          for (const auto& l : linesOf(v)) a.lines.push_back(l);
+          toAddresses([](Contact::Address& a, const std::string& value) {
+            for (const auto& l : linesOf(value)) a.lines.push_back(l);
+          });
           break;
         case Role::kLocality:
-          a.locality = v;
+          toAddresses([](Contact::Address& a, const std::string& value) { a.locality = value; });
           break;
         case Role::kRegion:
-          a.region = v;
+          toAddresses([](Contact::Address& a, const std::string& value) { a.region = value; });
           break;
         case Role::kPostalCode:
-          a.postalCode = v;
+          toAddresses([](Contact::Address& a, const std::string& value) { a.postalCode = value; });
           break;
         case Role::kCountry:
-          a.country = v;
+          toAddresses([](Contact::Address& a, const std::string& value) { a.country = value; });
           break;
         case Role::kPhone: {
           std::string type = col.phoneType;
@@ -571,19 +613,19 @@ ContactFile readCsvContacts(std::string_view bytes) {
             c.webs.push_back({url, typeOf(webTypes, col.group)});
           break;
         case Role::kTitle:
-          c.title = v;
+          c.title = first();
           break;
         case Role::kNickname:
-          c.nickname = v;
+          c.nickname = first();
           break;
         case Role::kNote:
-          c.note = v;
+          c.note = abook ? withLineBreaks(v) : v;
           break;
         case Role::kFormatted:
-          formatted[col.group] = v;
+          formatted[col.group] = valuesInPlace(v);
           break;
         case Role::kDepartment:
-          department = v;
+          department = first();
           break;
         case Role::kIgnore:
           // Outlook writes 0/0/00 for a birthday it has not got.
@@ -607,14 +649,18 @@ ContactFile readCsvContacts(std::string_view bytes) {
     c.structuredName = joinedWords({prefix, given, middle, family, suffix});
     if (!department.empty())
       c.organization = c.organization.empty() ? department : c.organization + ", " + department;
-    for (const auto& [g, label] : formatted)
-      if (auto a = addresses.find(g); a == addresses.end() || a->second.empty()) {
-        addresses[g] = addressFromLabel(label);
-        if (std::find(groups.begin(), groups.end(), g) == groups.end()) groups.push_back(g);
-      }
+    // A label written out whole stands for an address whose parts are not given.
+    for (const auto& [g, labels] : formatted) {
+      std::vector<Contact::Address>& group = addresses[g];
+      if (group.size() < labels.size()) group.resize(labels.size());
+      for (size_t k = 0; k < labels.size(); ++k)
+        if (group[k].empty() && !labels[k].empty()) group[k] = addressFromLabel(labels[k]);
+      if (std::find(groups.begin(), groups.end(), g) == groups.end()) groups.push_back(g);
+    }
     for (const auto& g : groups)
-      if (auto a = addresses.find(g); a != addresses.end() && !a->second.empty())
-        c.addresses.push_back(a->second);
+      if (auto a = addresses.find(g); a != addresses.end())
+        for (const auto& address : a->second)
+          if (!address.empty()) c.addresses.push_back(address);
     file.contacts.push_back(std::move(c));
   }
   return file;
