@@ -11,6 +11,7 @@
 
 #include "support/tool_fixtures.hpp"
 #include "tool/edition/item_lines.hpp"
+#include "tool/edition/reading_name.hpp"
 #include "tool/edition/source.hpp"
 #include "tool/exchange/postal_formats.hpp"
 #include "tool/tool.hpp"
@@ -103,7 +104,8 @@ TEST_F(AbookExchange, AbookReadsOurVcardExportsIntact) {
         return v;
       };
       SCOPED_TRACE(it.name);
-      EXPECT_EQ(field("name"), it.name);
+      // The name as a person writes it: abook shows what FN says.
+      EXPECT_EQ(field("name"), readingName(it.name));
       // A foreign locality comes off the lines into its own fields, as a US one does.
       std::vector<std::string> street = it.lines;
       LocalityParts where{it.city, it.state, it.zip};

@@ -116,7 +116,9 @@ TEST(VcardExport, FoldsAt75OctetsWithoutSplittingACharacter) {
   EXPECT_EQ(back.contacts[0].addresses[0].lines,
             (std::vector<std::string>{"1 ST; REAR", "C/O X, Y"}));
   EXPECT_EQ(back.contacts[0].addresses[0].locality, "Z");
-  EXPECT_EQ(back.contacts[0].categories, (std::vector<std::string>{"A,B", "C"}));
+  // A category holds no comma an item keeps: an escaped one parts categories, as address
+  // books that escape every comma of the list mean it.
+  EXPECT_EQ(back.contacts[0].categories, (std::vector<std::string>{"A", "B", "C"}));
 }
 
 // Our own exports read back: every item comes back as it was, or the import says what it

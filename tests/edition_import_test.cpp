@@ -73,7 +73,7 @@ TEST(VcardImport, ReadsTheVersionsAddressBooksWrite) {
        "ilding;Boston;Massachusetts;02101-1234;United States\r\nTEL;TYPE=HOME,VOICE:617 555 01"
        "\r\n\t02\r\nCATEGORIES:friends\\, old\r\nEND:VCARD\r\n",
        "DR. JOHN Q. SMITH JR. | 1 LONG STREET | BACK BUILDING | BOSTON, MA 02101 | tel 617 555 "
-       "0102 (HOME) | FRIENDS,-OLD"},
+       "0102 (HOME) | FRIENDS OLD"},
       {"2.1 quoted-printable with a soft line break and CHARSET, bare TEL types, ORG only",
        "BEGIN:VCARD\r\nVERSION:2.1\r\nORG;ENCODING=QUOTED-PRINTABLE;CHARSET=ISO-8859-1:Caf=E9 "
        "M=FCller;Sales\r\n"
@@ -112,9 +112,12 @@ TEST(VcardImport, SeveralCardsAndWhatIsNotACard) {
   EXPECT_EQ(f.contacts[0].line, 2);
   EXPECT_EQ(f.contacts[2].fullName, "Two");
   ASSERT_EQ(f.contacts[2].notes.size(), 1U);  // no END:VCARD
+  // The card with nothing but an e-mail address is filed under it, and told.
   const Imported im = fitContacts(f.contacts, "");
-  ASSERT_EQ(im.items.size(), 2U);
-  EXPECT_NE(notesOf(im).find("no name"), std::string::npos) << notesOf(im);
+  ASSERT_EQ(im.items.size(), 3U);
+  EXPECT_NE(notesOf(im).find("no name (FN, N or ORG): filed under its e-mail address"),
+            std::string::npos)
+      << notesOf(im);
   EXPECT_TRUE(readContacts("").contacts.empty());
 }
 
@@ -166,7 +169,7 @@ Contact contactAt(Contact::Address a, const std::string& name = "X") {
 TEST(ImportFitting, AddressesBecomeUsLocationsCountriesOrLines) {
   const struct {
     Contact::Address address;
-    const char* item;
+    std::string item;
     const char* note;  // part of a note, or "" for none
   } cases[] = {
       {{{"1 Main St"}, "Amherst", "ma", "01002", ""},
@@ -205,14 +208,14 @@ TEST(ImportFitting, AddressesBecomeUsLocationsCountriesOrLines) {
        "X | 80U   331 MUENCHEN | <GERMANY> | CONTACT",
        ""},
       {{{}, "", "", "", "XYZ"}, "X | XYZ | CONTACT", "too short"},
+      // A line wider than the ITEM box is kept whole (the box shows its first 44
+      // characters), and told.
       {{{std::string(50, 'A') + " " + std::string(50, 'B')}, "", "", "", "Kiribati"},
-       "X | AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA | "
-       "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB "
-       "| <KIRIBATI> | CONTACT",
-       "cut to 44"},
+       "X | " + std::string(50, 'A') + " " + std::string(50, 'B') + " | <KIRIBATI> | CONTACT",
+       "address line of 101 characters: the ITEM box shows the first 44"},
       {{{}, std::string(40, 'C'), "RI", "02840", ""},
-       "X | CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC, RI 02840 | CONTACT",
-       "city cut to 34"},
+       "X | " + std::string(40, 'C') + ", RI 02840 | CONTACT",
+       "location line of 50 characters: the ITEM box shows the first 44"},
   };
   for (const auto& c : cases) {
     const Imported im = fitContacts({contactAt(c.address)}, "");
@@ -284,7 +287,7 @@ TEST(ImportFitting, NamesKeywordsAndPhonesFit) {
   const Imported im = fitContacts({c, other}, "my list");
   ASSERT_EQ(im.items.size(), 2U);
   const SourceItem& it = im.items[0];
-  EXPECT_EQ(it.name, "'Q\" " + std::string(40, 'N'));
+  EXPECT_EQ(it.name, "'Q\" " + std::string(60, 'N'));
   EXPECT_EQ(it.keywords, (std::vector<std::string>{"FRIENDS", "VERY-LONG-CATEGORY-NAME-", "A'B",
                                                    "CAFE-FRIENDS"}));
   // What is told names the keyword as stored.
@@ -292,7 +295,7 @@ TEST(ImportFitting, NamesKeywordsAndPhonesFit) {
             std::string::npos)
       << notesOf(im);
   EXPECT_EQ(it.phones,
-            (std::vector<std::string>{"555 0101 (WORK)", "555 0102 (HOME)", std::string(44, '5')}));
+            (std::vector<std::string>{"555 0101 (WORK)", "555 0102 (HOME)", std::string(50, '5')}));
   EXPECT_EQ(im.items[1].keywords, (std::vector<std::string>{"MY-LIST"}));
   expectBuilds(im);
 }
@@ -448,9 +451,12 @@ TEST(CsvImport, AbooksOwnCsvIsReadWhateverItsFirstContactHolds) {
     EXPECT_EQ(im.items[0].name, c.firstName);
     EXPECT_EQ(im.items[1].name, "BOB STONE");
   }
-  // A header of five columns that names no name is a header still: its rows have no name.
+  // A header of five columns that names no name is a header still: its rows have no name,
+  // and are filed under their e-mail address.
   const ContactFile headed = readContacts("email,phone,city,state,zip\na@b.example,1,X,MA,01103\n");
-  EXPECT_TRUE(fitContacts(headed.contacts, "").items.empty());
+  const Imported fromHeaded = fitContacts(headed.contacts, "");
+  ASSERT_EQ(fromHeaded.items.size(), 1U);
+  EXPECT_EQ(fromHeaded.items[0].name, "A@B.EXAMPLE");
 }
 
 TEST(CsvImport, ACellPastTheHeadersColumnsIsTold) {

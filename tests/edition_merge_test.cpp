@@ -123,7 +123,9 @@ TEST(Merge, RecordedValuesAreReplacedInPlaceAndHandLinesKeepTheirNeighbours) {
     std::istringstream in(text);
     std::string out;
     for (std::string l; std::getline(in, l);)
-      if (l.rfind("phone: ", 0) != 0 && l.rfind("# imported:", 0) != 0) out += l + "\n";
+      if (l.rfind("phone: ", 0) != 0 && l.rfind("# imported:", 0) != 0 &&
+          l.rfind("# card: ", 0) != 0)
+        out += l + "\n";
     return out;
   };
 
@@ -185,6 +187,8 @@ TEST(Merge, RecordedValuesAreReplacedInPlaceAndHandLinesKeepTheirNeighbours) {
     ASSERT_EQ(s.items.size(), 2U);
     const SourceItem& item = s.items[0].name == "ANNA BERG" ? s.items[0] : s.items[1];
     EXPECT_EQ(item.phones, c.phones);
+    // The card kept beside it is the newest the address book gave.
+    EXPECT_EQ(item.card, readContacts(c.newer).contacts[0].card);
     // What it wrote, merged again, is up to date.
     const Merged again = mergeContacts(m.source, bookOf(c.newer), "");
     for (const auto& ac : again.contacts) EXPECT_EQ(ac.kind, MergedContact::kUpToDate) << ac.name;

@@ -162,14 +162,15 @@ TEST(NothingDropped, TheImportSumsUpWhatWasNotKeptByKind) {
                            "BEGIN:VCARD\r\nEMAIL:x@y\r\n"
                            "END:VCARD\r\n";
   const Imported im = fitContacts(readContacts(file).contacts, "");
-  // The third card has no name: it is left out whole, and told so.
-  EXPECT_EQ(notKeptSummary(im), "2 PHOTO, 2 EMAIL, 1 NOTE");
+  // The third card has no name: it is filed under its e-mail address, which is none an item
+  // holds (no dot after the '@'), and told so.
+  EXPECT_EQ(notKeptSummary(im), "2 PHOTO, 3 EMAIL, 1 NOTE");
   // The import command tells it last.
   test::TempDir dir;
   test::writeFile(dir.path() / "in.vcf", file);
   std::ostringstream out, err;
   ASSERT_EQ(runTool({"import", (dir.path() / "in.vcf").string()}, out, err), 0) << err.str();
-  EXPECT_TRUE(err.str().ends_with("not kept: 2 PHOTO, 2 EMAIL, 1 NOTE\n")) << err.str();
+  EXPECT_TRUE(err.str().ends_with("not kept: 2 PHOTO, 3 EMAIL, 1 NOTE\n")) << err.str();
   EXPECT_NE(out.str().find("# not kept: PHOTO, 2 EMAIL\n"), std::string::npos) << out.str();
 }
 
@@ -216,11 +217,15 @@ TEST(ForeignAddresses, KeepTheirPartsThroughEveryExport) {
     ASSERT_EQ(it.lines.size(), 2U) << itemLines(it);
     EXPECT_EQ(it.lines[1], c.line);
     const bool known = std::string(c.country) != "Brazil";
+    // The item written from its lines: the card it keeps would give the address back as the
+    // address book wrote it.
+    SourceItem fromLines = it;
+    fromLines.card.clear();
     for (int version : {4, 3}) {
       std::ostringstream v;
-      writeVcard({it}, v, version);
+      writeVcard({fromLines}, v, version);
       std::ostringstream csv;
-      writeItemsCsv({it}, csv);
+      writeItemsCsv({fromLines}, csv);
       for (const std::string& exported : {v.str(), csv.str()}) {
         SCOPED_TRACE(exported);
         const ContactFile back = readContacts(exported);

@@ -136,6 +136,20 @@ std::string writeStamp(const std::vector<std::pair<std::string, std::string_view
   return out;
 }
 
+bool stampedFile(const CarriedFolder& folder, std::string_view name, long long& size,
+                 std::string& digest) {
+  std::vector<StampLine> lines;
+  int bad = 0;
+  if (!folder.hasStamp || !parseStamp(folder.stamp, lines, bad)) return false;
+  for (const auto& l : lines)
+    if (l.name == name) {
+      size = l.size;
+      digest = l.digest;
+      return true;
+    }
+  return false;
+}
+
 std::vector<std::string> stampProblems(const CarriedEdition& carried, const DatabaseFiles& files,
                                        StampDepth depth) {
   std::vector<std::string> problems;
@@ -191,6 +205,7 @@ std::vector<std::string> stampProblems(const CarriedEdition& carried, const Data
   for (const auto& l : lines) {
     bool known = false;
     for (const Actual& a : actual) known = known || l.name == a.name;
+    for (const char* name : kToolOnlyFiles) known = known || l.name == name;
     // The day it was made is not stamped: a date set by hand is no file of another edition.
     if (!known)
       problems.push_back("the stamp names " + l.name + ", which is no file of an edition");

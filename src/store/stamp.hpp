@@ -22,9 +22,17 @@ inline constexpr const char* kStampFile = "stamp.txt";
 inline constexpr const char* kCommitRecord = ".kvmr-commit";
 inline constexpr const char* kUndoRecord = ".kvmr-undo";
 // Every file of an edition as a build writes it, the stamp last.
-inline constexpr const char* kEditionFileNames[] = {"KVMR.CDB",   "KVMR.RP",    "KVMR.KP",
-                                                    "KVMR.NP",    "tables.txt", "pairs.bin",
-                                                    "counts.txt", "date.txt",   "stamp.txt"};
+inline constexpr const char* kEditionFileNames[] = {
+    "KVMR.CDB",  "KVMR.RP",    "KVMR.KP",   "KVMR.NP",  "tables.txt",
+    "pairs.bin", "counts.txt", "cards.txt", "date.txt", "stamp.txt"};
+
+// Stamped files that the browser never reads: the tool checks them where it reads them.
+inline constexpr const char* kToolOnlyFiles[] = {"cards.txt"};
+
+// What the folder's stamp says of file `name`: false when it has no stamp or the stamp does
+// not name the file (or cannot be read).
+bool stampedFile(const CarriedFolder& folder, std::string_view name, long long& size,
+                 std::string& digest);
 
 // The stamp of files given by name and bytes, one line each: NAME SIZE DIGEST.
 std::string writeStamp(const std::vector<std::pair<std::string, std::string_view>>& files);

@@ -29,10 +29,13 @@ int dumpCommand(const std::vector<std::string>& args, std::ostream& out, std::os
       format = DumpFormat::kVcard;
     else if (*f == "vcard3")
       format = DumpFormat::kVcard3;
+    else if (*f == "vcard4")
+      format = DumpFormat::kVcard4;
     else if (*f == "items")
       format = DumpFormat::kItems;
     else
-      throw UsageError("unknown format " + *f + " (text, csv, json, vcard, vcard3 or items)");
+      throw UsageError("unknown format " + *f +
+                       " (text, csv, json, vcard, vcard3, vcard4 or items)");
   }
   const Selection selection = selectionFrom(a);
   const std::string dir = a.positional.empty() ? defaultEditionFolder() : a.positional[0];

@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "tool/edition/build.hpp"
+#include "tool/edition/card_record.hpp"
 #include "tool/edition/source_writer.hpp"
 #include "tool/exchange/contact_book.hpp"
 #include "tool/exchange/fit_contacts.hpp"
@@ -27,6 +28,8 @@ namespace {
 int importBook(const std::string& path, const std::string* outPath, const std::string* keyword,
                bool force, std::ostream& out, std::ostream& err) {
   std::string outDir, outName;
+  if (outPath && *outPath == "-")
+    outPath = nullptr;  // standard output, as "-" reads standard input
   if (outPath) {
     const std::filesystem::path p(*outPath);
     outName = p.filename().string();
@@ -61,11 +64,15 @@ int importBook(const std::string& path, const std::string* outPath, const std::s
     return 1;
   }
 
-  const std::vector<const Contact*> madeFrom =
-      contactsOf(imported, book.contacts, keyword ? *keyword : "");
+  std::vector<SourceItem> items = imported.items;
+  // A contact without a UID gets one now, recorded in the source, so that it keeps it
+  // whatever is edited later (and a sync tool sees one contact, not a new one each time).
+  std::map<std::string, int> ofName;
+  for (SourceItem& it : items)
+    if (const int earlier = ofName[it.name]++; it.uid.empty()) it.uid = madeUid(it.name, earlier);
   std::vector<std::vector<std::string>> comments;
-  for (size_t i = 0; i < imported.items.size(); ++i) {
-    const SourceItem& it = imported.items[i];
+  for (size_t i = 0; i < items.size(); ++i) {
+    const SourceItem& it = items[i];
     const auto [file, lineInFile] = book.fileAndLine(it.line);
     comments.push_back({"from line " + std::to_string(lineInFile) + " of " + file});
     // The notes are in line order: an item's are found without going through all of them.
@@ -74,9 +81,9 @@ int importBook(const std::string& path, const std::string* outPath, const std::s
     for (; n != imported.notes.end() && n->line == it.line; ++n)
       if (n->name == it.name) comments.back().push_back(n->message);
     // What came from the contact, for a later merge to tell from what is added by hand.
-    for (auto& r : contactRecord(it, *madeFrom[i])) comments.back().push_back(std::move(r));
+    for (auto& r : contactRecord(it)) comments.back().push_back(std::move(r));
   }
-  const std::string source = writeSource(imported.items, comments);
+  const std::string source = writeSource(items, comments);
 
   // The source must build: what no single item breaks (too many keywords, geo rows or name
   // beginnings for one edition) is told here, not left for `build` to find.

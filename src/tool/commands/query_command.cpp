@@ -93,11 +93,10 @@ int queryCommand(const std::vector<std::string>& args, std::ostream& out, std::o
   Form form = Form::kMailReader;
   DumpFormat format = DumpFormat::kText;
   if (const std::string* f = a.option("--format")) {
-    const std::pair<const char*, DumpFormat> dumped[] = {{"text", DumpFormat::kText},
-                                                         {"csv", DumpFormat::kCsv},
-                                                         {"json", DumpFormat::kJson},
-                                                         {"vcard", DumpFormat::kVcard},
-                                                         {"vcard3", DumpFormat::kVcard3}};
+    const std::pair<const char*, DumpFormat> dumped[] = {
+        {"text", DumpFormat::kText},     {"csv", DumpFormat::kCsv},
+        {"json", DumpFormat::kJson},     {"vcard", DumpFormat::kVcard},
+        {"vcard3", DumpFormat::kVcard3}, {"vcard4", DumpFormat::kVcard4}};
     bool known = false;
     if (*f == "mutt") {
       known = true;
@@ -113,7 +112,7 @@ int queryCommand(const std::vector<std::string>& args, std::ostream& out, std::o
       }
     if (!known)
       throw UsageError("unknown format " + *f +
-                       " (mutt, addresses, text, csv, json, vcard or vcard3)");
+                       " (mutt, addresses, text, csv, json, vcard, vcard3 or vcard4)");
   }
 
   if (text.find_first_not_of(' ') == std::string::npos)

@@ -14,6 +14,7 @@
 #include "store/store.hpp"
 #include "store/tables.hpp"
 #include "tool/edition/capacity.hpp"
+#include "tool/edition/card_record.hpp"
 #include "tool/edition/edition_order.hpp"
 #include "tool/support/output.hpp"
 #include "tool/support/words.hpp"
@@ -112,10 +113,9 @@ std::string prefixKey(const std::string& name) {
 }  // namespace
 
 std::vector<OutputFile> editionFiles(const BuiltEdition& e) {
-  return {{"KVMR.CDB", e.cdb},      {"KVMR.RP", e.rp},
-          {"KVMR.KP", e.kp},        {"KVMR.NP", e.np},
-          {"tables.txt", e.tables}, {"pairs.bin", e.pairs},
-          {"counts.txt", e.counts}, {"date.txt", e.date, e.date.empty()},
+  return {{"KVMR.CDB", e.cdb},      {"KVMR.RP", e.rp},        {"KVMR.KP", e.kp},
+          {"KVMR.NP", e.np},        {"tables.txt", e.tables}, {"pairs.bin", e.pairs},
+          {"counts.txt", e.counts}, {kCardsFile, e.cards},    {"date.txt", e.date, e.date.empty()},
           {kStampFile, ""}};
 }
 
@@ -533,6 +533,7 @@ BuiltEdition buildEdition(const std::vector<SourceItem>& source, std::vector<Pro
   e.namePrefixRows = static_cast<int>(keys.size());
   e.counts =
       number(e.keywordRows) + " " + number(e.geoRows) + " " + number(e.namePrefixRows) + "\n";
+  e.cards = writeCardsFile(keptCards(items, e.notes));
   return e;
 }
 

@@ -23,6 +23,7 @@ struct BuiltEdition {
   std::string cdb, rp, kp, np;        // KVMR.CDB, .RP, .KP, .NP
   std::string tables, pairs, counts;  // tables.txt, pairs.bin, counts.txt
   std::string date;                   // date.txt: the day it was made, YYYY-MM-DD
+  std::string cards;                  // cards.txt: each item's UID and card
   int keywordRows = 0, geoRows = 0, namePrefixRows = 0;
   long expandedBytes = 0;          // the item texts' total length before encoding
   std::vector<std::string> notes;  // what was changed to fit the browser's tables, in words
@@ -32,10 +33,10 @@ struct BuiltEdition {
 // inEditionOrder); appends a problem for every order or capacity the items break. The
 // edition is only good when no problem was added.
 BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Problem>& problems);
-// The nine files of a built edition, by name; date.txt is taken away when it has no date,
+// The ten files of a built edition, by name; date.txt is taken away when it has no date,
 // and stamp.txt (last) is filled in by writeEdition.
 std::vector<OutputFile> editionFiles(const BuiltEdition& edition);
-// Writes the nine files, the stamp of the others last, into `dir` (made if missing) all at once, as
+// Writes the ten files, the stamp of the others last, into `dir` (made if missing) all at once, as
 // writeOutputFolder does; `inputs` are the files the edition was made from, which it must not
 // replace. Throws Failure, leaving the folder as it was.
 void writeEdition(const BuiltEdition& edition, const std::string& dir,

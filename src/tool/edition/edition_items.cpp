@@ -1,11 +1,13 @@
 #include "tool/edition/edition_items.hpp"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 #include "store/errors.hpp"
 #include "store/reader.hpp"
 #include "text/cp437.hpp"
+#include "tool/edition/card_record.hpp"
 
 namespace kvmr::tool {
 
@@ -50,6 +52,21 @@ EditionItemReader::EditionItemReader(OpenedEdition& e, std::vector<std::string>&
     }
     geoRowOf_[static_cast<size_t>(i)] = static_cast<std::uint16_t>(row);
   }
+  // An edition that keeps no cards gives its items the UIDs a build makes: from the name and
+  // how many items of that name come before it.
+  if (e.cards.empty()) {
+    std::map<std::string, int> ofName;
+    earlierOfName_.assign(static_cast<size_t>(n) + 1, 0);
+    for (int i = 1; i <= n; ++i) {
+      std::string text;
+      try {
+        text = readItemText(e.store, i);
+      } catch (const RuntimeError&) {
+        // told when the item itself is read
+      }
+      earlierOfName_[static_cast<size_t>(i)] = ofName[extractName(text)]++;
+    }
+  }
 }
 
 EditionItem EditionItemReader::read(int i, std::vector<std::string>& problems) {
@@ -67,6 +84,12 @@ EditionItem EditionItemReader::read(int i, std::vector<std::string>& problems) {
   for (int k = keywordsFrom_[static_cast<size_t>(i)]; k < keywordsFrom_[static_cast<size_t>(i) + 1];
        ++k)
     it.keywords.push_back(utf8(t.keyword(keywordRows_[static_cast<size_t>(k)]).keyword));
+  if (static_cast<size_t>(i) <= e_.cards.size()) {
+    it.uid = e_.cards[static_cast<size_t>(i) - 1].uid;
+    it.card = e_.cards[static_cast<size_t>(i) - 1].card;
+  } else {
+    it.uid = madeUid(extractName(text), earlierOfName_[static_cast<size_t>(i)]);
+  }
   it.text = std::move(text);
   const int row = geoRowOf_[static_cast<size_t>(i)];
   const bool hasAddress = t.firstNonAddressItem == 0 || i < t.firstNonAddressItem;

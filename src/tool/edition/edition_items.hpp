@@ -16,7 +16,9 @@ struct EditionItem {
   std::vector<std::string> lines;  // every display line, block ends as empty lines
   std::string state, scf, country;
   std::vector<std::string> keywords;
-  std::string text;  // the item text, expanded, code page 437
+  std::string text;               // the item text, expanded, code page 437
+  std::string uid;                // its own, or made as a build makes it for an item without one
+  std::vector<std::string> card;  // the contact's card as it came, if the edition keeps it
 };
 
 // The items of an opened edition one at a time, in any order: what each needs of the
@@ -35,6 +37,7 @@ class EditionItemReader {
   std::vector<std::uint16_t> keywordRows_;
   std::vector<std::uint16_t> geoRowOf_;    // the geo row item i is filed under, 0 for none
   std::vector<std::uint16_t> stateRowOf_;  // for each geo row, the state row in effect there
+  std::vector<int> earlierOfName_;         // without cards: items of its name before item i
 };
 
 // Items 1..itemCount, element i - 1 item i. An item that cannot be read comes with empty

@@ -1,6 +1,9 @@
 #include "tool/edition/opened_edition.hpp"
 
+#include <sys/stat.h>
+
 #include "store/database.hpp"
+#include "store/digest.hpp"
 #include "store/errors.hpp"
 #include "store/reader.hpp"
 #include "store/stamp.hpp"
@@ -10,6 +13,58 @@
 
 namespace kvmr::tool {
 
+namespace {
+
+// The cards are no part of what the browser reads, so they are checked here: against the
+// stamp (which names them), and against the items (one record each).
+void readCards(const std::string& dir, const CarriedFolder& folder, OpenedEdition& e) {
+  const std::string path = (dir.empty() ? std::string(".") : dir) + "/" + kCardsFile;
+  long long size = 0;
+  std::string digest;
+  const bool stamped = stampedFile(folder, kCardsFile, size, digest);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (stamped) e.misfits.push_back(std::string(kCardsFile) + " is missing; the stamp names it");
+    return;
+  }
+  std::string text;
+  try {
+    text = readInputFile(path, 4 * kMaxSourceBytes);
+  } catch (const Failure& f) {
+    e.misfits.push_back(f.what());
+    return;
+  }
+  if (folder.hasStamp && !stamped) {
+    e.misfits.push_back(std::string(kCardsFile) + " is not in the edition's stamp");
+    return;
+  }
+  if (stamped && static_cast<long long>(text.size()) != size) {
+    e.misfits.push_back(std::string(kCardsFile) + " is " + std::to_string(text.size()) +
+                        " bytes long; the stamp says " + std::to_string(size));
+    return;
+  }
+  if (stamped && sha256Hex(text) != digest) {
+    e.misfits.push_back(std::string(kCardsFile) +
+                        " is not the file the stamp names (its digest differs)");
+    return;
+  }
+  std::string problem;
+  std::vector<KeptCard> cards;
+  if (!readCardsFile(text, cards, problem)) {
+    e.misfits.push_back(problem);
+    return;
+  }
+  if (cards.size() != static_cast<size_t>(e.store.itemCount)) {
+    e.misfits.push_back(std::string(kCardsFile) + " holds the cards of " +
+                        std::to_string(cards.size()) + " items; the edition has " +
+                        std::to_string(e.store.itemCount));
+    return;
+  }
+  e.cards = std::move(cards);
+}
+
+}  // namespace
+
 void openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEdition& e,
                  std::vector<std::string>& tableProblems, Misfits misfits) {
   openStore(e.store, dir, kDatabaseName, DataLimit::kReported);
@@ -17,6 +72,7 @@ void openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEd
     e.misfits = carriedTableProblems(carried, e.store);
     for (auto& p : stampProblems(carried, e.store.files, StampDepth::kFull))
       e.misfits.push_back(std::move(p));
+    readCards(dir, *carried.folder, e);
     // A build that put a new edition in place after the tables were read gave them files of
     // another edition: that is said, not called damage.
     if (!e.misfits.empty() && stampChangedSince(*carried.folder))

@@ -8,6 +8,7 @@
 #include "store/carried_folder.hpp"
 #include "store/edition.hpp"
 #include "store/store.hpp"
+#include "tool/edition/card_record.hpp"
 
 namespace kvmr::tool {
 
@@ -18,6 +19,9 @@ struct OpenedEdition {
   // Where carried tables do not belong to the files (their rows, counts and sizes, their
   // stamp compared in full): a reader that trusts the tables refuses the edition.
   std::vector<std::string> misfits;
+  // cards.txt: each item's UID and card, element i - 1 item i; empty when the edition keeps
+  // none (made before editions kept cards, as the sample).
+  std::vector<KeptCard> cards;
 };
 
 // What openEdition does with carried tables that do not belong to the files.

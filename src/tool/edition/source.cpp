@@ -10,6 +10,7 @@
 #include "text/ascii.hpp"
 #include "text/cp437.hpp"
 #include "text/printable.hpp"
+#include "tool/edition/card_record.hpp"
 
 namespace kvmr::tool {
 
@@ -188,6 +189,7 @@ class Parser {
 
   void line(int n, std::string_view raw) {
     const std::string_view text = trimRight(raw);
+    if (!text.empty() && text[0] == '#' && !open_) record(text);
     if (text.empty() || text[0] == '#') return;
     if (text == "item") {
       if (open_) {
@@ -196,6 +198,10 @@ class Parser {
       }
       current_ = SourceItem{};
       current_.line = n;
+      current_.uid = std::move(uid_);
+      current_.card = std::move(card_);
+      uid_.clear();
+      card_.clear();
       seen_ = {};
       open_ = true;
       return;
@@ -271,8 +277,20 @@ class Parser {
       source_.items.push_back(std::move(it));
   }
 
+  // A record comment between items: the UID and card of the item that follows.
+  void record(std::string_view text) {
+    std::string_view rest = text.substr(1);
+    if (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
+    if (rest.substr(0, kUidRecord.size()) == kUidRecord)
+      uid_ = fromRecordText(rest.substr(kUidRecord.size()));
+    else if (rest.substr(0, kCardRecord.size()) == kCardRecord)
+      card_.push_back(fromRecordText(rest.substr(kCardRecord.size())));
+  }
+
   Source source_;
   SourceItem current_;
+  std::string uid_;
+  std::vector<std::string> card_;
   bool open_ = false;
   int seen_ = 0;
 };

@@ -16,6 +16,10 @@ struct SourceItem {
   std::string country;             // a foreign address
   std::vector<std::string> phones;
   std::vector<std::string> keywords;
+  // The contact's UID and its card as it came (card_record.hpp), read from the records
+  // above the item; empty for an item made by hand.
+  std::string uid;
+  std::vector<std::string> card;
   bool isUs() const { return !state.empty(); }
   bool isForeign() const { return !country.empty(); }
 };

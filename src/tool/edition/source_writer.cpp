@@ -5,6 +5,7 @@
 
 #include "text/ascii.hpp"
 #include "text/printable.hpp"
+#include "tool/edition/card_record.hpp"
 
 namespace kvmr::tool {
 
@@ -76,6 +77,9 @@ std::string writeSource(const std::vector<SourceItem>& items,
         // a line break cannot start a field.
         out += "# " + printable(c) + "\n";
       }
+    if (!it.uid.empty()) out += "# " + std::string(kUidRecord) + recordText(it.uid, true) + "\n";
+    for (const auto& line : it.card)
+      out += "# " + std::string(kCardRecord) + recordText(line) + "\n";
     out += "item\nname: " + it.name + "\n";
     for (const auto& l : it.lines) out += "line: " + l + "\n";
     if (it.isUs()) out += "city: " + it.city + "\nstate: " + it.state + "\nzip: " + it.zip + "\n";

@@ -14,6 +14,12 @@ struct Contact {
   std::string structuredName;  // N (or first, middle, last name) joined in reading order
   std::string organization;
   std::string uid;  // the UID that names the contact in its address book, if it has one
+  // The item's name as an edition files it (X-KVMR-NAME, which our own export writes where
+  // the name has a sort form: SMITH/JOHN for FN JOHN SMITH); used while it still reads as FN.
+  std::string sortName;
+  // The card as it came: its logical lines from BEGIN to END, unfolded, in its own version;
+  // for a contact of another format, a card made of what it gave.
+  std::vector<std::string> card;
   struct Address {
     std::vector<std::string> lines;  // street, extended part, PO box, one text each
     std::string locality, region, postalCode, country;

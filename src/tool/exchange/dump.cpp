@@ -27,7 +27,13 @@ LocationKind locationKind(const EditionItem& it) {
   return LocationKind::kNone;
 }
 
-SourceItem sourceItem(const EditionItem& it) { return itemFromText(it.text, locationKind(it)); }
+// The item taken apart into the fields of its source, with its UID and card.
+SourceItem sourceItem(const EditionItem& it) {
+  SourceItem out = itemFromText(it.text, locationKind(it));
+  out.uid = it.uid;
+  out.card = it.card;
+  return out;
+}
 
 // The head of a source that builds this edition again.
 void writeItemsHead(const std::string& dir, std::string_view madeOn, std::ostream& out) {
@@ -136,9 +142,13 @@ std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEditio
       break;
     }
     case DumpFormat::kVcard:
+    case DumpFormat::kVcard4:
     case DumpFormat::kVcard3:
       each([&](const EditionItem& it, size_t) {
-        writeVcard({sourceItem(it)}, out, format == DumpFormat::kVcard ? 4 : 3);
+        writeVcard({sourceItem(it)}, out,
+                   format == DumpFormat::kVcard    ? 0
+                   : format == DumpFormat::kVcard4 ? 4
+                                                   : 3);
       });
       break;
     case DumpFormat::kItems:

@@ -13,6 +13,7 @@
 #include "store/tables.hpp"
 #include "text/wrap.hpp"
 #include "tool/edition/item_lines.hpp"
+#include "tool/edition/reading_name.hpp"
 #include "tool/exchange/postal_formats.hpp"
 #include "tool/exchange/text_fit.hpp"
 
@@ -21,8 +22,6 @@ namespace kvmr::tool {
 namespace {
 
 constexpr size_t kLineWidth = kKeywordLineWidth;  // the ITEM box shows 44 characters a line
-// "CITY, ST 01234" must fit one line.
-constexpr size_t kCityLength = kLineWidth - std::string_view(", ST 01234").size();
 const char* const kDefaultKeyword = "CONTACT";
 
 const char* const kStates[][2] = {
@@ -112,19 +111,18 @@ class Fitter {
     return s;
   }
 
-  // A line wrapped at blanks into lines of the ITEM box's width; longer words are cut.
-  std::vector<std::string> wrapped(const std::string& s, const std::string& what) {
-    std::vector<std::string> out;
-    if (s.size() <= kLineWidth) {
-      if (!s.empty()) out.push_back(s);
-      return out;
-    }
-    Wrapped w = wrapWords(s, kLineWidth, LongWord::kCut);
-    for (const auto& word : w.cut)
-      note(what + " word cut to " + std::to_string(kLineWidth) + " characters: \"" + word + "\"");
-    out = std::move(w.wrappedLines);
-    note(what + " wrapped onto " + std::to_string(out.size()) + " lines");
-    return out;
+  // A line kept whole, as an edition holds it; one wider than the ITEM box is told, since the
+  // box shows only its first 44 characters (find, y, the exports and print have it all).
+  std::vector<std::string> whole(const std::string& s, const std::string& what) {
+    if (s.empty()) return {};
+    wide(s, what);
+    return {s};
+  }
+  const std::string& wide(const std::string& s, const std::string& what) {
+    if (s.size() > kLineWidth)
+      note(what + " of " + std::to_string(s.size()) + " characters: the ITEM box shows the first " +
+           std::to_string(kLineWidth));
+    return s;
   }
 
   void note(std::string message) { notes_.push_back(std::move(message)); }
@@ -153,7 +151,7 @@ std::string zipOf(const std::string& postal, bool& plus4) {
 // The address as an item holds it: lines, then a US location or a country.
 void fitAddress(const Contact::Address& a, SourceItem& item, Fitter& f) {
   for (const auto& l : a.lines)
-    for (auto& w : f.wrapped(f.text(l, "address line"), "address line"))
+    for (auto& w : f.whole(f.text(l, "address line"), "address line"))
       item.lines.push_back(std::move(w));
   const std::string locality = f.text(a.locality, "city");
   const std::string region = f.text(a.region, "region");
@@ -167,7 +165,8 @@ void fitAddress(const Contact::Address& a, SourceItem& item, Fitter& f) {
   const std::string zip = zipOf(postal, plus4);
   const bool us = country.empty() || namesUnitedStates(country);
   if (us && !state.empty() && !zip.empty() && !locality.empty()) {
-    item.city = f.cut(locality, kCityLength, "city");
+    item.city = locality;
+    f.wide(locality + ", " + state + " " + zip, "location line");
     item.state = state;
     item.zip = zip;
     if (plus4) f.note("ZIP+4 " + postal + " cut to " + zip);
@@ -176,7 +175,7 @@ void fitAddress(const Contact::Address& a, SourceItem& item, Fitter& f) {
   const LocalityParts parts{locality, region, postal};
   auto addLocality = [&](const std::string& where) {
     for (const auto& line : localityLines(where, parts))
-      for (auto& w : f.wrapped(line, "locality")) item.lines.push_back(std::move(w));
+      for (auto& w : f.whole(line, "locality")) item.lines.push_back(std::move(w));
   };
   if (country.empty()) {
     addLocality("");
@@ -414,22 +413,41 @@ bool fitContact(const Contact& c, const std::vector<std::string>& fallback, Sour
   Fitter f(notes);
   item = SourceItem{};
   item.line = c.line;
+  item.uid = c.uid;
+  item.card = c.card;
   const bool person = !c.fullName.empty() || !c.structuredName.empty();
-  const std::string& name = !c.fullName.empty()         ? c.fullName
-                            : !c.structuredName.empty() ? c.structuredName
-                                                        : c.organization;
-  item.name = f.cut(f.text(name, "name"), kLineWidth, "name");
+  // A contact without a name of its own is known by its organisation, else by how it is
+  // reached: its first e-mail address, else its first phone.
+  std::string name = !c.fullName.empty()         ? c.fullName
+                     : !c.structuredName.empty() ? c.structuredName
+                                                 : c.organization;
+  if (name.empty() && !c.emails.empty()) {
+    name = c.emails.front().address;
+    f.note("no name (FN, N or ORG): filed under its e-mail address");
+  } else if (name.empty() && !c.phones.empty()) {
+    name = c.phones.front().number;
+    f.note("no name (FN, N or ORG): filed under its phone number");
+  }
+  item.name = f.wide(f.text(name, "name"), "name");
+  // The name as our own export said the edition files it, while it still reads as the card's
+  // name: SMITH/JOHN for JOHN SMITH, but not once the address book renamed him.
+  if (!c.sortName.empty()) {
+    bool changed = false;
+    if (const std::string sorted = storableText(c.sortName, changed);
+        !changed && readingName(sorted) == item.name)
+      item.name = sorted;
+  }
   // Its first two characters become a quoted key of the carried tables.
   for (size_t i = 0; i < std::min<size_t>(2, item.name.size()); ++i)
     if (item.name[i] == '"') item.name[i] = '\'';
   if (item.name.empty()) {
-    f.note("no name (FN, N or ORG, or a name column): left out");
+    f.note("no name (FN, N or ORG, or a name column), e-mail address or phone: left out");
     return false;
   }
   // A person's organisation is the line after the name; an organisation's name is the name.
   if (person && !c.organization.empty()) {
     if (const std::string org = f.text(c.organization, "organisation");
-        !org.empty() && org != item.name)
+        !org.empty() && org != item.name && org != readingName(item.name))
       item.lines.push_back(withLabel(org, kOrganizationWord));
   }
   if (!c.addresses.empty()) {
@@ -447,7 +465,7 @@ bool fitContact(const Contact& c, const std::vector<std::string>& fallback, Sour
     if (number.empty()) continue;  // nothing an item can show was in it
     if (const std::string label = labelOf(p.type, f); !label.empty())
       if (!number.ends_with("(" + label + ")")) number = withLabel(number, label);
-    if (!number.empty()) item.phones.push_back(f.cut(number, kLineWidth, "phone"));
+    if (!number.empty()) item.phones.push_back(f.wide(number, "phone"));
   }
   for (const auto& e : c.emails) {
     if (!isEmailAddress(e.address)) {
@@ -600,6 +618,17 @@ std::string fileUnderUnitedStates(SourceItem& it) {
   it.zip.clear();
   it.country = "UNITED STATES";
   return note;
+}
+
+bool fitAlone(const Contact& contact, SourceItem& item) {
+  std::vector<std::string> notes, notKept;
+  return fitContact(contact, {}, item, notes, notKept);
+}
+
+std::string keywordFor(const std::string& category) {
+  std::vector<std::string> notes;
+  Fitter f(notes);
+  return keywordOf(category, f);
 }
 
 Imported fitContacts(const std::vector<Contact>& contacts, const std::string& keyword) {

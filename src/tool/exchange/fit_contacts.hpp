@@ -32,6 +32,12 @@ std::string notKeptSummary(const Imported& imported);
 // note that says so.
 std::string fileUnderUnitedStates(SourceItem& item);
 
+// One contact made into an item as the import makes it, without the keyword that files a
+// contact without categories, and nothing told; false when it gives no item.
+bool fitAlone(const Contact& contact, SourceItem& item);
+// A category as the keyword the import makes of it.
+std::string keywordFor(const std::string& category);
+
 // The contacts made to fit an edition's source; `keyword` files those without categories.
 Imported fitContacts(const std::vector<Contact>& contacts, const std::string& keyword);
 

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "text/printable.hpp"
+#include "tool/edition/card_record.hpp"
 #include "tool/edition/edition_order.hpp"
 #include "tool/edition/item_lines.hpp"
 #include "tool/edition/source_writer.hpp"
@@ -22,6 +23,7 @@ namespace kvmr::tool {
 namespace {
 
 constexpr std::string_view kUidMark = "# uid: ";
+constexpr std::string_view kCardMark = "# card: ";
 constexpr std::string_view kImportedMark = "# imported:";
 
 // A short hash of one value of an item: FNV-1a over "kind: value", as 8 hex digits.
@@ -42,23 +44,6 @@ std::string valueHash(std::string_view kind, std::string_view value) {
   return out;
 }
 
-// A UID as a comment holds it: printable ASCII as it is, any other byte as %XX.
-std::string uidText(std::string_view uid) {
-  std::string out;
-  static const char digits[] = "0123456789ABCDEF";
-  for (char ch : uid) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c > 32 && c < 127 && c != '%') {
-      out += ch;
-    } else {
-      out += '%';
-      out += digits[c >> 4];
-      out += digits[c & 15];
-    }
-  }
-  return out;
-}
-
 std::vector<std::string> hashesOf(const SourceItem& item) {
   std::vector<std::string> hashes;
   for (const auto& l : item.lines) hashes.push_back(valueHash("line", l));
@@ -67,18 +52,12 @@ std::vector<std::string> hashesOf(const SourceItem& item) {
   return hashes;
 }
 
-std::vector<std::string> recordLines(const SourceItem& item, const std::string& uid) {
-  std::vector<std::string> record;
-  if (!uid.empty()) record.push_back("uid: " + uidText(uid));
+// The record above an item: the hashes of what came from the contact, then the contact's
+// UID and card, which the source writer writes from the item's own fields.
+std::vector<std::string> recordLines(const SourceItem& item) {
   std::string imported = "imported:";
   for (const auto& h : hashesOf(item)) imported += " " + h;
-  record.push_back(imported);
-  return record;
-}
-
-std::string_view withoutCr(std::string_view line) {
-  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
-  return line;
+  return {imported};
 }
 
 std::vector<std::string> splitLines(std::string_view text) {
@@ -90,6 +69,22 @@ std::vector<std::string> splitLines(std::string_view text) {
     at = end + 1;
   }
   return lines;
+}
+
+// The UID and card comments the source writer puts above an item.
+std::vector<std::string> cardRecordLines(const SourceItem& item) {
+  SourceItem bare;
+  bare.uid = item.uid;
+  bare.card = item.card;
+  std::vector<std::string> out;
+  for (auto& l : splitLines(writeSource({bare})))
+    if (l.starts_with("# ")) out.push_back(std::move(l));
+  return out;
+}
+
+std::string_view withoutCr(std::string_view line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+  return line;
 }
 
 // One item of the source as it stands: where it is and what its record says.
@@ -114,7 +109,9 @@ std::vector<PlacedItem> placeItems(const std::vector<std::string>& lines, const 
     for (size_t i = p.first; i-- > 0 && !lines[i].empty() && lines[i][0] == '#';) {
       const std::string_view l = withoutCr(lines[i]);
       if (l.substr(0, kUidMark.size()) == kUidMark) {
-        p.uid = std::string(l.substr(kUidMark.size()));
+        p.uid = fromRecordText(l.substr(kUidMark.size()));
+        p.recordAt.push_back(i);
+      } else if (l.substr(0, kCardMark.size()) == kCardMark) {
         p.recordAt.push_back(i);
       } else if (l.substr(0, kImportedMark.size()) == kImportedMark) {
         p.recorded = true;
@@ -165,21 +162,23 @@ std::vector<std::string> wordsOf(const std::string& s) {
   return words;
 }
 
-// The postal code among the words of the address lines, read as one text: the import wraps a
-// long locality at its blanks and cuts a word longer than a line, and a code may have a
-// region after a comma ("80331, BAYERN" where the town is missing).
+// The postal code among the words of the address lines, read as one text: the import kept
+// a long locality whole (it once wrapped it at its blanks and cut a word longer than a line,
+// as sources made then still hold it), and a code may have a region after a comma ("80331,
+// BAYERN" where the town is missing).
 bool holdsPostalCode(const SourceItem& it, const std::string& postal) {
   if (postal.empty()) return false;
   if (it.zip == postal) return true;
-  std::vector<std::string> code = wordsOf(postal);
-  for (auto& w : code) w = w.substr(0, kKeywordLineWidth);
+  const std::vector<std::string> code = wordsOf(postal);
   if (code.empty()) return false;
   std::vector<std::string> words;
   for (const auto& line : it.lines)
     for (auto& w : wordsOf(line)) words.push_back(std::move(w));
   return std::search(words.begin(), words.end(), code.begin(), code.end(),
                      [](const std::string& word, const std::string& part) {
-                       return word == part || word == part + ",";
+                       const std::string cut = part.substr(0, kKeywordLineWidth);
+                       return word == part || word == part + "," || word == cut ||
+                              word == cut + ",";
                      }) != words.end();
 }
 
@@ -203,7 +202,7 @@ struct ItemIndex {
   // The free item whose record holds the contact's UID.
   PlacedItem* byUid(const Contact& contact) {
     if (contact.uid.empty()) return nullptr;
-    if (const auto found = byUid_.find(uidText(contact.uid)); found != byUid_.end())
+    if (const auto found = byUid_.find(contact.uid); found != byUid_.end())
       for (size_t i : found->second)
         if (!placed_[i].taken) return &placed_[i];
     return nullptr;
@@ -493,6 +492,32 @@ std::vector<std::string> itemBlock(const SourceItem& item, const std::vector<std
   return block;
 }
 
+// The properties two cards hold differently, in small letters: "photo, bday".
+std::string cardChanges(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  auto byName = [](const std::vector<std::string>& card) {
+    std::map<std::string, std::vector<std::string>> out;
+    for (const auto& line : card) {
+      const size_t end = line.find_first_of(";:");
+      std::string name = line.substr(0, end);
+      if (const size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(0, dot + 1);
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      out[name].push_back(line);
+    }
+    return out;
+  };
+  const auto x = byName(a), y = byName(b);
+  std::set<std::string> names;
+  for (const auto& [n, v] : x) names.insert(n);
+  for (const auto& [n, v] : y) names.insert(n);
+  std::string what;
+  for (const auto& n : names) {
+    const auto i = x.find(n), j = y.find(n);
+    if (i == x.end() || j == y.end() || i->second != j->second)
+      what += (what.empty() ? "" : ", ") + n;
+  }
+  return what.empty() ? "card" : what;
+}
+
 bool sameItem(const SourceItem& a, const SourceItem& b) {
   return a.name == b.name && a.lines == b.lines && a.city == b.city && a.state == b.state &&
          a.zip == b.zip && a.country == b.country && a.phones == b.phones &&
@@ -543,6 +568,7 @@ std::vector<std::string> updatedBlock(const std::vector<std::string>& lines, siz
   bool locationDone = false;
   std::vector<std::string> block;
   for (const auto& r : record) block.push_back("# " + r + cr);
+  for (auto& l : cardRecordLines(u)) block.push_back(l + cr);
   auto field = [&](std::string_view key, const std::string& value) {
     block.push_back(std::string(key) + ": " + value + cr);
   };
@@ -658,9 +684,7 @@ std::vector<const Contact*> contactsOf(const Imported& fitted, const std::vector
   return out;
 }
 
-std::vector<std::string> contactRecord(const SourceItem& item, const Contact& contact) {
-  return recordLines(item, contact.uid);
-}
+std::vector<std::string> contactRecord(const SourceItem& item) { return recordLines(item); }
 
 Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
                      const std::string& keyword) {
@@ -740,8 +764,7 @@ Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
       for (; n != fitted.notes.end() && n->line == fresh.line; ++n)
         if (n->name == fresh.name) appended.push_back("# " + printable(n->message) + cr);
       for (const auto& t : told) appended.push_back("# " + t + cr);
-      for (auto& l : itemBlock(added, recordLines(added, contact.uid), cr))
-        appended.push_back(std::move(l));
+      for (auto& l : itemBlock(added, recordLines(added), cr)) appended.push_back(std::move(l));
       result.contacts.push_back({MergedContact::kAdded, fresh.line, fresh.name, ""});
       continue;
     }
@@ -755,7 +778,12 @@ Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
       }
       states.add(u);
     }
-    const std::string what = changes(match->item, u);
+    u.uid = !contact.uid.empty() ? contact.uid : match->item.uid;
+    u.card = fresh.card;
+    std::string what = changes(match->item, u);
+    // What the item cannot hold may have changed too: the card kept beside it is replaced,
+    // so that the exports give the address book's newest back.
+    if (what.empty() && u.card != match->item.card) what = cardChanges(match->item.card, u.card);
     if (what.empty()) {
       result.contacts.push_back({MergedContact::kUpToDate, fresh.line, fresh.name, ""});
       continue;
@@ -768,7 +796,7 @@ Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
         fromContact.keywords.push_back(k);
     if (filed) filedUnderUnitedStates(fromContact);  // its location line came from it too
     replaced[match->first] = updatedBlock(lines, match->first, match->last, match->item, u,
-                                          recordLines(fromContact, contact.uid), cr);
+                                          recordLines(fromContact), cr);
     for (size_t i : match->recordAt) dropped.insert(i);
     match->item = u;
     result.contacts.push_back({MergedContact::kUpdated, fresh.line, u.name, what});

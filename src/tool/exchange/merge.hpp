@@ -18,7 +18,7 @@
 namespace kvmr::tool {
 
 // The record comments (without "# ") the import writes above the item made from `contact`.
-std::vector<std::string> contactRecord(const SourceItem& item, const Contact& contact);
+std::vector<std::string> contactRecord(const SourceItem& item);
 
 // The contact each item of `fitted` (fitContacts(contacts, keyword)) was made from. Items
 // keep their contact's line; where contacts share one, the item's name tells them apart.

@@ -15,13 +15,13 @@
 #include "text/ascii.hpp"
 #include "text/cp437.hpp"
 #include "tool/edition/item_lines.hpp"
+#include "tool/edition/reading_name.hpp"
 #include "tool/exchange/contact.hpp"
 #include "tool/exchange/postal_formats.hpp"
 #include "tool/exchange/text_fit.hpp"
+#include "tool/exchange/vcard_syntax.hpp"
 
 namespace kvmr::tool {
-
-namespace {
 
 std::string upper(std::string_view s) {
   std::string out(s);
@@ -33,32 +33,6 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && upper(s.substr(0, prefix.size())) == upper(prefix);
 }
 
-struct Parameter {
-  std::string name;  // upper case; empty for a bare 2.1 value such as TEL;WORK
-  std::vector<std::string> values;
-};
-
-struct ContentLine {
-  int line = 0;
-  std::string group;  // "ITEM1" of "item1.TEL", upper case; empty when there is none
-  std::string name;   // upper case, group taken off
-  std::vector<Parameter> parameters;
-  std::string value;  // raw: still escaped and encoded
-  // Whether parameter `key` lists `wanted`; a bare 2.1 value counts as a TYPE.
-  bool has(std::string_view key, std::string_view wanted) const {
-    for (const auto& p : parameters)
-      if (p.name == key || (p.name.empty() && key == "TYPE"))
-        for (const auto& v : p.values)
-          if (upper(v) == wanted) return true;
-    return false;
-  }
-  std::string parameter(std::string_view key) const {
-    for (const auto& p : parameters)
-      if (p.name == key && !p.values.empty()) return p.values.front();
-    return "";
-  }
-};
-
 // Where the name and parameters end: the first ':' outside a quoted parameter value.
 size_t valueStart(std::string_view line) {
   bool quoted = false;
@@ -69,7 +43,7 @@ size_t valueStart(std::string_view line) {
   return std::string_view::npos;
 }
 
-bool quotedPrintable(std::string_view head) {
+static bool quotedPrintable(std::string_view head) {
   return upper(head).find("QUOTED-PRINTABLE") != std::string::npos;
 }
 
@@ -107,8 +81,7 @@ std::vector<std::pair<int, std::string>> unfold(std::string_view bytes) {
 
 // Parts of `s` between the separators outside double quotes; the quotes are kept when
 // `keepQuotes` says so (the parameters, whose values are split again).
-std::vector<std::string> splitUnquoted(std::string_view s, char separator,
-                                       bool keepQuotes = false) {
+std::vector<std::string> splitUnquoted(std::string_view s, char separator, bool keepQuotes) {
   std::vector<std::string> parts;
   std::string part;
   bool quoted = false;
@@ -160,7 +133,7 @@ bool parseContentLine(int number, const std::string& logical, ContentLine& line)
   return !line.name.empty();
 }
 
-int hexDigit(char c) {
+static int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -210,6 +183,8 @@ std::string unescape(std::string_view s) {
   }
   return out;
 }
+
+namespace {
 
 // Text lines of one component: its values (comma-separated from 3.0 on) and the lines
 // inside each.
@@ -284,8 +259,10 @@ std::string withLabelOf(const std::string& types, const std::string& label, bool
 }
 
 bool known(std::string_view name) {
-  for (const char* n : {"BEGIN", "END", "VERSION", "PRODID", "FN", "N", "ORG", "ADR", "TEL",
-                        "EMAIL", "URL", "TITLE", "NICKNAME", "NOTE", "CATEGORIES", "LABEL", "UID"})
+  for (const char* n :
+       {"BEGIN",      "END",   "VERSION", "PRODID",      "FN",    "N",         "ORG",
+        "ADR",        "TEL",   "EMAIL",   "URL",         "TITLE", "NICKNAME",  "NOTE",
+        "CATEGORIES", "LABEL", "UID",     "X-KVMR-NAME", "KIND",  "X-ABSHOWAS"})
     if (name == n) return true;
   return false;
 }
@@ -294,10 +271,13 @@ class CardReader {
  public:
   explicit CardReader(ContactFile& file) : file_(file) {}
 
-  void line(const ContentLine& l) {
+  void line(const ContentLine& l, const std::string& logical) {
+    if (depth_ > 0 || (l.name == "BEGIN" && upper(trimmed(l.value)) == "VCARD"))
+      card_.card.push_back(logical);
     if (l.name == "BEGIN" && upper(trimmed(l.value)) == "VCARD") {
       if (depth_++ == 0) {
         card_ = Contact{};
+        card_.card.push_back(logical);
         card_.line = l.line;
         version_ = "2.1";
         labels_.clear();
@@ -403,9 +383,14 @@ class CardReader {
       once(card_.note, unescape(value), l.name);
     } else if (l.name == "UID") {
       card_.uid = trimmed(unescape(value));
+    } else if (l.name == "X-KVMR-NAME") {
+      card_.sortName = trimmed(unescape(value));
     } else if (l.name == "CATEGORIES") {
+      // A category holds no comma an item could keep: one written "\\," (as some address
+      // books escape every comma of the list) parts two categories as well.
       for (const auto& c : splitEscaped(value, ','))
-        if (std::string k = trimmed(unescape(c)); !k.empty()) card_.categories.push_back(k);
+        for (const auto& part : splitEscaped(unescape(c), ','))
+          if (std::string k = trimmed(part); !k.empty()) card_.categories.push_back(k);
     }
   }
 
@@ -489,6 +474,8 @@ class CardReader {
   std::vector<std::string> addressLabels_;
 };
 
+}  // namespace
+
 // ---- writing ----
 
 std::string escaped(std::string_view text, bool component) {
@@ -517,6 +504,8 @@ void writeLine(std::ostream& out, const std::string& line) {
   }
   out << line.substr(at) << "\r\n";
 }
+
+namespace {
 
 std::string utf8(const std::string& cp437) { return cp437ToUtf8(cp437); }
 
@@ -570,8 +559,35 @@ void placeTypes(const std::string& label, std::vector<std::string>& types, std::
 void writeCard(const SourceItem& it, CardWriter& card, std::ostream& out, int version) {
   writeLine(out, "BEGIN:VCARD");
   writeLine(out, version == 4 ? "VERSION:4.0" : "VERSION:3.0");
-  writeLine(out, "FN:" + escaped(utf8(it.name), false));
-  if (version == 3) writeLine(out, "N:" + escaped(utf8(it.name), true) + ";;;;");
+  if (!it.uid.empty()) writeLine(out, "UID:" + escaped(it.uid, false));
+  // The name as a person writes it, and its parts; the sort form, which no address book
+  // knows, in a property of our own that our import reads back.
+  const NameForm form = nameForm(it.name);
+  writeLine(out, "FN:" + escaped(utf8(form.reading), false));
+  bool organisation = form.kind == NameForm::Kind::kArticle;
+  std::string family = form.family, given = form.given;
+  if (form.kind == NameForm::Kind::kPlain) {
+    // A name filed as it is read is an organisation's, unless the item names one of its own.
+    const bool namesOrganisation = std::any_of(it.lines.begin(), it.lines.end(), [](const auto& l) {
+      return lineKind(l) == LineKind::kOrganization;
+    });
+    organisation = !namesOrganisation;
+    if (namesOrganisation) {
+      const size_t blank = form.reading.rfind(' ');
+      family = blank == std::string::npos ? form.reading : form.reading.substr(blank + 1);
+      given = blank == std::string::npos ? "" : form.reading.substr(0, blank);
+    }
+  }
+  if (!family.empty() || !given.empty())
+    writeLine(out, "N:" + escaped(utf8(family), true) + ";" + escaped(utf8(given), true) + ";;;");
+  else if (version == 3)
+    writeLine(out, "N:;;;;");
+  if (form.kind != NameForm::Kind::kPlain)
+    writeLine(out, "X-KVMR-NAME:" + escaped(utf8(it.name), false));
+  if (organisation) {
+    writeLine(out, version == 4 ? "KIND:org" : "X-ABShowAs:COMPANY");
+    writeLine(out, "ORG:" + escaped(utf8(form.reading), true));
+  }
   std::vector<std::string> lines;
   for (const auto& l : it.lines) {
     if (lineKind(l) == LineKind::kOrganization)
@@ -654,17 +670,24 @@ ContactFile readVcard(std::string_view bytes) {
   CardReader reader(file);
   for (const auto& [number, logical] : unfold(bytes)) {
     ContentLine l;
-    if (parseContentLine(number, logical, l)) reader.line(l);
+    if (parseContentLine(number, logical, l)) reader.line(l, logical);
   }
   reader.end();
   if (file.contacts.empty()) file.notes.push_back("no BEGIN:VCARD found");
   return file;
 }
 
+void writeItemCard(const SourceItem& it, std::ostream& out, int version) {
+  CardWriter card(out, version);
+  writeCard(it, card, out, version);
+}
+
 void writeVcard(const std::vector<SourceItem>& items, std::ostream& out, int version) {
   for (const auto& it : items) {
-    CardWriter card(out, version);
-    writeCard(it, card, out, version);
+    if (!it.card.empty())
+      writeKeptCard(it, out, version);
+    else
+      writeItemCard(it, out, version == 0 ? 4 : version);
   }
 }
 

@@ -13,9 +13,22 @@ namespace kvmr::tool {
 // The cards of a vCard file (2.1, 3.0 or 4.0; several cards; folded lines; CRLF or LF).
 ContactFile readVcard(std::string_view bytes);
 
-// Items exported as vCard `version` 4 or 3 (CRLF, folded at 75 octets, UTF-8 from code
-// page 437): the address in its parts, phones with their TYPEs, e-mail and web addresses,
-// the organisation, title, nickname and note from the lines that hold them.
-void writeVcard(const std::vector<SourceItem>& items, std::ostream& out, int version = 4);
+// Items exported as vCard (CRLF, folded at 75 octets): an item that keeps its contact's card
+// gives the card back (writeKeptCard); any other is written from its lines (writeItemCard).
+// `version` 4 or 3 writes every card in that version, 0 each in its own (4.0 for those
+// written from their lines).
+void writeVcard(const std::vector<SourceItem>& items, std::ostream& out, int version = 0);
+
+// An item written from its lines, as vCard `version` 4 or 3 (UTF-8 from code page 437): its
+// UID, its name in reading order with its parts (an organisation's as such), the address in
+// its parts, phones with their TYPEs, e-mail and web addresses, the organisation, title,
+// nickname and note from the lines that hold them, its keywords as categories.
+void writeItemCard(const SourceItem& item, std::ostream& out, int version);
+
+// An item's kept card given back, as vCard `version` (0: the card's own): each property whose
+// value the item still holds as the import made it goes out as it came (parameters, group,
+// case and script); a value the user changed goes out as the item has it now, one removed
+// goes, one added is added; what the item could never hold goes out untouched.
+void writeKeptCard(const SourceItem& item, std::ostream& out, int version);
 
 }  // namespace kvmr::tool
