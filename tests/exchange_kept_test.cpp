@@ -56,12 +56,13 @@ TEST(NothingDropped, EachPropertyIsKeptOrTold) {
       {"TITLE:Chief Engineer\r\n", "phone: CHIEF ENGINEER (TITLE)", ""},
       {"NICKNAME:Annie,Al\r\n", "phone: ANNIE, AL (NICKNAME)", ""},
       {"EMAIL;TYPE=INTERNET,WORK:Ann.Lee@Example.org\r\n", "phone: Ann.Lee@Example.org (WORK)", ""},
-      {"EMAIL:ann@localhost\r\n", "", "not kept: EMAIL"},
-      {"EMAIL:ann@example.org;\r\n", "", "not kept: EMAIL"},
+      {"EMAIL:ann@localhost\r\n", "", "in its card, not in the item: EMAIL"},
+      {"EMAIL:ann@example.org;\r\n", "", "in its card, not in the item: EMAIL"},
       {"URL:https://example.org/~ann\r\n", "phone: example.org/%7Eann (WEB)", "%-encoded"},
       {"URL:http://example.org\r\n", "phone: example.org (WEB)", "exports write https://"},
-      {"URL:ftp://example.org\r\n", "", "not kept: URL"},
-      {"NOTE:Met in Oslo\\nTwo kids\r\n", "phone: MET IN OSLO (NOTE)", "not kept: NOTE"},
+      {"URL:ftp://example.org\r\n", "", "in its card, not in the item: URL"},
+      {"NOTE:Met in Oslo\\nTwo kids\r\n", "phone: MET IN OSLO (NOTE)",
+       "in its card, not in the item: NOTE"},
       {"item1.TEL:555 0100\r\nitem1.X-ABLabel:_$!<HomeFAX>!$_\r\n", "phone: 555 0100 (HOME FAX)",
        ""},
       {"item2.TEL;type=pref:555 0101\r\nitem2.X-ABLabel:Studio\r\n", "phone: 555 0101 (STUDIO)",
@@ -70,7 +71,7 @@ TEST(NothingDropped, EachPropertyIsKeptOrTold) {
        "phone: 555 0103 (HOME STUDIO)", ""},
       {"item4.TEL;TYPE=CELL:555 0104\r\nitem4.X-ABLabel:MOBILE\r\n", "phone: 555 0104 (MOBILE)",
        ""},
-      {"X-ABLabel:loose\r\n", "", "not kept: X-ABLABEL"},
+      {"X-ABLabel:loose\r\n", "", "in its card, not in the item: X-ABLABEL"},
       {"TEL;TYPE=FAX,WORK:555 0102\r\n", "phone: 555 0102 (FAX WORK)", ""},
       // A quoted list of types, as vCard 4.0 writes it, is a list still.
       {"TEL;VALUE=uri;TYPE=\"voice,home\":tel:+1-555-0100\r\n", "phone: +1-555-0100 (HOME)", ""},
@@ -78,11 +79,12 @@ TEST(NothingDropped, EachPropertyIsKeptOrTold) {
       // Quoted-printable breaks a line with =0D=0A: both are the break.
       {"ADR;ENCODING=QUOTED-PRINTABLE:;;1 Elm St=0D=0AApt 2;Austin;TX;78701;\r\n", "line: APT 2",
        ""},
-      {"BDAY:1970-01-01\r\nPHOTO;ENCODING=b:AAAA\r\nKEY:xyz\r\n", "", "not kept: BDAY, PHOTO, KEY"},
+      {"BDAY:1970-01-01\r\nPHOTO;ENCODING=b:AAAA\r\nKEY:xyz\r\n", "",
+       "in its card, not in the item: BDAY, PHOTO, KEY"},
       // The UID is kept in the record above the item, for a merge to match by.
-      {"UID:42\r\nX-CUSTOM:1\r\nX-CUSTOM:2\r\n", "", "not kept: 2 X-CUSTOM"},
+      {"UID:42\r\nX-CUSTOM:1\r\nX-CUSTOM:2\r\n", "", "in its card, not in the item: 2 X-CUSTOM"},
       {"ADR:;;1 Elm St;Austin;TX;78701;\r\nADR:;;2 Oak;Dover;DE;19901;\r\n", "line: 1 ELM ST",
-       "not kept: ADR"},
+       "in its card, not in the item: ADR"},
       // Addresses given as their label alone: the parameter, the property, several lines.
       {"ADR;LABEL=\"1 Elm St\\nAustin, TX 78701\\nUSA\":;;;;;;\r\n", "line: 1 ELM ST", ""},
       {"LABEL:Hauptstr. 5\\n80331 M\xc3\xbcnchen\\nGermany\r\n", "line: 80331 MUENCHEN", ""},
@@ -170,8 +172,10 @@ TEST(NothingDropped, TheImportSumsUpWhatWasNotKeptByKind) {
   test::writeFile(dir.path() / "in.vcf", file);
   std::ostringstream out, err;
   ASSERT_EQ(runTool({"import", (dir.path() / "in.vcf").string()}, out, err), 0) << err.str();
-  EXPECT_TRUE(err.str().ends_with("not kept: 2 PHOTO, 3 EMAIL, 1 NOTE\n")) << err.str();
-  EXPECT_NE(out.str().find("# not kept: PHOTO, 2 EMAIL\n"), std::string::npos) << out.str();
+  EXPECT_TRUE(err.str().ends_with("in their cards, not in the items: 2 PHOTO, 3 EMAIL, 1 NOTE\n"))
+      << err.str();
+  EXPECT_NE(out.str().find("# in its card, not in the item: PHOTO, 2 EMAIL\n"), std::string::npos)
+      << out.str();
 }
 
 // A contact of each country through import, build, export and import again: the same parts.

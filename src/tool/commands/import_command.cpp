@@ -119,7 +119,12 @@ int importBook(const std::string& path, const std::string* outPath, const std::s
   say(err, "imported " + std::to_string(imported.items.size()) + " of " +
                std::to_string(book.contacts.size()) + " contacts from " + from +
                (outPath ? " into " + *outPath : std::string()));
-  if (!imported.notKept.empty()) say(err, "not kept: " + notKeptSummary(imported));
+  if (!imported.notKept.empty()) {
+    const bool cards = std::all_of(imported.items.begin(), imported.items.end(),
+                                   [](const SourceItem& it) { return !it.card.empty(); });
+    say(err,
+        (cards ? "in their cards, not in the items: " : "not kept: ") + notKeptSummary(imported));
+  }
   return 0;
 }
 

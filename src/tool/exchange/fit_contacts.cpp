@@ -9,6 +9,7 @@
 #include <ostream>
 #include <set>
 
+#include "store/edition.hpp"
 #include "store/store.hpp"
 #include "store/tables.hpp"
 #include "text/wrap.hpp"
@@ -85,6 +86,33 @@ const char* const kStates[][2] = {
     {"AE", "ARMED FORCES EUROPE"},
     {"AP", "ARMED FORCES PACIFIC"},
 };
+
+// The countries the built-in edition files items under, by the names it gives them: a card
+// that writes one so (HOLLAND, USSR) keeps it, so that what the edition gave comes back as it
+// was and stays one GEO row with its own kind.
+const std::set<std::string>& editionCountries() {
+  static const std::set<std::string> countries = [] {
+    std::set<std::string> out;
+    const CarriedEdition& e = embeddedEdition();
+    std::string_view rows = e.tables;
+    int row = 0;
+    while (!rows.empty() && rows.front() != '\x1a') {
+      const size_t end = std::min(rows.find_first_of("\r\x1a"), rows.size());
+      const std::string_view r = rows.substr(0, end);
+      rows.remove_prefix(end < rows.size() && rows[end] == '\r' ? end + 1 : end);
+      if (!rows.empty() && rows.front() == '\n') rows.remove_prefix(1);
+      const bool geo = row >= e.keywordCount && row < e.keywordCount + e.geoEntryCount;
+      ++row;
+      if (!geo || r.size() < 2 || r.front() != '"') continue;
+      const size_t close = r.find('"', 1);
+      if (close == std::string_view::npos) continue;
+      const std::string code(r.substr(1, close - 1));
+      if (isCountryCode(code)) out.insert(code);
+    }
+    return out;
+  }();
+  return countries;
+}
 
 bool allDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -191,7 +219,8 @@ void fitAddress(const Contact::Address& a, SourceItem& item, Fitter& f) {
   }
   // Cut first: what is left of a long country may be too short to file under.
   country = f.cut(country, kLineWidth, "country");
-  if (const std::string named = countryName(country); named != country) {
+  if (const std::string named = countryName(country);
+      named != country && !editionCountries().count(country)) {
     f.note("country " + country + " written as " + named);
     country = named;
   }
@@ -550,7 +579,10 @@ bool fitContact(const Contact& c, const std::vector<std::string>& fallback, Sour
   if (const int lines = displayLines(item); lines > kItemBoxLines)
     f.note(std::to_string(lines) + " lines: the ITEM box shows the first " +
            std::to_string(kItemBoxLines) + "; the rest are found by / and kept by dump and y");
-  if (!notKept.empty()) f.note("not kept: " + counted(notKept));
+  // What a card gave beyond the item rides in the card kept beside it, which the exports give
+  // back; what another format gave is gone.
+  if (!notKept.empty())
+    f.note((c.card.empty() ? "not kept: " : "in its card, not in the item: ") + counted(notKept));
   return true;
 }
 

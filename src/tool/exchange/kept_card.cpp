@@ -439,7 +439,12 @@ class KeptCard {
           }
           fresh.value.clear();
           for (size_t i = 0; i < now.size(); ++i) fresh.value += (i ? ";" : "") + now[i];
-          lines.front() = lineText(fresh, groupOf(taken.front()->raw));
+          // Its head as the card wrote it, unless it holds a label or a place of the old
+          // address.
+          const std::string& raw = taken.front()->raw;
+          lines.front() = params.size() == was.parameters.size()
+                              ? raw.substr(0, valueStart(raw)) + ":" + fresh.value
+                              : lineText(fresh, groupOf(raw), rawName(raw));
         }
       }
     }
@@ -516,9 +521,10 @@ class KeptCard {
         p->instead = {groupPrefix(*p) + "CATEGORIES:" + value};
       }
     }
-    // A contact without categories was filed under the import's keyword; that one is no
-    // category the user gave.
-    if (props.empty() && base_.keywords.empty() && item_.keywords.size() == 1) return;
+    // A contact without categories was filed under the import's keyword (its first): that
+    // one is no category the user gave.
+    if (props.empty() && base_.keywords.empty() && !item_.keywords.empty())
+      held.erase(held.find(item_.keywords.front()));
     std::string value;
     for (const auto& k : item_.keywords)
       if (const auto at = held.find(k); at != held.end()) {
