@@ -38,6 +38,7 @@ TEST(ToolOutputs, OutIntoAMissingFolderIsRefusedByEveryCommand) {
       {"import",
        {"import", (dir.path() / "a.vcf").string(), "--out", (missing / "x.txt").string()}},
       {"print", {"print", edition, "--labels", "letter-30", "--out", (missing / "x.pdf").string()}},
+      {"site", {"site", edition, "--out", (missing / "site").string()}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -50,6 +51,9 @@ TEST(ToolOutputs, OutIntoAMissingFolderIsRefusedByEveryCommand) {
     EXPECT_EQ(run({"build", source, "--out", (dir.path() / made).string()}, said), 0) << said;
     EXPECT_TRUE(fs::exists(dir.path() / made / "KVMR.CDB")) << made;
   }
+  // So is a site's.
+  EXPECT_EQ(run({"site", edition, "--out", (dir.path() / "site/").string()}, said), 0) << said;
+  EXPECT_TRUE(fs::exists(dir.path() / "site" / "index.html"));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <filesystem>
 #include <ostream>
 
 #include "store/carried_folder.hpp"
@@ -42,11 +41,7 @@ int buildCommand(const std::vector<std::string>& args, std::ostream& out, std::o
   const std::string outDir = a.option("--out") ? *a.option("--out") : defaultEditionTarget();
   // The edition's own folder is made when missing, but not the folders it would be in: a
   // mistyped path is told, as every --out tells it.
-  std::string trimmed = outDir;
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-  if (const std::filesystem::path parent = std::filesystem::path(trimmed).parent_path();
-      a.option("--out") && !parent.empty() && !std::filesystem::exists(trimmed))
-    requireFolder(parent.string());
+  if (a.option("--out")) requireFolderAbove(outDir);
   std::vector<std::string> names;
   for (const OutputFile& f : editionFiles(BuiltEdition{})) names.push_back(f.name);
   refuseInputsAmongOutputs(outDir, names, {sourcePath});

@@ -80,6 +80,8 @@ int siteCommand(const std::vector<std::string>& args, std::ostream&, std::ostrea
   if (!out) throw UsageError("site needs --out FOLDER");
   const std::string& dir = a.positional[0];
   requireFolder(dir);
+  // The site's own folder is made when missing, as an edition's is; not the folders above it.
+  requireFolderAbove(*out);
   const std::string* tablesFrom = a.option("--tables");
 
   CarriedFolder folder;

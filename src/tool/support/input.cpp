@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "store/default_edition.hpp"
 #include "tool/support/file_kind.hpp"
@@ -147,6 +148,14 @@ std::string defaultEditionFolder() {
                                         : " (set KVMR_EDITION, or build one there with "
                                           "kvmr-edition build SOURCE)"));
   return edition.folder;
+}
+
+void requireFolderAbove(const std::string& dir) {
+  std::string trimmed = dir;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  if (const std::filesystem::path parent = std::filesystem::path(trimmed).parent_path();
+      !parent.empty() && !std::filesystem::exists(trimmed))
+    requireFolder(parent.string());
 }
 
 }  // namespace kvmr::tool

@@ -50,4 +50,9 @@ std::string defaultEditionTarget();
 
 void requireFolder(const std::string& dir);
 
+// For an output that is a folder of its own (an edition, a site), made when missing: throws
+// as requireFolder does when `dir` is missing and so is the folder it would be made in, so
+// that a mistyped path is told rather than made.
+void requireFolderAbove(const std::string& dir);
+
 }  // namespace kvmr::tool
