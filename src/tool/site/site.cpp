@@ -161,17 +161,15 @@ std::vector<SiteFile> siteFiles(OpenedEdition& e, const std::vector<int>& select
     }
   }
 
-  // The geo rows with their items, each row's a run of the stored order; an item's own row is
-  // the innermost: its SCF's, else its state's or country's.
+  // The geo rows with their items, each row's a run of the stored order. An item's own row is
+  // the innermost, its SCF's or its country's, else its state's: the last that holds it, as
+  // a state's SCF rows follow it.
   json geo = json::array();
   std::vector<int> rowOf(selected.size(), -1);
   const auto addRow = [&](const std::string& code, const char* kind, int first, int last) {
     const auto [from, to] = places.range(first, last);
     if (from == to) return;
-    const bool state = std::string_view(kind) == "state";
-    for (int i = from; i < to; ++i)
-      if (!state || rowOf[static_cast<size_t>(i)] < 0)
-        rowOf[static_cast<size_t>(i)] = static_cast<int>(geo.size());
+    for (int i = from; i < to; ++i) rowOf[static_cast<size_t>(i)] = static_cast<int>(geo.size());
     geo.push_back({code, kind, from, to - from});
   };
   if (e.tablesLoaded) {
