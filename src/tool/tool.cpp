@@ -44,7 +44,7 @@ const char* const kUsageText =
     "       kvmr-edition query [DIR] TEXT [--format "
     "mutt|addresses|text|csv|json|vcard|vcard3|vcard4]\n"
     "                         [--tables DIR] [SELECTION] [--order stored|name]\n"
-    "       kvmr-edition site DIR --out FOLDER [SELECTION] [--tables DIR]\n"
+    "       kvmr-edition site [DIR] --out FOLDER [SELECTION] [--tables DIR]\n"
     "       kvmr-edition merge SOURCE FILE... [--keyword WORD] [--no-wait]\n"
     "       kvmr-edition edit [DIR] [--date YYYY-MM-DD] [--retries N] [--no-wait]\n"
     "\n"

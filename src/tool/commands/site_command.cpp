@@ -70,7 +70,7 @@ int siteCommand(const std::vector<std::string>& args, std::ostream&, std::ostrea
   std::vector<std::string> allowed = {"--out", "--tables"};
   allowed.insert(allowed.end(), kSelectionOptions.begin(), kSelectionOptions.end());
   const Arguments a = parseArguments(args, 1, allowed, {}, kRepeatedSelectionOptions);
-  if (a.positional.size() != 1) throw UsageError("site takes one DIR");
+  if (a.positional.size() > 1) throw UsageError("site takes one DIR");
   if (a.option("--order"))
     throw UsageError(
         "a site shows both orders (Items stored, Names by name); --order is not "
@@ -78,7 +78,7 @@ int siteCommand(const std::vector<std::string>& args, std::ostream&, std::ostrea
   const Selection selection = selectionFrom(a);
   const std::string* out = a.option("--out");
   if (!out) throw UsageError("site needs --out FOLDER");
-  const std::string& dir = a.positional[0];
+  const std::string dir = a.positional.empty() ? defaultEditionFolder() : a.positional[0];
   requireFolder(dir);
   // The site's own folder is made when missing, as an edition's is; not the folders above it.
   requireFolderAbove(*out);
