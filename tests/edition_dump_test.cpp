@@ -54,13 +54,33 @@ TEST(EditionDump, CsvHasAColumnPerFieldAndQuotesCommasAndQuotes) {
       "item\nname: PLAIN\nkeywords: DB\nend\n");
   ASSERT_EQ(b.problems, "");
   const std::string csv = dumped(b, DumpFormat::kCsv);
-  EXPECT_EQ(
-      csv,
-      "number,name,line 1,line 2,city,state,zip,country,phone 1,phone 2,keywords\r\n"
-      "1,\"SMITH, JONES & \"\"PARTNERS\"\"\",1 ST,FLOOR 2,X,MA,01002,,1,2 (FAX),\"DB A,B\"\r\n"
-      // A foreign item's last line is its locality, in the city column.
-      "2,ABROAD,,,9 WAY,,,CANADA,,,DB\r\n"
-      "3,PLAIN,,,,,,,,,DB\r\n");
+  // A row of the fixed header's 29 columns: the cells given by their places, the rest empty.
+  auto row = [](std::vector<std::pair<int, std::string>> cells) {
+    std::vector<std::string> all(29);
+    for (auto& [at, text] : cells) all[at] = text;
+    std::string line;
+    for (size_t i = 0; i < all.size(); ++i) line += (i ? "," : "") + all[i];
+    return line + "\r\n";
+  };
+  EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
+            "number,name,organization,line 1,line 2,line 3,line 4,city,state,zip,country,"
+            "phone 1,phone 2,phone 3,phone 4,email 1,email 1 type,email 2,email 2 type,"
+            "email 3,email 3 type,web 1,web 1 type,web 2,web 2 type,job title,nickname,note,"
+            "keywords");
+  EXPECT_EQ(csv.substr(csv.find("\r\n") + 2),
+            row({{0, "1"},
+                 {1, "\"SMITH, JONES & \"\"PARTNERS\"\"\""},
+                 {3, "1 ST"},
+                 {4, "FLOOR 2"},
+                 {7, "X"},
+                 {8, "MA"},
+                 {9, "01002"},
+                 {11, "1"},
+                 {12, "2 (FAX)"},
+                 {28, "\"DB A,B\""}}) +
+                // A foreign item's last line is its locality, in the city column.
+                row({{0, "2"}, {1, "ABROAD"}, {7, "9 WAY"}, {10, "CANADA"}, {28, "DB"}}) +
+                row({{0, "3"}, {1, "PLAIN"}, {28, "DB"}}));
 }
 
 TEST(EditionDump, JsonParsesBack) {
@@ -139,7 +159,7 @@ TEST(EditionDump, DumpCommand) {
     const char* says;
   } cases[] = {
       {{"dump", dir, "--tables", dir}, 0, "item 1: ZETA BOOKS"},
-      {{"dump", dir, "--format", "csv", "--tables", dir}, 0, "number,name,line 1,"},
+      {{"dump", dir, "--format", "csv", "--tables", dir}, 0, "number,name,organization,line 1,"},
       {{"dump", dir, "--format", "vcard", "--tables", dir}, 0, "BEGIN:VCARD\r\nVERSION:4.0"},
       {{"dump", dir, "--format", "items", "--tables", dir}, 0, "item\nname: ZETA BOOKS\n"},
       {{"dump", dir, "--format", "json", "--tables", dir}, 0, "\"number\": 1"},

@@ -16,6 +16,7 @@
 #include "text/cp437.hpp"
 #include "tool/edition/item_lines.hpp"
 #include "tool/exchange/contact.hpp"
+#include "tool/exchange/item_fields.hpp"
 #include "tool/exchange/postal_formats.hpp"
 #include "tool/exchange/text_fit.hpp"
 
@@ -668,118 +669,78 @@ ContactFile readCsvContacts(std::string_view bytes) {
 
 namespace {
 
-// An item as the CSV's columns hold it: the address in its parts, the phone block by kind.
-struct CsvRow {
-  std::string organization, title, nickname, note;
-  std::vector<std::string> lines;  // the street
-  LocalityParts where;
-  std::vector<std::string> phones;
-  std::vector<LabelledLine> emails, webs;
-};
+// The header is the same whatever the items hold, so that a script reads every dump by the
+// same columns: this many of each kind, and what does not fit goes into the last of its
+// kind, as the address books that write several values in one cell write them.
+constexpr size_t kLineColumns = 4, kPhoneColumns = 4, kEmailColumns = 3, kWebColumns = 2;
+constexpr std::string_view kSeveral = " ::: ";
 
-CsvRow csvRow(const SourceItem& it) {
-  CsvRow r;
-  for (const auto& l : it.lines) {
-    if (lineKind(l) == LineKind::kOrganization)
-      r.organization = splitLabel(l).value;
-    else
-      r.lines.push_back(l);
+// `texts` in `count` cells: the last one takes the rest, joined by `join`.
+std::vector<std::string> fitted(const std::vector<std::string>& texts, size_t count,
+                                std::string_view join) {
+  std::vector<std::string> cells(count);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    std::string& c = cells[std::min(i, count - 1)];
+    c += (c.empty() ? "" : std::string(join)) + texts[i];
   }
-  if (it.isUs())
-    r.where = {it.city, it.state, it.zip};
-  else if (it.isForeign())
-    r.where = takeLocality(it.country, r.lines);
-  for (const auto& l : it.phones) {
-    LabelledLine parts = splitLabel(l);
-    switch (lineKind(l)) {
-      case LineKind::kPhone:
-        r.phones.push_back(l);
-        break;
-      case LineKind::kEmail:
-        r.emails.push_back(parts);
-        break;
-      case LineKind::kWeb:
-        parts.value = webAddressOf(l);
-        parts.label = joinedWords({parts.label.substr(0, parts.label.size() - kWebWord.size())});
-        while (!parts.label.empty() && parts.label.back() == ' ') parts.label.pop_back();
-        r.webs.push_back(parts);
-        break;
-      case LineKind::kTitle:
-        r.title = parts.value;
-        break;
-      case LineKind::kNickname:
-        r.nickname = parts.value;
-        break;
-      case LineKind::kNote:
-        r.note = parts.value;
-        break;
-      case LineKind::kOrganization:
-        r.organization = parts.value;
-        break;
-    }
-  }
-  return r;
+  return cells;
 }
 
 }  // namespace
 
-void ItemsCsvWriter::measure(const SourceItem& it) {
-  const CsvRow r = csvRow(it);
-  lineColumns_ = std::max(lineColumns_, r.lines.size());
-  phoneColumns_ = std::max(phoneColumns_, r.phones.size());
-  emailColumns_ = std::max(emailColumns_, r.emails.size());
-  webColumns_ = std::max(webColumns_, r.webs.size());
-  organization_ = organization_ || !r.organization.empty();
-  title_ = title_ || !r.title.empty();
-  nickname_ = nickname_ || !r.nickname.empty();
-  note_ = note_ || !r.note.empty();
-}
-
 void ItemsCsvWriter::header(std::ostream& out) const {
-  // Columns no item fills are left out: an edition of organisations reads as it always did.
-  out << "number,name" << (organization_ ? ",organization" : "");
-  for (size_t i = 1; i <= lineColumns_; ++i) out << ",line " << i;
+  out << "number,name,organization";
+  for (size_t i = 1; i <= kLineColumns; ++i) out << ",line " << i;
   out << ",city,state,zip,country";
-  for (size_t i = 1; i <= phoneColumns_; ++i) out << ",phone " << i;
-  for (size_t i = 1; i <= emailColumns_; ++i) out << ",email " << i << ",email " << i << " type";
-  for (size_t i = 1; i <= webColumns_; ++i) out << ",web " << i << ",web " << i << " type";
-  out << (title_ ? ",job title" : "") << (nickname_ ? ",nickname" : "") << (note_ ? ",note" : "")
-      << ",keywords\r\n";
+  for (size_t i = 1; i <= kPhoneColumns; ++i) out << ",phone " << i;
+  for (size_t i = 1; i <= kEmailColumns; ++i) out << ",email " << i << ",email " << i << " type";
+  for (size_t i = 1; i <= kWebColumns; ++i) out << ",web " << i << ",web " << i << " type";
+  out << ",job title,nickname,note,keywords\r\n";
 }
 
 void ItemsCsvWriter::row(const SourceItem& it, int number, std::ostream& out) const {
-  const CsvRow r = csvRow(it);
-  auto cell = [&](const std::string& text) { out << ',' << csvField(cp437ToUtf8(text)); };
-  auto cells = [&](const std::vector<std::string>& texts, size_t count) {
-    for (size_t i = 0; i < count; ++i) cell(i < texts.size() ? texts[i] : "");
+  const ItemFields r = itemFields(it);
+  // Each text in UTF-8 before any is joined: a line break is no code page character.
+  auto utf8 = [](const std::vector<std::string>& texts) {
+    std::vector<std::string> all;
+    for (const auto& t : texts) all.push_back(cp437ToUtf8(t));
+    return all;
   };
+  auto cell = [&](const std::string& text) { out << ',' << csvField(text); };
+  auto cells = [&](const std::vector<std::string>& texts) {
+    for (const auto& t : texts) cell(t);
+  };
+  // An e-mail or web address and its kind; those past the last pair share it.
   auto pairs = [&](const std::vector<LabelledLine>& texts, size_t count) {
+    std::vector<std::string> values, labels;
+    for (const auto& t : texts) values.push_back(cp437ToUtf8(t.value));
+    for (size_t i = 0; i < texts.size() && i < count; ++i) labels.push_back(texts[i].label);
+    labels.resize(count);
+    const std::vector<std::string> fit = fitted(values, count, kSeveral);
     for (size_t i = 0; i < count; ++i) {
-      cell(i < texts.size() ? texts[i].value : "");
-      cell(i < texts.size() ? texts[i].label : "");
+      cell(fit[i]);
+      cell(cp437ToUtf8(labels[i]));
     }
   };
+  std::vector<std::string> phones;
+  for (const auto& p : r.phones) phones.push_back(withLabel(p.value, p.label));
   out << number;
-  cell(it.name);
-  if (organization_) cell(r.organization);
-  cells(r.lines, lineColumns_);
-  cells({r.where.locality, r.where.region, r.where.postalCode, it.country}, 4);
-  cells(r.phones, phoneColumns_);
-  pairs(r.emails, emailColumns_);
-  pairs(r.webs, webColumns_);
-  if (title_) cell(r.title);
-  if (nickname_) cell(r.nickname);
-  if (note_) cell(r.note);
+  cells(utf8({it.name, r.organization}));
+  // Street lines past the columns stay lines of the last one's cell.
+  cells(fitted(utf8(r.lines), kLineColumns, "\n"));
+  cells(utf8({r.where.locality, r.where.region, r.where.postalCode, it.country}));
+  cells(fitted(utf8(phones), kPhoneColumns, kSeveral));
+  pairs(r.emails, kEmailColumns);
+  pairs(r.webs, kWebColumns);
   std::string keywords;
   for (const auto& k : it.keywords) keywords += (keywords.empty() ? "" : " ") + k;
-  cell(keywords);
+  cells(utf8({r.title, r.nickname, r.notes.empty() ? "" : r.notes.back(), keywords}));
   out << "\r\n";
 }
 
 void writeItemsCsv(const std::vector<SourceItem>& items, std::ostream& out,
                    const std::vector<int>& numbers) {
   ItemsCsvWriter writer;
-  for (const auto& it : items) writer.measure(it);
   writer.header(out);
   for (size_t n = 0; n < items.size(); ++n)
     writer.row(items[n], n < numbers.size() ? numbers[n] : static_cast<int>(n) + 1, out);

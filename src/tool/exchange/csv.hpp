@@ -14,17 +14,12 @@ namespace kvmr::tool {
 // The rows of a CSV file whose first row names the columns.
 ContactFile readCsvContacts(std::string_view bytes);
 
-// Items written as RFC 4180 CSV one at a time: each is measured first (the columns are those
-// the items fill), then the header and each row written.
+// Items written as RFC 4180 CSV one at a time, under a header that is the same whatever
+// they hold (empty cells where an item has none).
 class ItemsCsvWriter {
  public:
-  void measure(const SourceItem& item);
   void header(std::ostream& out) const;
   void row(const SourceItem& item, int number, std::ostream& out) const;
-
- private:
-  size_t lineColumns_ = 1, phoneColumns_ = 1, emailColumns_ = 0, webColumns_ = 0;
-  bool organization_ = false, title_ = false, nickname_ = false, note_ = false;
 };
 
 // Items exported as RFC 4180 CSV with one column per field. The number column holds

@@ -12,8 +12,10 @@
 #include "text/printable.hpp"
 #include "tool/edition/edition_items.hpp"
 #include "tool/edition/opened_edition.hpp"
+#include "tool/edition/reading_name.hpp"
 #include "tool/edition/source_writer.hpp"
 #include "tool/exchange/csv.hpp"
+#include "tool/exchange/item_fields.hpp"
 #include "tool/exchange/vcard.hpp"
 #include "tool/support/failure.hpp"
 
@@ -84,6 +86,23 @@ void writeText(const EditionItem& it, std::ostream& out) {
   out << "\n";
 }
 
+// What the scripts that read the JSON can count on: the fields of version 1 are kept with
+// their meaning; a later version only adds fields.
+constexpr int kJsonSchema = 1;
+
+// A text field, null when the item has none.
+nlohmann::json textOrNull(const std::string& cp437) {
+  return cp437.empty() ? nlohmann::json(nullptr) : nlohmann::json(cp437ToUtf8(cp437));
+}
+
+// Labelled values as {VALUE: ..., "kind": the label or null}.
+nlohmann::json labelled(const std::vector<LabelledLine>& lines, const char* value) {
+  nlohmann::json all = nlohmann::json::array();
+  for (const auto& l : lines)
+    all.push_back({{value, cp437ToUtf8(l.value)}, {"kind", textOrNull(l.label)}});
+  return all;
+}
+
 // One element of the array of items, laid out as the whole array's dump(2) lays it out.
 void writeJson(const EditionItem& it, bool first, std::ostream& out) {
   nlohmann::json where = nullptr;
@@ -93,11 +112,34 @@ void writeJson(const EditionItem& it, bool first, std::ostream& out) {
     where = {{"state", it.state}, {"scf", it.scf}};
   else if (!it.state.empty())  // a state that counts its SCFs' items itself
     where = {{"state", it.state}};
-  const nlohmann::json item = {{"number", it.number},
-                               {"name", it.name},
-                               {"lines", it.lines},
-                               {"location", where},
-                               {"keywords", it.keywords}};
+  const SourceItem source = sourceItem(it);
+  const ItemFields f = itemFields(source);
+  nlohmann::json street = nlohmann::json::array();
+  for (const auto& l : f.lines) street.push_back(cp437ToUtf8(l));
+  nlohmann::json notes = nlohmann::json::array();
+  for (const auto& n : f.notes) notes.push_back(cp437ToUtf8(n));
+  const nlohmann::json item = {
+      {"schema", kJsonSchema},
+      {"number", it.number},
+      {"name", it.name},
+      {"lines", it.lines},
+      {"location", where},
+      {"keywords", it.keywords},
+      {"reading_name", cp437ToUtf8(readingName(source.name))},
+      {"organization", textOrNull(f.organization)},
+      {"title", textOrNull(f.title)},
+      {"nickname", textOrNull(f.nickname)},
+      {"address_lines", street},
+      {"locality", textOrNull(f.where.locality)},
+      {"region", textOrNull(f.where.region)},
+      {"postal_code", textOrNull(f.where.postalCode)},
+      {"country", source.isUs() ? nlohmann::json("USA") : textOrNull(source.country)},
+      {"phones", labelled(f.phones, "number")},
+      {"emails", labelled(f.emails, "address")},
+      {"web", labelled(f.webs, "url")},
+      {"notes", notes},
+      // The edition keeps no contact's UID yet: the field is there for the scripts to rely on.
+      {"uid", nullptr}};
   // A string holds no line break of its own (JSON escapes it): each is the layout's.
   std::string text = item.dump(2);
   std::string indented = "  ";
@@ -133,10 +175,7 @@ std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEditio
       each([&](const EditionItem& it, size_t) { writeText(it, out); });
       break;
     case DumpFormat::kCsv: {
-      // The columns are those the items fill: measured first, then written.
       ItemsCsvWriter csv;
-      std::vector<std::string> again;  // the second reading's problems are the first's
-      for (int item : selected) csv.measure(sourceItem(reader.read(item, again)));
       csv.header(out);
       each([&](const EditionItem& it, size_t) { csv.row(sourceItem(it), it.number, out); });
       break;
