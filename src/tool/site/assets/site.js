@@ -293,10 +293,13 @@ const ways = {
     },
     draw() {
       const c = this.cursor;
-      document.getElementById("items-where").textContent =
+      const where = document.getElementById("items-where");
+      where.textContent =
         "Item " + numberOf(c) + (edition.numbers ? " (" + (c + 1) + " of " + count() + " here)" : " of " + count());
       return item(c).then((it) => {
         if (this.cursor !== c) return;
+        // Said after a move: where it is and whose item, as a screen reader announces the line.
+        where.textContent += ": " + it[2];
         document.getElementById("items-card").replaceChildren(card(c, it));
         prefetchAround(c);
       });
@@ -457,6 +460,8 @@ function find(typed) {
       const p = data[pieceName(piece)];
       if (!p) {
         say("Finding “" + typed + "”… " + Math.round((100 * at) / order.length) + "%");
+        const pieces = edition.pieces;
+        for (let k = 1; k < AHEAD; k++) loadPiece(((piece - 1 + k) % pieces) + 1).catch(() => {});
         return loadPiece(piece).then(step);
       }
       const folded = foldedPiece(piece);
@@ -479,6 +484,9 @@ function find(typed) {
   return step();
 }
 
+// Pieces asked for at once while a find reads through them, so that their transfers overlap.
+const AHEAD = 8;
+
 const foldedPieces = new Map();
 function foldedPiece(piece) {
   let f = foldedPieces.get(piece);
@@ -496,6 +504,7 @@ window.kvmrFindAll = async function (typed) {
   if (text === null || text === "") return [];
   const found = [];
   for (let piece = 1; piece <= edition.pieces; piece++) {
+    for (let k = 1; k < AHEAD && piece + k <= edition.pieces; k++) loadPiece(piece + k).catch(() => {});
     const p = await loadPiece(piece);
     foldedPiece(piece).forEach((t, i) => {
       if (t.includes(text)) found.push(p[i][0]);
