@@ -7,7 +7,8 @@ a key takes to show its move, and how large the site is beside the edition's JSO
 The site is written into a fresh folder and served from 127.0.0.1 at a free port by this
 script. First screen: from the start of the page's navigation to the frame that shows the
 first item (a fresh load each round, nothing cached). A move: from the key's event to the
-frame that shows its change, for each key of the terminal in Items and in Names. The goals:
+frame that shows its change, for each key of the terminal in the four ways; and a find that
+no item satisfies, which reads every piece (once, and again). The goals:
 300 ms for the first screen, 50 ms for a move, at most twice the dump's bytes."""
 
 import argparse
@@ -88,6 +89,14 @@ def measure(tool, edition, rounds):
                 got["first_files"] = len(files) + 1  # and the page itself
                 got["first_bytes"] = sum(size for _, size in files)
             wait(d, "return document.documentElement.dataset.indexes")
+            # A find that holds in no item reads every piece; once they are in, it is quick.
+            for label in ("find, no item holds it: first", "find, no item holds it: again"):
+                started = time.monotonic()
+                d.execute_async_script("kvmrFindAll(arguments[0]).then(arguments[1])", "XYZZY")
+                got.setdefault("finds", {})[label] = 1000 * (time.monotonic() - started)
+            d.get("about:blank")
+            d.get(server.url + "index.html")
+            wait(d, "return document.documentElement.dataset.indexes")
             keys = [("Items: Down", Keys.ARROW_DOWN, 20), ("Items: Up", Keys.ARROW_UP, 10),
                     ("Items: PgDn, skip 10", Keys.PAGE_DOWN, 10), ("Items: PgUp, skip 100", Keys.PAGE_UP, 10),
                     ("Items: End", Keys.END, 1), ("Items: Home", Keys.HOME, 1),
@@ -120,6 +129,8 @@ def report(got, markdown):
             lines.append("| %s (%d presses) | %.1f ms | %.1f ms | 50 ms: %s |"
                          % (label, len(values), statistics.median(values), max(values),
                             "met" if max(values) <= MOVE_GOAL_MS else "NOT met"))
+        for label, ms in got["finds"].items():
+            lines.append("| %s | %.0f ms | | |" % (label, ms))
         lines.append("")
         lines.append("The site: %s bytes in %d pieces of items and %d other files, %.2f of `dump"
                      " --format json`'s %s bytes (goal: at most 2); the first screen read %d files,"
@@ -132,6 +143,8 @@ def report(got, markdown):
                      % (statistics.median(first), max(first), FIRST_SCREEN_GOAL_MS))
         for label, values in got["moves"].items():
             lines.append("%-20s median %.1f ms, worst %.1f ms" % (label, statistics.median(values), max(values)))
+        for label, ms in got["finds"].items():
+            lines.append("%-20s %.0f ms" % (label, ms))
         lines.append("site %d bytes, dump %d bytes: %.2f (goal 2); first screen read %d files, %d bytes"
                      % (got["site"], got["dump"], ratio, got["first_files"], got["first_bytes"]))
     ok = ok_first and worst <= MOVE_GOAL_MS and ratio <= 2
