@@ -435,3 +435,214 @@ TEST(Merge, ARefusalForCapacityIsToldBeforeTheContacts) {
 
 }  // namespace
 }  // namespace kvmr::tool
+
+namespace kvmr::tool {
+namespace {
+
+// The merge as three sides of one contact: the card recorded at import (the common
+// ancestor), the source edited by hand, and a newer export of the address book.
+TEST(Merge, ThreeWaysFieldByField) {
+  struct Side {
+    std::string street = "1 Elm St", phone = "512 555 0100", email = "ann@example.org",
+                note = "Met in Oslo", category = "Friends", name = "Ann Lee";
+  };
+  auto cardOf = [](const Side& s) {
+    std::string body = "UID:ann-1\r\nFN:" + s.name + "\r\n";
+    if (!s.street.empty()) body += "ADR:;;" + s.street + ";Austin;TX;78701;USA\r\n";
+    if (!s.phone.empty()) body += "TEL;TYPE=WORK:" + s.phone + "\r\n";
+    if (!s.email.empty()) body += "EMAIL:" + s.email + "\r\n";
+    if (!s.note.empty()) body += "NOTE:" + s.note + "\r\n";
+    if (!s.category.empty()) body += "CATEGORIES:" + s.category + "\r\n";
+    return card(body);
+  };
+  struct Case {
+    const char* what;
+    Side upstream;                 // the newer export
+    std::string from, to;          // the source's line edited by hand ("" for none)
+    std::vector<std::string> has;  // lines the merged item holds
+    std::vector<std::string> hasNot;
+    bool conflict;
+  };
+  auto up = [](auto change) {
+    Side s;
+    change(s);
+    return s;
+  };
+  const std::vector<Case> cases = {
+      // Changed upstream only: taken.
+      {"address upstream",
+       up([](Side& s) { s.street = "2 Oak St"; }),
+       "",
+       "",
+       {"line: 2 OAK ST"},
+       {"line: 1 ELM ST"},
+       false},
+      {"phone upstream",
+       up([](Side& s) { s.phone = "512 555 0199"; }),
+       "",
+       "",
+       {"phone: 512 555 0199 (WORK)"},
+       {"phone: 512 555 0100 (WORK)"},
+       false},
+      {"e-mail upstream",
+       up([](Side& s) { s.email = "ann@lee.example"; }),
+       "",
+       "",
+       {"phone: ann@lee.example"},
+       {"phone: ann@example.org"},
+       false},
+      {"note upstream",
+       up([](Side& s) { s.note = "Met in Bergen"; }),
+       "",
+       "",
+       {"phone: MET IN BERGEN (NOTE)"},
+       {"phone: MET IN OSLO (NOTE)"},
+       false},
+      {"category upstream",
+       up([](Side& s) { s.category = "Chess"; }),
+       "",
+       "",
+       {"keywords: CHESS"},
+       {"keywords: FRIENDS"},
+       false},
+      {"name upstream",
+       up([](Side& s) { s.name = "Ann Lee-Berg"; }),
+       "",
+       "",
+       {"name: ANN LEE-BERG"},
+       {"name: ANN LEE"},
+       false},
+      // Changed in the source only: kept, never brought back.
+      {"address by hand",
+       Side{},
+       "line: 1 ELM ST\n",
+       "line: 1 ELM STREET APT 4\n",
+       {"line: 1 ELM STREET APT 4"},
+       {"line: 1 ELM ST"},
+       false},
+      {"phone by hand",
+       Side{},
+       "phone: 512 555 0100 (WORK)\n",
+       "phone: 512 555 0111 (WORK)\n",
+       {"phone: 512 555 0111 (WORK)"},
+       {"phone: 512 555 0100 (WORK)"},
+       false},
+      {"e-mail removed by hand",
+       Side{},
+       "phone: ann@example.org\n",
+       "",
+       {},
+       {"phone: ann@example.org"},
+       false},
+      {"keyword by hand",
+       Side{},
+       "keywords: FRIENDS\n",
+       "keywords: FRIENDS VIP\n",
+       {"keywords: FRIENDS VIP"},
+       {},
+       false},
+      {"name by hand",
+       Side{},
+       "name: ANN LEE\n",
+       "name: LEE/ANN\n",
+       {"name: LEE/ANN"},
+       {"name: ANN LEE"},
+       false},
+      // Changed on both sides: the source's kept, and told with both values.
+      {"address both",
+       up([](Side& s) { s.street = "2 Oak St"; }),
+       "line: 1 ELM ST\n",
+       "line: 1 ELM STREET APT 4\n",
+       {"line: 1 ELM STREET APT 4"},
+       {"line: 2 OAK ST"},
+       true},
+      {"phone both",
+       up([](Side& s) { s.phone = "512 555 0199"; }),
+       "phone: 512 555 0100 (WORK)\n",
+       "phone: 512 555 0111 (WORK)\n",
+       {"phone: 512 555 0111 (WORK)"},
+       {"phone: 512 555 0199 (WORK)"},
+       true},
+      {"name both",
+       up([](Side& s) { s.name = "Ann Berg"; }),
+       "name: ANN LEE\n",
+       "name: ANNIE LEE\n",
+       {"name: ANNIE LEE"},
+       {"name: ANN BERG"},
+       true},
+      // Dropped upstream: dropped, unless the source changed it.
+      {"phone dropped",
+       up([](Side& s) { s.phone = ""; }),
+       "",
+       "",
+       {},
+       {"phone: 512 555 0100 (WORK)"},
+       false},
+      {"note dropped",
+       up([](Side& s) { s.note = ""; }),
+       "",
+       "",
+       {},
+       {"phone: MET IN OSLO (NOTE)"},
+       false},
+      {"changed phone not dropped",
+       up([](Side& s) { s.phone = ""; }),
+       "phone: 512 555 0100 (WORK)\n",
+       "phone: 512 555 0111 (WORK)\n",
+       {"phone: 512 555 0111 (WORK)"},
+       {},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Book b;
+    std::string said;
+    ASSERT_EQ(run({"import", b.file("a.vcf", cardOf(Side{})), "--out", b.source}, said), 0) << said;
+    std::string source = test::readFile(b.source);
+    if (!c.from.empty()) source = replaced(source, c.from, c.to);
+    const Merged m = mergeContacts(source, bookOf(cardOf(c.upstream)), "");
+    const Source s = parseSource(m.source);
+    ASSERT_TRUE(s.problems.empty()) << s.problems.front().message << "\n" << m.source;
+    ASSERT_EQ(s.items.size(), 1U) << m.source;
+    for (const auto& h : c.has)
+      EXPECT_NE(m.source.find(h + "\n"), std::string::npos) << h << "\n" << m.source;
+    for (const auto& h : c.hasNot)
+      EXPECT_EQ(m.source.find(h + "\n"), std::string::npos) << h << "\n" << m.source;
+    std::string notes;
+    for (const auto& n : m.notes) notes += n.message + "\n";
+    EXPECT_EQ(notes.find("changed on both sides") != std::string::npos, c.conflict) << notes;
+    // The export is the ancestor now: merged again, nothing changes.
+    const Merged again = mergeContacts(m.source, bookOf(cardOf(c.upstream)), "");
+    EXPECT_EQ(again.source, m.source);
+  }
+}
+
+TEST(Merge, ContactsGoneFromTheBookAreNamedAndRemovedWhenAsked) {
+  Book b;
+  std::string said;
+  ASSERT_EQ(run({"import", b.file("a.vcf", kAnn + kBob), "--out", b.source}, said), 0) << said;
+  // A by-hand item with no record is no contact of the book, gone or not.
+  test::writeFile(b.source,
+                  test::readFile(b.source) + "\nitem\nname: BY HAND\nkeywords: DB\nend\n");
+  const std::string newer = b.file("b.vcf", kAnn);
+  ASSERT_EQ(run({"merge", b.source, newer}, said), 0) << said;
+  EXPECT_NE(
+      said.find(": BOB STONE: not in " + newer + " any more: kept (--delete-missing removes it)"),
+      std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("BY HAND: not in"), std::string::npos) << said;
+  EXPECT_NE(test::readFile(b.source).find("name: BOB STONE"), std::string::npos);
+  ASSERT_EQ(run({"merge", b.source, newer, "--delete-missing"}, said), 0) << said;
+  EXPECT_NE(said.find(": BOB STONE: not in " + newer + " any more: removed"), std::string::npos)
+      << said;
+  const std::string after = test::readFile(b.source);
+  EXPECT_EQ(after.find("BOB STONE"), std::string::npos) << after;
+  EXPECT_EQ(after.find("Bob Stone"), std::string::npos) << after;
+  EXPECT_NE(after.find("name: BY HAND"), std::string::npos) << after;
+  EXPECT_TRUE(parseSource(after).problems.empty());
+  // Of two books at once, what left one may be in the other.
+  EXPECT_EQ(run({"merge", b.source, newer, newer, "--delete-missing"}, said), 2) << said;
+}
+
+}  // namespace
+}  // namespace kvmr::tool

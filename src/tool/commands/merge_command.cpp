@@ -60,8 +60,13 @@ void refuseLinkedSource(const std::string& path) {
 }  // namespace
 
 int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
-  const Arguments a = parseArguments(args, 1, {"--keyword"}, {"--no-wait"});
+  const Arguments a = parseArguments(args, 1, {"--keyword"}, {"--no-wait", "--delete-missing"});
   if (a.positional.size() < 2) throw UsageError("merge takes a SOURCE and at least one FILE");
+  // What left an address book is told only of one book: an item gone from one may be in
+  // another.
+  const bool oneBook = a.positional.size() == 2;
+  if (a.flag("--delete-missing") && !oneBook)
+    throw UsageError("--delete-missing takes one address book (FILE, DIR or -) at a time");
   bool changed = false;
   const std::string* keyword = a.option("--keyword");
   if (keyword && storableText(*keyword, changed).empty())
@@ -109,7 +114,7 @@ int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   }
   std::string text = before;
   for (const ContactBook& book : books) {
-    Merged m = mergeContacts(text, book, keyword ? *keyword : "");
+    Merged m = mergeContacts(text, book, keyword ? *keyword : "", a.flag("--delete-missing"));
     for (const auto& n : m.notes)
       told.push_back(book.place(n.line) + ": " + (n.name.empty() ? "" : n.name + ": ") + n.message);
     long added = 0, updated = 0, upToDate = 0;
@@ -125,9 +130,21 @@ int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
         ++upToDate;
       }
     }
+    if (oneBook)
+      for (const auto& gone : m.missing)
+        told.push_back(sourcePath + ":" + std::to_string(gone.line) + ": " + gone.name +
+                       ": not in " + book.name +
+                       (a.flag("--delete-missing")
+                            ? " any more: removed"
+                            : " any more: kept (--delete-missing removes it)"));
     told.push_back("from " + book.name + ": " + plural(added, "contact") + " added, " +
                    plural(updated, "item") + " updated, " + grouped(upToDate) +
-                   " already up to date; " + plural(m.itemsLeft, "item") + " untouched");
+                   " already up to date; " + plural(m.itemsLeft, "item") + " untouched" +
+                   (oneBook && !m.missing.empty()
+                        ? std::string(" (") + grouped(static_cast<long>(m.missing.size())) +
+                              " of them gone from it" +
+                              (a.flag("--delete-missing") ? ", removed)" : ")")
+                        : std::string()));
     text = std::move(m.source);
   }
   const auto tell = [&] {

@@ -4,6 +4,7 @@
 #include "tool/exchange/merge.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -16,6 +17,7 @@
 #include "tool/edition/edition_order.hpp"
 #include "tool/edition/item_lines.hpp"
 #include "tool/edition/source_writer.hpp"
+#include "tool/exchange/contact.hpp"
 #include "tool/exchange/text_fit.hpp"
 
 namespace kvmr::tool {
@@ -96,6 +98,24 @@ struct PlacedItem {
   std::set<std::string> imported;  // hashes of the values that came from a contact
   bool recorded = false;           // whether it has an "imported" record at all
   bool taken = false;              // matched by a contact of this merge
+  // The item its recorded card makes, the common ancestor of the item (the source's side)
+  // and a newer export of the contact (the address book's side); worked out when needed.
+  mutable std::optional<SourceItem> base;
+  mutable bool baseDone = false;
+  const SourceItem* ancestor() const {
+    if (!baseDone) {
+      baseDone = true;
+      SourceItem b;
+      if (!item.card.empty() && fitted(item.card, b)) base = std::move(b);
+    }
+    return base ? &*base : nullptr;
+  }
+  static bool fitted(const std::vector<std::string>& card, SourceItem& out) {
+    std::string text;
+    for (const auto& l : card) text += l + "\r\n";
+    const ContactFile f = readContacts(text);
+    return !f.contacts.empty() && fitAlone(f.contacts.front(), out);
+  }
 };
 
 std::vector<PlacedItem> placeItems(const std::vector<std::string>& lines, const Source& source) {
@@ -334,35 +354,118 @@ std::vector<std::string> valuesOf(const ValuePlan& plan) {
   return out;
 }
 
-// The old values merged with the fresh ones: those the record says came from the contact
-// give way to the fresh ones (planValues), values added by hand stay where they are. A value
-// added by hand that the contact now gives too counts as the contact's, so that it is written
-// once and where the contact's order puts it, as the next merge will find it.
+// What a merge kept of the source's side where both sides changed one field, in words.
+using Conflicts = std::vector<std::string>;
+
+const char* fieldOf(const std::string& line, bool addressLine);
+
+std::string listed(const std::vector<std::string>& values) {
+  std::string out;
+  for (const auto& v : values) out += (out.empty() ? "\"" : ", \"") + v + "\"";
+  return out.empty() ? "nothing" : out;
+}
+
+// The old values (the source's side) merged with the fresh ones (the address book's), with
+// the values the contact gave before as the common ancestor: what only the address book
+// changed is taken, in place (planValues); what only the source changed stays (a value the
+// user removed is not brought back, one added by hand keeps its place beside its
+// neighbours); a field both changed keeps the source's and is told in `conflicts`. The
+// ancestor is the recorded card's item where there is one, else the record's hashes (which
+// can tell a value the contact gave from one added by hand, but not what both removed).
 std::vector<std::string> mergedValues(std::string_view kind, const std::vector<std::string>& old,
-                                      const std::vector<std::string>& fresh, const PlacedItem& p) {
-  const std::set<std::string> given(fresh.begin(), fresh.end());
+                                      const std::vector<std::string>& fresh, const PlacedItem& p,
+                                      const std::vector<std::string>* base, Conflicts& conflicts) {
+  const bool addressLines = kind == "line";
+  auto field = [&](const std::string& v) -> std::string {
+    return kind == "keyword" ? "keywords" : fieldOf(v, addressLines);
+  };
+  const std::multiset<std::string> ours(old.begin(), old.end());
+  const std::multiset<std::string> theirs(fresh.begin(), fresh.end());
+  const std::multiset<std::string> before =
+      base ? std::multiset<std::string>(base->begin(), base->end()) : std::multiset<std::string>{};
+  auto inBase = [&](const std::string& v) {
+    return base ? before.count(v) > 0 : p.recorded && p.imported.count(valueHash(kind, v)) > 0;
+  };
+  // Fields both sides changed: a value of the ancestor that neither keeps, and something new
+  // on each side.
+  std::set<std::string> both;
+  if (base) {
+    std::map<std::string, std::array<bool, 3>> seen;  // removed on both, added here, there
+    for (const auto& v : before)
+      if (!ours.count(v) && !theirs.count(v)) seen[field(v)][0] = true;
+    for (const auto& v : old)
+      if (!before.count(v)) seen[field(v)][1] = true;
+    for (const auto& v : fresh)
+      if (!before.count(v)) seen[field(v)][2] = true;
+    for (const auto& [f, s] : seen)
+      if (s[0] && s[1] && s[2]) {
+        both.insert(f);
+        std::vector<std::string> here, there;
+        for (const auto& v : old)
+          if (field(v) == f && !before.count(v)) here.push_back(v);
+        for (const auto& v : fresh)
+          if (field(v) == f && !before.count(v)) there.push_back(v);
+        conflicts.push_back("changed on both sides (" + f + "): kept " + listed(here) +
+                            "; the address book has " + listed(there));
+      }
+  }
+  std::vector<std::string> taken;
+  for (const auto& v : fresh) {
+    if (both.count(field(v)) && !ours.count(v)) continue;  // the source's side holds
+    if (inBase(v) && !ours.count(v)) continue;  // removed or changed in the source: stays so
+    taken.push_back(v);
+  }
+  const std::set<std::string> given(taken.begin(), taken.end());
   std::vector<bool> replaceable(old.size());
   for (size_t i = 0; i < old.size(); ++i)
-    replaceable[i] =
-        (p.recorded && p.imported.count(valueHash(kind, old[i])) > 0) || given.count(old[i]) > 0;
-  return valuesOf(planValues(old, replaceable, fresh));
+    replaceable[i] = !both.count(field(old[i])) && (inBase(old[i]) || given.count(old[i]) > 0);
+  return valuesOf(planValues(old, replaceable, taken));
+}
+
+// One value, three ways: the address book's where only it changed, the source's where only
+// the source did or both did (told).
+template <typename T>
+T merged3(const T& ours, const T& theirs, const T* base, const char* what,
+          const std::string& shownOurs, const std::string& shownTheirs, Conflicts& conflicts) {
+  if (!base || ours == *base) return theirs;
+  if (theirs != *base && theirs != ours)
+    conflicts.push_back(std::string("changed on both sides (") + what + "): kept \"" + shownOurs +
+                        "\"; the address book has \"" + shownTheirs + "\"");
+  return ours;
+}
+
+std::string locationText(const SourceItem& it) {
+  if (it.isUs()) return it.city + ", " + it.state + " " + it.zip;
+  return it.country;
 }
 
 // The item updated from the fresh one; `fresh.keywords` are those the contact gave (its
 // categories, or the keyword for contacts without).
-SourceItem updated(const PlacedItem& p, const SourceItem& fresh, bool categories) {
+SourceItem updated(const PlacedItem& p, const SourceItem& fresh, bool categories,
+                   Conflicts& conflicts) {
   const SourceItem& old = p.item;
+  const SourceItem* base = p.ancestor();
   SourceItem u = old;
-  u.name = fresh.name;
-  const bool address = fresh.isUs() || fresh.isForeign() || !fresh.lines.empty();
+  u.name = merged3(old.name, fresh.name, base ? &base->name : nullptr, "name", old.name, fresh.name,
+                   conflicts);
+  const bool address = fresh.isUs() || fresh.isForeign() || !fresh.lines.empty() ||
+                       (base && (base->isUs() || base->isForeign() || !base->lines.empty()));
   if (address) {
-    u.city = fresh.city;
-    u.state = fresh.state;
-    u.zip = fresh.zip;
-    u.country = fresh.country;
-    u.lines = mergedValues("line", old.lines, fresh.lines, p);
+    using Where = std::array<std::string, 4>;
+    const Where was{old.city, old.state, old.zip, old.country};
+    const Where now{fresh.city, fresh.state, fresh.zip, fresh.country};
+    const Where before = base ? Where{base->city, base->state, base->zip, base->country} : Where{};
+    const Where w = merged3(was, now, base ? &before : nullptr, "location", locationText(old),
+                            locationText(fresh), conflicts);
+    u.city = w[0];
+    u.state = w[1];
+    u.zip = w[2];
+    u.country = w[3];
+    u.lines =
+        mergedValues("line", old.lines, fresh.lines, p, base ? &base->lines : nullptr, conflicts);
   }
-  u.phones = mergedValues("phone", old.phones, fresh.phones, p);
+  u.phones =
+      mergedValues("phone", old.phones, fresh.phones, p, base ? &base->phones : nullptr, conflicts);
   // Without categories the contact brings only the keyword that files it somewhere, which
   // an item with keywords of its own does not need: it is not added there, but where the
   // item still holds it, it stays.
@@ -374,8 +477,16 @@ SourceItem updated(const PlacedItem& p, const SourceItem& fresh, bool categories
     if (categories || !hand ||
         std::find(old.keywords.begin(), old.keywords.end(), k) != old.keywords.end())
       keywords.push_back(k);
-  u.keywords = mergedValues("keyword", old.keywords, keywords, p);
-  if (u.keywords.empty()) u.keywords = fresh.keywords;
+  // The card's item has no keyword for a contact without categories: the one that filed it
+  // counts as the contact's.
+  std::vector<std::string> baseKeywords;
+  if (base) {
+    baseKeywords = base->keywords;
+    if (baseKeywords.empty()) baseKeywords = fresh.keywords;
+  }
+  u.keywords =
+      mergedValues("keyword", old.keywords, keywords, p, base ? &baseKeywords : nullptr, conflicts);
+  if (u.keywords.empty()) u.keywords = !fresh.keywords.empty() ? fresh.keywords : old.keywords;
   return u;
 }
 
@@ -448,7 +559,8 @@ std::string filedUnderUnitedStates(SourceItem& it) {
 // Whether the fresh item would change nothing of the item, or nothing but filing it under
 // UNITED STATES where a merge found it had to be.
 bool upToDate(const PlacedItem& p, const SourceItem& fresh, const Contact& contact) {
-  SourceItem u = updated(p, fresh, !contact.categories.empty());
+  Conflicts ignored;
+  SourceItem u = updated(p, fresh, !contact.categories.empty(), ignored);
   if (changes(p.item, u).empty()) return true;
   if (!u.isUs() || !p.item.isForeign()) return false;
   filedUnderUnitedStates(u);
@@ -509,13 +621,24 @@ std::string cardChanges(const std::vector<std::string>& a, const std::vector<std
   std::set<std::string> names;
   for (const auto& [n, v] : x) names.insert(n);
   for (const auto& [n, v] : y) names.insert(n);
-  std::string what;
+  static const std::map<std::string, std::string> kWords = {
+      {"fn", "name"},           {"n", "name"},           {"adr", "address"},
+      {"label", "address"},     {"tel", "phones"},       {"email", "e-mail"},
+      {"url", "web address"},   {"note", "note"},        {"title", "title"},
+      {"nickname", "nickname"}, {"org", "organisation"}, {"categories", "keywords"},
+      {"photo", "photo"},       {"bday", "birthday"},    {"anniversary", "anniversary"},
+      {"x-ablabel", "labels"}};
+  std::vector<std::string> words;
   for (const auto& n : names) {
     const auto i = x.find(n), j = y.find(n);
-    if (i == x.end() || j == y.end() || i->second != j->second)
-      what += (what.empty() ? "" : ", ") + n;
+    if (i != x.end() && j != y.end() && i->second == j->second) continue;
+    const auto w = kWords.find(n);
+    const std::string word = w == kWords.end() ? n : w->second;
+    if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(word);
   }
-  return what.empty() ? "card" : what;
+  std::string what;
+  for (const auto& w : words) what += (what.empty() ? "" : ", ") + w;
+  return "card: " + (what.empty() ? std::string("its lines' order") : what);
 }
 
 bool sameItem(const SourceItem& a, const SourceItem& b) {
@@ -687,7 +810,7 @@ std::vector<const Contact*> contactsOf(const Imported& fitted, const std::vector
 std::vector<std::string> contactRecord(const SourceItem& item) { return recordLines(item); }
 
 Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
-                     const std::string& keyword) {
+                     const std::string& keyword, bool deleteMissing) {
   const std::vector<Contact>& contacts = book.contacts;
   Merged result;
   const Source source = parseSource(sourceText);
@@ -738,7 +861,10 @@ Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
     if (!matches[f]) continue;
     const SourceItem& old = matches[f]->item;
     SourceItem& u = updates[f];
-    u = updated(*matches[f], fitted.items[f], !madeFrom[f]->categories.empty());
+    Conflicts conflicts;
+    u = updated(*matches[f], fitted.items[f], !madeFrom[f]->categories.empty(), conflicts);
+    for (auto& c : conflicts)
+      result.notes.push_back({fitted.items[f].line, old.name, std::move(c)});
     moves[f] = u.isUs() && !(old.isUs() && old.state == u.state && old.zip == u.zip);
     if (!moves[f]) states.add(u);
   }
@@ -805,6 +931,15 @@ Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
   for (const auto& p : placed) {
     result.itemsLeft += p.taken ? 0 : 1;
     lastOf[p.first] = p.last;
+    // An item an address book gave (it has a record) that this one no longer holds: told,
+    // and taken out when asked, with the comments above it.
+    if (p.taken || (!p.recorded && p.item.card.empty())) continue;
+    result.missing.push_back({p.item.line, p.item.name});
+    if (!deleteMissing) continue;
+    size_t from = p.first;
+    while (from > 0 && !lines[from - 1].empty() && lines[from - 1][0] == '#') --from;
+    if (from > 0 && withoutCr(lines[from - 1]).empty()) --from;
+    for (size_t i = from; i <= p.last; ++i) dropped.insert(i);
   }
 
   std::string out;

@@ -38,6 +38,13 @@ struct Merged {
   std::vector<MergedContact> contacts;
   std::vector<ImportNote> notes;  // what fitting the contacts changed, as the import tells it
   long itemsLeft = 0;             // the source's items no contact matched
+  // Of those, the ones an address book gave (their record says so), by their line in the
+  // source and name: gone from this one, and taken out when the merge was asked to.
+  struct Missing {
+    int line = 0;
+    std::string name;
+  };
+  std::vector<Missing> missing;
 };
 
 // Merges the contacts of `book` (its files named in the comments of added items) into
@@ -47,8 +54,12 @@ struct Merged {
 // finds up to date before the others). An update
 // takes the name, the address and the phones from the contact, replaces the lines, phones
 // and keywords the record says came from the contact, and keeps all others; new items are
-// added at the end. Contacts without a name are left out, told in the notes.
+// added at the end. Contacts without a name are left out, told in the notes. With the card
+// recorded above an item as the common ancestor, the merge is three-way: what only the
+// address book changed is taken, what only the source changed stays, a field both changed
+// keeps the source's and is told in the notes. Items an address book gave that this one does
+// not hold are named in `missing`, and removed when `deleteMissing` says so.
 Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
-                     const std::string& keyword);
+                     const std::string& keyword, bool deleteMissing = false);
 
 }  // namespace kvmr::tool
