@@ -3,6 +3,8 @@
 // last entry, and indexes whose page numbers are the pages where the entries stand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -42,21 +44,32 @@ struct ReadBack {
   std::string problems;                          // what did not read as it should
 };
 
-std::set<int> pageSet(const std::string& list) {
+using PageLines = std::vector<std::vector<std::string>>;
+
+// "2–25, 27" as the pages it names; consecutive pages are always a range.
+std::set<int> pageSet(const std::string& list, std::string& problems) {
   std::set<int> pages;
   std::istringstream in(list);
-  for (std::string n; std::getline(in, n, ',');) pages.insert(std::stoi(n));
+  for (std::string n; std::getline(in, n, ',');) {
+    const size_t dash = n.find("\xe2\x80\x93");
+    const int from = std::stoi(n),
+              to = dash == std::string::npos ? from : std::stoi(n.substr(dash + 3));
+    if (dash != std::string::npos && to <= from) problems += "the range " + n + "\n";
+    if (!pages.empty() && from <= *pages.rbegin() + 1) problems += "not a range: " + list + "\n";
+    for (int p = from; p <= to; ++p) pages.insert(p);
+  }
   return pages;
 }
 
 // The index lines "TERM (COUNT)  PAGE, PAGE" of pages first..last, each page without its
 // running head (its first line) and its number (its last).
-std::vector<std::tuple<std::string, int, std::set<int>>> indexTerms(const std::string& pdf,
-                                                                    int first, int last,
-                                                                    const std::string& heading) {
+std::vector<std::tuple<std::string, int, std::set<int>>> indexTerms(const PageLines& pdf, int first,
+                                                                    int last,
+                                                                    const std::string& heading,
+                                                                    std::string& problems) {
   std::string text;
   for (int p = first; p <= last; ++p) {
-    std::vector<std::string> lines = test::pdfPageLines(pdf, p);
+    std::vector<std::string> lines = pdf[static_cast<size_t>(p) - 1];
     if (lines.size() < 2) continue;
     lines.erase(lines.begin());
     lines.pop_back();
@@ -64,16 +77,31 @@ std::vector<std::tuple<std::string, int, std::set<int>>> indexTerms(const std::s
     text += " " + spaced(lines, 0, lines.size());
   }
   std::vector<std::tuple<std::string, int, std::set<int>>> terms;
-  const std::regex term(R"(([^\s(][^(]*?) \((\d+)\)\s+(\d+(?:,\s*\d+)*))");
-  for (std::sregex_iterator it(text.begin(), text.end(), term), end; it != end; ++it)
-    terms.emplace_back((*it)[1], std::stoi((*it)[2]), pageSet((*it)[3]));
+  // A term's pages go on in the next column under "TERM (continued)"; an SCF's number
+  // before its count is not a page of the term before it.
+  const std::regex term(
+      R"(([A-Z0-9-][^(,]*?) \((\d+|continued)\)\s+(\d+(?:(?:,\s*|–)\d+(?!\d* \())*))");
+  for (std::sregex_iterator it(text.begin(), text.end(), term), end; it != end; ++it) {
+    std::set<int> pages = pageSet((*it)[3], problems);
+    if ((*it)[2] != "continued") {
+      terms.emplace_back((*it)[1], std::stoi((*it)[2]), pages);
+    } else if (terms.empty() || std::get<0>(terms.back()) != (*it)[1]) {
+      problems += (*it)[1].str() + " (continued) after another term\n";
+    } else {
+      std::set<int>& before = std::get<2>(terms.back());
+      if (!before.empty() && !pages.empty() && *pages.begin() <= *before.rbegin())
+        problems += (*it)[1].str() + " goes on with pages before its last\n";
+      before.insert(pages.begin(), pages.end());
+    }
+  }
   return terms;
 }
 
 ReadBack readBack(const std::string& pdf, const std::vector<std::string>& names) {
   ReadBack r;
   r.pages = test::pdfPageCount(pdf);
-  r.title = test::pdfPageLines(pdf, 1);
+  const PageLines all = test::pdfAllPageLines(pdf);
+  r.title = all.at(0);
   std::smatch m;
   const std::string title = spaced(r.title, 0, r.title.size());
   if (std::regex_search(title, m, std::regex(R"(Index of keywords page (\d+))")))
@@ -85,7 +113,7 @@ ReadBack readBack(const std::string& pdf, const std::vector<std::string>& names)
   // page names the first and the last found there.
   size_t next = 0;
   for (int p = 2; p < r.keywordIndexPage; ++p) {
-    const std::vector<std::string> lines = test::pdfPageLines(pdf, p);
+    const std::vector<std::string>& lines = all[static_cast<size_t>(p) - 1];
     if (lines.size() < 2) continue;
     const std::string body = " " + spaced(lines, 1, lines.size() - 1) + " ";
     if (lines.back() != std::to_string(p))
@@ -107,16 +135,54 @@ ReadBack readBack(const std::string& pdf, const std::vector<std::string>& names)
                     "\", entries from " + first + " to " + last + "\n";
   }
   for (const auto& [t, count, pages] :
-       indexTerms(pdf, r.keywordIndexPage, r.placeIndexPage - 1, "Index of keywords"))
+       indexTerms(all, r.keywordIndexPage, r.placeIndexPage - 1, "Index of keywords", r.problems))
     r.keywords[t] = {count, pages};
   std::string state;
-  for (auto [t, count, pages] :
-       indexTerms(pdf, r.placeIndexPage, r.pages, "Index of states, SCFs and countries")) {
+  for (auto [t, count, pages] : indexTerms(all, r.placeIndexPage, r.pages,
+                                           "Index of states, SCFs and countries", r.problems)) {
     if (t.size() == 2) state = t;
     if (t.size() == 3) t = state + " " + t;  // an SCF stands under its state
     r.places[t] = {count, pages};
   }
   return r;
+}
+
+// The indexes as the items themselves say they should be: each term with the number of
+// its entries and every page they stand on.
+void expectIndexesOf(const nlohmann::json& all, const ReadBack& r) {
+  std::map<std::string, ReadBack::Term> keywords, places;
+  for (const auto& it : all) {
+    const int page = r.entryPage.at(listedName(std::string(it["name"])));
+    for (const std::string k : it["keywords"]) {
+      ++keywords[k].count;
+      keywords[k].pages.insert(page);
+    }
+    const auto& where = it["location"];
+    std::vector<std::string> terms;
+    if (where.is_null()) {
+      terms = {"Without an address"};
+    } else if (where.contains("country")) {
+      terms = {where["country"]};
+    } else {
+      terms = {where["state"], std::string(where["state"]) + " " + std::string(where["scf"])};
+    }
+    for (const auto& t : terms) {
+      ++places[t].count;
+      places[t].pages.insert(page);
+    }
+  }
+  ASSERT_EQ(r.keywords.size(), keywords.size());
+  for (const auto& [k, term] : keywords) {
+    ASSERT_TRUE(r.keywords.count(k)) << k;
+    EXPECT_EQ(r.keywords.at(k).count, term.count) << k;
+    EXPECT_EQ(r.keywords.at(k).pages, term.pages) << k;
+  }
+  ASSERT_EQ(r.places.size(), places.size());
+  for (const auto& [p, term] : places) {
+    ASSERT_TRUE(r.places.count(p)) << p;
+    EXPECT_EQ(r.places.at(p).count, term.count) << p;
+    EXPECT_EQ(r.places.at(p).pages, term.pages) << p;
+  }
 }
 
 class Directory : public ::testing::Test {
@@ -165,40 +231,7 @@ TEST_F(Directory, EntriesInNameOrderUnderTheirHeadsAndIndexesPointingAtTheirPage
       EXPECT_NE(std::find(r.title.begin(), r.title.end(), line), r.title.end()) << line;
     EXPECT_EQ(r.namesInOrder, names);
 
-    // What the indexes should say, from the items themselves.
-    std::map<std::string, ReadBack::Term> keywords, places;
-    for (const auto& it : all) {
-      const int page = r.entryPage.at(listedName(std::string(it["name"])));
-      for (const std::string k : it["keywords"]) {
-        ++keywords[k].count;
-        keywords[k].pages.insert(page);
-      }
-      const auto& where = it["location"];
-      std::vector<std::string> terms;
-      if (where.is_null()) {
-        terms = {"Without an address"};
-      } else if (where.contains("country")) {
-        terms = {where["country"]};
-      } else {
-        terms = {where["state"], std::string(where["state"]) + " " + std::string(where["scf"])};
-      }
-      for (const auto& t : terms) {
-        ++places[t].count;
-        places[t].pages.insert(page);
-      }
-    }
-    ASSERT_EQ(r.keywords.size(), keywords.size());
-    for (const auto& [k, term] : keywords) {
-      ASSERT_TRUE(r.keywords.count(k)) << k;
-      EXPECT_EQ(r.keywords.at(k).count, term.count) << k;
-      EXPECT_EQ(r.keywords.at(k).pages, term.pages) << k;
-    }
-    ASSERT_EQ(r.places.size(), places.size());
-    for (const auto& [p, term] : places) {
-      ASSERT_TRUE(r.places.count(p)) << p;
-      EXPECT_EQ(r.places.at(p).count, term.count) << p;
-      EXPECT_EQ(r.places.at(p).pages, term.pages) << p;
-    }
+    expectIndexesOf(all, r);
     for (const auto& f : test::pdfFonts(pdf("d.pdf"))) EXPECT_TRUE(f.embedded) << f.name;
   }
 }
@@ -226,6 +259,72 @@ TEST_F(Directory, AnEntryLongerThanAColumnGoesOnInTheNextAndNothingRunsOffThePag
   EXPECT_EQ(back.entryPage.at("LONG ONE"), 2);
   EXPECT_EQ(back.keywords.at("DB").pages, (std::set<int>{2}))
       << "an entry counts on the page it begins on";
+}
+
+TEST_F(Directory, TheLargestEditionsIndexesKeepEveryPageNumberOnThePage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "2,062 pages take longer than a test's time under the sanitizers";
+#endif
+  // The largest edition the format holds, as the bench makes it (its items short).
+  const std::string source = pdf("max.txt"), edition = pdf("max");
+  ASSERT_EQ(std::system(("python3 " KVMR_SOURCE_DIR "/tools/make_max_edition.py " + source +
+                         " --text-bytes 0 >/dev/null")
+                            .c_str()),
+            0);
+  ASSERT_EQ(tool({"build", source, "--out", edition}).status, 0);
+  const ToolRun run = tool({"print", edition, "--directory", "--out", pdf("max.pdf")});
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  const nlohmann::json all =
+      nlohmann::json::parse(tool({"dump", edition, "--format", "json", "--order", "name"}).out);
+  ASSERT_EQ(all.size(), 32767U);
+  std::vector<std::string> names;
+  for (const auto& it : all) names.push_back(listedName(std::string(it["name"])));
+  const ReadBack r = readBack(pdf("max.pdf"), names);
+  EXPECT_EQ(r.problems, "");
+  EXPECT_EQ(r.namesInOrder.size(), names.size());
+  expectIndexesOf(all, r);
+  EXPECT_GT(r.places.at("NY").pages.size(), 500U);
+
+  const double bottom = 11 * 72 - 0.75 * 72;
+  size_t below = 0;
+  for (const auto& w : test::pdfWords(pdf("max.pdf")))
+    if (w.yMax > bottom + 0.5 && w.text != std::to_string(w.page)) ++below;
+  EXPECT_EQ(below, 0U) << "words in the foot besides the page numbers";
+}
+
+TEST_F(Directory, StatesInAlphabeticalOrderAndTheOutlineOpensEachLetterAndIndex) {
+  const ToolRun run = tool({"print", sample, "--directory", "--out", pdf("d.pdf")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> names;
+  for (const auto& it : items({})) names.push_back(listedName(std::string(it["name"])));
+  const ReadBack r = readBack(pdf("d.pdf"), names);
+  std::vector<std::string> states;
+  const auto pages = test::pdfAllPageLines(pdf("d.pdf"));
+  for (size_t p = static_cast<size_t>(r.placeIndexPage) - 1; p < pages.size(); ++p)
+    for (const auto& line : pages[p]) {
+      std::smatch m;
+      if (std::regex_match(line, m, std::regex(R"(([A-Z]{2}) \(\d+\) .*)"))) states.push_back(m[1]);
+    }
+  ASSERT_GT(states.size(), 3U);
+  EXPECT_TRUE(std::is_sorted(states.begin(), states.end())) << states.front();
+
+  if (test::commandOutput("command -v qpdf").empty()) GTEST_SKIP() << "no qpdf";
+  const nlohmann::json outline = nlohmann::json::parse(
+      test::commandOutput("qpdf --json --json-key=outlines " + pdf("d.pdf")))["outlines"];
+  ASSERT_EQ(outline.size(), 3U);
+  EXPECT_EQ(outline[0]["title"], "Entries, in name order");
+  EXPECT_EQ(outline[0]["destpageposfrom1"], 2);
+  EXPECT_EQ(outline[1]["title"], "Index of keywords");
+  EXPECT_EQ(outline[1]["destpageposfrom1"], r.keywordIndexPage);
+  EXPECT_EQ(outline[2]["title"], "Index of states, SCFs and countries");
+  EXPECT_EQ(outline[2]["destpageposfrom1"], r.placeIndexPage);
+  // Each letter opens the page of the first entry filed under it.
+  std::map<std::string, int> firstOfLetter;
+  for (const auto& name : names) firstOfLetter.emplace(name.substr(0, 1), r.entryPage.at(name));
+  ASSERT_EQ(outline[0]["kids"].size(), firstOfLetter.size());
+  for (const auto& kid : outline[0]["kids"])
+    EXPECT_EQ(kid["destpageposfrom1"], firstOfLetter.at(kid["title"])) << kid["title"];
 }
 
 TEST_F(Directory, OnA4) {

@@ -77,6 +77,22 @@ std::vector<std::string> pdfPageLines(const std::string& path, int page) {
   return lines;
 }
 
+std::vector<std::vector<std::string>> pdfAllPageLines(const std::string& path) {
+  std::istringstream in(commandOutput("pdftotext -raw " + quoted(path) + " - 2>/dev/null"));
+  std::vector<std::vector<std::string>> pages(1);
+  for (std::string line; std::getline(in, line);) {
+    // Each page ends in a form feed, which begins the next page's first line.
+    for (size_t ff; (ff = line.find('\f')) != std::string::npos;) {
+      if (ff > 0) pages.back().push_back(line.substr(0, ff));
+      pages.emplace_back();
+      line.erase(0, ff + 1);
+    }
+    if (!line.empty()) pages.back().push_back(line);
+  }
+  if (pages.back().empty()) pages.pop_back();
+  return pages;
+}
+
 std::vector<PdfFont> pdfFonts(const std::string& path) {
   const std::string table = commandOutput("pdffonts " + quoted(path) + " 2>/dev/null");
   std::vector<PdfFont> fonts;

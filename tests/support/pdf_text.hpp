@@ -21,6 +21,8 @@ std::vector<PdfWord> pdfWords(const std::string& path);
 // The text of one page (from 1) in the order it was drawn (pdftotext -raw), one line of
 // the page to a line.
 std::vector<std::string> pdfPageLines(const std::string& path, int page);
+// pdfPageLines of every page, from one reading of the file: [0] is page 1's.
+std::vector<std::vector<std::string>> pdfAllPageLines(const std::string& path);
 // Each font as pdffonts lists it: its name and whether it is embedded.
 struct PdfFont {
   std::string name;

@@ -93,6 +93,24 @@ void labelOffset(const std::string& text, LabelPrint& how) {
   how.offsetY = xy[1] * kPointsPerMm;
 }
 
+// What a directory's title page says of the items chosen: "A selection: the entries under
+// GAMES, in MA or RI"; nothing for the whole edition.
+std::string selectionTold(const Selection& s) {
+  auto either = [](const std::vector<std::string>& words, const char* quote) {
+    std::string out;
+    for (const auto& w : words) out += (out.empty() ? "" : " or ") + (quote + w + quote);
+    return out;
+  };
+  std::vector<std::string> parts;
+  if (!s.keywords.empty()) parts.push_back("under " + either(s.keywords, ""));
+  if (!s.geoCodes.empty()) parts.push_back("in " + either(s.geoCodes, ""));
+  if (!s.finds.empty()) parts.push_back("holding " + either(s.finds, "\""));
+  if (parts.empty()) return "";
+  std::string told = "A selection: the entries";
+  for (size_t i = 0; i < parts.size(); ++i) told += (i == 0 ? " " : ", ") + parts[i];
+  return told;
+}
+
 }  // namespace
 
 int printCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
@@ -170,7 +188,7 @@ int printCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   } else {
     // Its index of keywords and places is made from the tables.
     if (!e.tablesLoaded) throw Failure(dir + ": " + problems.front() + "; no directory printed");
-    pdf = printDirectory(chosen, e.store.tables, *paper, made, progress);
+    pdf = printDirectory(chosen, e.store.tables, *paper, made, selectionTold(selection), progress);
   }
   writeOutputFolder(out.folder, {{out.name, pdf}}, editionInputs(dir, tablesFrom));
   for (const auto& c : cuts) say(err, "kvmr-edition: " + c);

@@ -43,6 +43,12 @@ const Font kIndexHeading{14, true, false};
 const Font kIndexFont{8.5, false, false};
 const Font kIndexBold{8.5, true, false};
 
+// A page number in a text, which links to its page: the bytes from..to.
+struct PageLink {
+  size_t from, to;
+  int page;
+};
+
 // One text at its place on a page.
 struct Placed {
   double x = 0, y = 0;
@@ -52,6 +58,8 @@ struct Placed {
   double indent = 0;
   Fit fit = Fit::kWrap;
   bool right = false;
+  std::vector<PageLink> links;
+  double height = 0;
 };
 
 struct Page {
@@ -66,56 +74,93 @@ struct Piece {
   Font font;
   double dx = 0;  // from the column's left edge
   double height = 0;
+  Fit fit = Fit::kWrap;
+  double indent = kHanging;
+  std::vector<PageLink> links;
 };
 
-// Pages filled column by column, top to bottom; a block is kept in one column.
+// What is placed as one: an entry, or a term of an index.
+struct Unit {
+  std::vector<Piece> pieces;
+  std::string name;     // what the running heads call it
+  bool whole = true;    // kept in one column, when it fits one
+  Piece continued;      // heads its rest in the next column (empty: nothing)
+  double keepNext = 0;  // the room it wants below it for what follows it, as a heading does
+};
+
+// Pages filled column by column, top to bottom. The units on the page being filled are kept,
+// so that a section's last page can be set again with its columns balanced.
 class Flow {
  public:
-  Flow(Pdf& pdf, const Geometry& g, std::vector<Page>& pages) : pdf_(pdf), g_(g), pages_(pages) {}
+  Flow(const Geometry& g, std::vector<Page>& pages) : g_(g), pages_(pages), bottom_(g.bottom) {}
+
+  // A new page, with a line across both columns (an index's heading) when one is given.
+  void startSection(const std::string& heading, double headingHeight) {
+    startPage();
+    if (!heading.empty()) {
+      pages_.back().texts.push_back(
+          {kSide, y_, heading, kIndexHeading, 0, 0, Fit::kOneLine, false, {}, headingHeight});
+      y_ += headingHeight + 8;
+      top_ = y_;
+    }
+    sectionTexts_ = pages_.back().texts.size();
+  }
+
+  // Places `u`; returns the page it begins on (from 1).
+  int place(const Unit& u) {
+    units_.push_back(u);
+    return put(units_.size() - 1, 0);
+  }
+
+  // The last page of a section with its columns of even length, as near as its units allow:
+  // the lowest foot for its columns at which they still hold them all.
+  void endSection() {
+    if (pending_.empty()) return;
+    const std::vector<Pending> pending = pending_;
+    const size_t pages = pages_.size(), texts = sectionTexts_;
+    const double top = top_;
+    auto layOut = [&](double bottom) {
+      Page& page = pages_.back();
+      page.texts.resize(texts);
+      page.first.clear();
+      page.last.clear();
+      pending_.clear();
+      column_ = 0;
+      y_ = top;
+      bottom_ = bottom;
+      for (const auto& p : pending) put(p.unit, p.from);
+      if (pages_.size() == pages) return true;
+      pages_.resize(pages);
+      top_ = top;
+      sectionTexts_ = texts;
+      return false;
+    };
+    double half = 0;
+    for (const auto& p : pending)
+      for (size_t i = p.from; i < units_[p.unit].pieces.size(); ++i)
+        half += units_[p.unit].pieces[i].height / 2;
+    bool done = false;
+    for (double bottom = top + half; bottom < g_.bottom && !done; bottom += 1)
+      done = layOut(bottom);
+    if (!done) layOut(g_.bottom);
+    bottom_ = g_.bottom;
+  }
+
+  int pageNumber() const { return static_cast<int>(pages_.size()); }
+
+ private:
+  struct Pending {
+    size_t unit, from;  // a unit, or its rest from a piece on, placed on the page being filled
+  };
 
   void startPage() {
     pages_.emplace_back();
     column_ = 0;
     y_ = kTop;
+    top_ = kTop;
+    pending_.clear();
+    sectionTexts_ = 0;
   }
-  // A line across both columns (an index's heading), on the page being filled.
-  void heading(const std::string& text) {
-    const double h = pdf_.measure(text, kIndexHeading).height;
-    pages_.back().texts.push_back({kSide, y_, text, kIndexHeading, 0, 0, Fit::kOneLine, false});
-    y_ += h + 8;
-    top_ = y_;
-  }
-  Piece piece(const std::string& text, const Font& font, double dx = 0) {
-    Piece p{text, font, dx, 0};
-    p.height = pdf_.measure(text, font, Fit::kWrap, g_.column - dx, kHanging).height;
-    return p;
-  }
-  // Places `block` whole in the next column with room (one longer than a column goes on in
-  // the next); returns the page it begins on (from 1). `name` is what the running heads
-  // call it.
-  int place(const std::vector<Piece>& block, const std::string& name) {
-    double height = 0;
-    for (const auto& p : block) height += p.height;
-    if (y_ + height > g_.bottom && y_ > top_) nextColumn();
-    const int begins = pageNumber();
-    for (const auto& p : block) {
-      // A block longer than a whole column goes on in the next one.
-      if (y_ + p.height > g_.bottom && y_ > top_) nextColumn();
-      Page& page = pages_.back();
-      const double x = kSide + column_ * (g_.column + kGutter);
-      page.texts.push_back(
-          {x + p.dx, y_, p.text, p.font, g_.column - p.dx, kHanging, Fit::kWrap, false});
-      y_ += p.height;
-      if (page.first.empty()) page.first = name;
-      page.last = name;
-    }
-    y_ += kEntryGap;
-    return begins;
-  }
-  int pageNumber() const { return static_cast<int>(pages_.size()); }
-  void resetTop() { top_ = kTop; }
-
- private:
   void nextColumn() {
     if (column_ == 0) {
       column_ = 1;
@@ -123,14 +168,53 @@ class Flow {
       return;
     }
     startPage();
-    top_ = kTop;
   }
-  Pdf& pdf_;
+  bool fitsHere(double height) const { return y_ + height <= bottom_ || y_ <= top_; }
+
+  void emit(const Piece& p, const std::string& name) {
+    Page& page = pages_.back();
+    const double x = kSide + column_ * (g_.column + kGutter);
+    page.texts.push_back({x + p.dx, y_, p.text, p.font, g_.column - p.dx, p.indent, p.fit, false,
+                          p.links, p.height});
+    y_ += p.height;
+    if (page.first.empty()) page.first = name;
+    page.last = name;
+  }
+
+  int put(size_t index, size_t from) {
+    const Unit& u = units_[index];
+    double rest = 0;
+    for (size_t i = from; i < u.pieces.size(); ++i) rest += u.pieces[i].height;
+    const bool keepWhole = u.whole && rest <= bottom_ - top_;
+    // A unit split across columns leaves at least two of its lines at a column's foot.
+    double need = keepWhole ? rest : u.pieces[from].height;
+    if (!keepWhole && from + 1 < u.pieces.size()) need += u.pieces[from + 1].height;
+    if (!fitsHere(need + u.keepNext)) nextColumn();
+    const int begins = pageNumber();
+    if (pending_.empty() && from > 0 && !u.continued.text.empty()) emit(u.continued, u.name);
+    pending_.push_back({index, from});
+    for (size_t i = from; i < u.pieces.size(); ++i) {
+      if (!fitsHere(u.pieces[i].height)) {
+        const size_t pagesBefore = pages_.size();
+        nextColumn();
+        if (pages_.size() != pagesBefore) pending_.push_back({index, i});
+        if (!u.continued.text.empty()) emit(u.continued, u.name);
+      }
+      emit(u.pieces[i], u.name);
+    }
+    y_ += kEntryGap;
+    return begins;
+  }
+
   const Geometry& g_;
   std::vector<Page>& pages_;
+  std::vector<Unit> units_;
+  std::vector<Pending> pending_;
+  size_t sectionTexts_ = 0;  // the page's texts before its first unit's (its heading)
   int column_ = 0;
   double y_ = kTop;
   double top_ = kTop;
+  double bottom_;
 };
 
 // The blocks of an item's display lines: name and address, phones and other lines, keywords.
@@ -151,18 +235,77 @@ std::string joined(const std::vector<std::string>& words, const std::string& bet
   return out;
 }
 
-std::string pageList(const std::set<int>& pages) {
-  std::string out;
-  for (int p : pages) out += (out.empty() ? "" : ", ") + std::to_string(p);
-  return out;
-}
+// What sets the pieces: each measured once, as it is made.
+class Setter {
+ public:
+  Setter(Pdf& pdf, const Geometry& g) : pdf_(pdf), g_(g) {}
+  Piece piece(const std::string& text, const Font& font, double dx = 0) {
+    Piece p{text, font, dx, 0, Fit::kWrap, kHanging, {}};
+    p.height = pdf_.measure(text, font, Fit::kWrap, g_.column - dx, kHanging).height;
+    return p;
+  }
 
-// An index line: the term, how many entries, and the pages they stand on.
-std::vector<Piece> indexLine(Flow& flow, const std::string& term, size_t count,
-                             const std::set<int>& pages, bool bold, double dx) {
-  return {flow.piece(term + " (" + std::to_string(count) + ")  " + pageList(pages),
-                     bold ? kIndexBold : kIndexFont, dx)};
-}
+  // An index's term: "TERM (COUNT)  2–25, 27", its pages as ranges, each number a link to
+  // its page; one piece to a line, so that a term longer than a column goes on in the next,
+  // under "TERM (continued)".
+  Unit indexTerm(const std::string& term, size_t count, const std::set<int>& pages, bool bold,
+                 double dx) {
+    const Font font = bold ? kIndexBold : kIndexFont;
+    // The words of the line: the term and its count, then each page or range with the
+    // comma after it; a line breaks only between two of them.
+    struct Word {
+      std::string text;
+      std::vector<PageLink> links;
+    };
+    std::vector<Word> words{{term + " (" + std::to_string(count) + ") ", {}}};
+    for (auto it = pages.begin(); it != pages.end();) {
+      auto end = it;
+      while (std::next(end) != pages.end() && *std::next(end) == *end + 1) ++end;
+      Word w;
+      auto number = [&](int page) {
+        const size_t from = w.text.size();
+        w.text += std::to_string(page);
+        w.links.push_back({from, w.text.size(), page});
+      };
+      number(*it);
+      if (end != it) {
+        w.text += "\xe2\x80\x93";
+        number(*end);
+      }
+      it = std::next(end);
+      if (it != pages.end()) w.text += ",";
+      words.push_back(std::move(w));
+    }
+    Unit u;
+    u.name = term;
+    u.whole = false;
+    const double lineHeight = pdf_.measure("Ag", font).height;
+    Piece line{"", font, dx, lineHeight, Fit::kOneLine, 0, {}};
+    auto add = [](Piece& p, const Word& w) {
+      const size_t at = p.text.empty() ? 0 : p.text.size() + 1;
+      p.text += (p.text.empty() ? "" : " ") + w.text;
+      for (const PageLink& k : w.links) p.links.push_back({at + k.from, at + k.to, k.page});
+    };
+    for (const Word& w : words) {
+      Piece longer = line;
+      add(longer, w);
+      if (line.text.empty() || pdf_.measure(longer.text, font).width <= g_.column - line.dx) {
+        line = std::move(longer);
+        continue;
+      }
+      u.pieces.push_back(std::move(line));
+      line = Piece{"", font, dx + kHanging, lineHeight, Fit::kOneLine, 0, {}};
+      add(line, w);
+    }
+    u.pieces.push_back(std::move(line));
+    u.continued = {term + " (continued)", font, dx, lineHeight, Fit::kOneLine, 0, {}};
+    return u;
+  }
+
+ private:
+  Pdf& pdf_;
+  const Geometry& g_;
+};
 
 std::string where(const EditionItem& item) {
   if (!item.country.empty()) return item.country;
@@ -194,37 +337,43 @@ const DirectoryPaper* findDirectoryPaper(const std::string& name) {
 
 std::string printDirectory(const std::vector<const EditionItem*>& items, const Tables& tables,
                            const DirectoryPaper& paper, const std::string& made,
-                           Progress& progress) {
+                           const std::string& selection, Progress& progress) {
   const Geometry g(paper);
   Pdf pdf(g.width, g.height, "The KVMR Directory", made);
   std::vector<Page> pages(1);  // the title page, filled last
   pages[0].head = false;
-  Flow flow(pdf, g, pages);
+  Flow flow(g, pages);
+  Setter set(pdf, g);
 
   // The entries, each whole in one column.
-  flow.startPage();
+  flow.startSection("", 0);
   const int firstEntryPage = flow.pageNumber();
   std::map<std::string, std::set<int>> keywordPages, placePages;
   std::map<std::string, size_t> keywordCount, placeCount;
+  std::vector<std::pair<std::string, int>> letters;  // each first letter's first page
   std::set<int> noAddressPages;
   size_t noAddress = 0;
   for (const EditionItem* item : items) {
     const auto blocks = blocksOf(*item);
-    std::vector<Piece> block;
+    Unit entry;
     for (size_t b = 0; b < blocks.size(); ++b) {
       const bool keywordsBlock = b + 1 == blocks.size() && b > 0;
       if (keywordsBlock) continue;  // set below from the keyword lists, as the index has them
       for (size_t i = 0; i < blocks[b].size(); ++i) {
         const bool name = b == 0 && i == 0;
         // In name order a name is shown by the word it is filed under, as SMITH, JOHN.
-        block.push_back(flow.piece(name ? listedName(blocks[b][i]) : blocks[b][i],
-                                   name ? kNameFont : kLineFont, name ? 0 : 6));
+        entry.pieces.push_back(set.piece(name ? listedName(blocks[b][i]) : blocks[b][i],
+                                         name ? kNameFont : kLineFont, name ? 0 : 6));
       }
     }
     if (!item->keywords.empty())
-      block.push_back(flow.piece(joined(item->keywords, " \xc2\xb7 "), kKeywordFont, 6));
-    const int page = flow.place(block, listedName(item->name));
+      entry.pieces.push_back(set.piece(joined(item->keywords, " \xc2\xb7 "), kKeywordFont, 6));
+    entry.name = listedName(item->name);
+    const int page = flow.place(entry);
     progress.pages(page);  // laid out; the count starts again as they are drawn
+    const std::string letter = entry.name.substr(0, 1);
+    if (!letter.empty() && (letters.empty() || letters.back().first != letter))
+      letters.emplace_back(letter, page);
     for (const auto& k : item->keywords) {
       keywordPages[k].insert(page);
       ++keywordCount[k];
@@ -241,41 +390,63 @@ std::string printDirectory(const std::vector<const EditionItem*>& items, const T
       ++noAddress;
     }
   }
+  flow.endSection();
 
   // The index of keywords, in the table's order.
-  flow.startPage();
-  flow.resetTop();
+  const std::string keywordHeading = "Index of keywords";
+  const std::string placeHeading = "Index of states, SCFs and countries";
+  const double headingHeight = pdf.measure(keywordHeading, kIndexHeading).height;
+  flow.startSection(keywordHeading, headingHeight);
   const int keywordIndexPage = flow.pageNumber();
-  flow.heading("Index of keywords");
   for (int row = 1; row <= tables.keywordCount(); ++row) {
     const std::string k = cp437ToUtf8(tables.keyword(row).keyword);
     auto it = keywordPages.find(k);
     if (it == keywordPages.end()) continue;
-    flow.place(indexLine(flow, k, keywordCount[k], it->second, false, 0), k);
+    flow.place(set.indexTerm(k, keywordCount[k], it->second, false, 0));
     keywordPages.erase(it);  // a keyword in two rows is listed once
   }
+  flow.endSection();
 
-  // The index of places: each state with its SCFs below it, then the countries.
-  flow.startPage();
-  flow.resetTop();
-  const int placeIndexPage = flow.pageNumber();
-  flow.heading("Index of states, SCFs and countries");
-  std::string state;
-  size_t states = 0, scfs = 0, countries = 0;
-  for (int row = 1; row <= tables.geoEntryCount(); ++row) {
-    const std::string code = cp437ToUtf8(tables.geoRow(row).code);
-    if (isStateCode(code)) state = code;
-    const std::string key = isScfCode(code) ? state + " " + code : code;
-    auto it = placePages.find(key);
-    if (it == placePages.end()) continue;
-    const bool scf = isScfCode(code);
-    (isStateCode(code) ? states : scf ? scfs : countries) += 1;
-    flow.place(indexLine(flow, code, placeCount[key], it->second, !scf, scf ? 12 : 0), key);
-    placePages.erase(it);
+  // The index of places: the states in alphabetical order, each with its SCFs below it in
+  // the table's (ZIP) order, then the countries in alphabetical order.
+  std::map<std::string, std::vector<std::string>> states;  // each with its SCFs
+  std::set<std::string> countries;
+  {
+    std::string state;
+    for (int row = 1; row <= tables.geoEntryCount(); ++row) {
+      const std::string code = cp437ToUtf8(tables.geoRow(row).code);
+      if (isStateCode(code)) {
+        state = code;
+        if (placePages.count(code)) states[code];
+      } else if (isScfCode(code)) {
+        if (placePages.count(state + " " + code)) states[state].push_back(code);
+      } else if (placePages.count(code)) {
+        countries.insert(code);
+      }
+    }
   }
+  flow.startSection(placeHeading, headingHeight);
+  const int placeIndexPage = flow.pageNumber();
+  size_t scfs = 0;
+  for (const auto& [state, codes] : states) {
+    Unit heading = set.indexTerm(state, placeCount[state], placePages[state], true, 0);
+    std::vector<Unit> under;
+    for (const auto& scf : codes) {
+      const std::string key = state + " " + scf;
+      under.push_back(set.indexTerm(scf, placeCount[key], placePages[key], false, 12));
+      under.back().name = key;
+    }
+    // A state is never the last line of a column: its first SCF's first line goes with it.
+    if (!under.empty()) heading.keepNext = under.front().pieces.front().height;
+    flow.place(heading);
+    for (const Unit& u : under) flow.place(u);
+    scfs += codes.size();
+  }
+  for (const auto& country : countries)
+    flow.place(set.indexTerm(country, placeCount[country], placePages[country], true, 0));
   if (noAddress > 0)
-    flow.place(indexLine(flow, "Without an address", noAddress, noAddressPages, true, 0),
-               "Without an address");
+    flow.place(set.indexTerm("Without an address", noAddress, noAddressPages, true, 0));
+  flow.endSection();
 
   // The title page, now that every count and page is known.
   {
@@ -283,40 +454,50 @@ std::string printDirectory(const std::vector<const EditionItem*>& items, const T
     double y = 2.2 * kPointsPerInch;
     const double w = g.width - 2 * kSide;
     auto centred = [&](const std::string& text, const Font& font, double after) {
-      const double h = pdf.measure(text, font).height;
-      const double tw = pdf.measure(text, font).width;
-      t.push_back({(g.width - tw) / 2, y, text, font, w, 0, Fit::kOneLine, false});
-      y += h + after;
+      const TextBox box = pdf.measure(text, font, Fit::kWrap, w);
+      const double tw = std::min(box.width, w);
+      t.push_back({(g.width - tw) / 2, y, text, font, tw, 0, Fit::kWrap, false, {}, box.height});
+      y += box.height + after;
     };
     centred("The KVMR Directory", Font{26, true, false}, 10);
-    centred("Edition of " + editionDay(made), Font{13, false, false}, 40);
+    centred("Edition of " + editionDay(made), Font{13, false, false}, selection.empty() ? 40 : 8);
+    if (!selection.empty()) centred(selection, Font{11, false, true}, 32);
     centred(plural(static_cast<long>(items.size()), "entry", "entries"), Font{12, true, false}, 6);
     centred("under " + plural(static_cast<long>(keywordCount.size()), "keyword"), kIndexFont, 4);
     std::string places;
-    if (states > 0)
-      places = plural(static_cast<long>(states), "state") + " (" +
+    if (!states.empty())
+      places = plural(static_cast<long>(states.size()), "state") + " (" +
                plural(static_cast<long>(scfs), "SCF") + ")";
-    if (countries > 0)
+    if (!countries.empty())
       places += (places.empty() ? "" : " and ") +
-                plural(static_cast<long>(countries), "country", "countries");
+                plural(static_cast<long>(countries.size()), "country", "countries");
     if (!places.empty()) centred("in " + places, kIndexFont, 4);
     if (noAddress > 0)
       centred(plural(static_cast<long>(noAddress), "entry", "entries") + " without an address",
               kIndexFont, 4);
     y += 36;
-    const std::pair<std::string, int> contents[] = {
-        {"Entries, in name order", firstEntryPage},
-        {"Index of keywords", keywordIndexPage},
-        {"Index of states, SCFs and countries", placeIndexPage}};
+    const std::pair<std::string, int> contents[] = {{"Entries, in name order", firstEntryPage},
+                                                    {keywordHeading, keywordIndexPage},
+                                                    {placeHeading, placeIndexPage}};
     const double cx = g.width / 2 - 2 * kPointsPerInch, cw = 4 * kPointsPerInch;
     for (const auto& [what, page] : contents) {
-      t.push_back({cx, y, what, kIndexFont, cw, 0, Fit::kOneLine, false});
-      t.push_back({cx, y, "page " + std::to_string(page), kIndexFont, cw, 0, Fit::kCut, true});
-      y += pdf.measure(what, kIndexFont).height + 4;
+      const double h = pdf.measure(what, kIndexFont).height;
+      const std::string number = "page " + std::to_string(page);
+      t.push_back(
+          {cx, y, what, kIndexFont, cw, 0, Fit::kOneLine, false, {{0, what.size(), page}}, h});
+      t.push_back(
+          {cx, y, number, kIndexFont, cw, 0, Fit::kCut, true, {{0, number.size(), page}}, h});
+      y += h + 4;
     }
   }
 
-  // Every page drawn: its running head, its texts, its number.
+  // The outline: the entries by their first letter, and each index.
+  const int entries = pdf.outline(0, "Entries, in name order", firstEntryPage);
+  for (const auto& [letter, page] : letters) pdf.outline(entries, letter, page);
+  pdf.outline(0, keywordHeading, keywordIndexPage);
+  pdf.outline(0, placeHeading, placeIndexPage);
+
+  // Every page drawn: its running head, its texts and their links, its number.
   for (size_t i = 0; i < pages.size(); ++i) {
     const Page& page = pages[i];
     if (page.head && !page.first.empty()) {
@@ -325,8 +506,14 @@ std::string printDirectory(const std::vector<const EditionItem*>& items, const T
       pdf.draw(g.width / 2 + 6, kHeadAt - 4, page.last, kHeadFont, Fit::kCut, w, 0, true);
       pdf.rule(kSide, kHeadAt + 8, g.width - kSide, kHeadAt + 8);
     }
-    for (const Placed& p : page.texts)
-      pdf.draw(p.x, p.y, p.text, p.font, p.fit, p.width, p.indent, p.right);
+    for (const Placed& p : page.texts) {
+      const TextBox b = pdf.draw(p.x, p.y, p.text, p.font, p.fit, p.width, p.indent, p.right);
+      const double x = p.right ? p.x + p.width - b.width : p.x;
+      for (const PageLink& k : p.links) {
+        const auto [from, to] = pdf.spanAcross(p.text, p.font, k.from, k.to);
+        pdf.link(x + from, p.y, to - from, p.height, k.page);
+      }
+    }
     if (i > 0) {
       const std::string number = std::to_string(i + 1);
       const double nw = pdf.measure(number, kLineFont).width;

@@ -21,10 +21,11 @@ const DirectoryPaper* findDirectoryPaper(const std::string& name);
 
 // `items` in the order they are printed (name order); `tables` for the index of places
 // (the geo rows, in their order). `made` is the edition's day, YYYY-MM-DD, or empty for
-// the first edition's. Returns the PDF's bytes.
+// the first edition's; `selection` what the title page says of the items chosen, empty
+// for the whole edition. Returns the PDF's bytes.
 std::string printDirectory(const std::vector<const EditionItem*>& items, const Tables& tables,
                            const DirectoryPaper& paper, const std::string& made,
-                           Progress& progress);
+                           const std::string& selection, Progress& progress);
 
 // "October 31, 1992" for "1992-10-31"; the first edition's day for an empty text.
 std::string editionDay(const std::string& made);

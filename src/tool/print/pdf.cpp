@@ -4,6 +4,8 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+
 #include "tool/support/failure.hpp"
 
 namespace kvmr::tool {
@@ -42,6 +44,23 @@ struct Pdf::Parts {
     pango_font_description_set_absolute_size(font, f.size * PANGO_SCALE);
     pango_layout_set_font_description(layout, font);
     pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+    // No kerning: a pair set closer (L and T) reads back from the PDF as two words, and a
+    // directory is searched as much as it is read. A word with a hyphen in it (a keyword,
+    // a phone number) is never broken at the hyphen.
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_font_features_new("kern 0"));
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = std::min(text.find(' ', at), text.size());
+      if (text.find('-', at) < end) {
+        PangoAttribute* keep = pango_attr_allow_breaks_new(false);
+        keep->start_index = static_cast<unsigned>(at);
+        keep->end_index = static_cast<unsigned>(end);
+        pango_attr_list_insert(attributes, keep);
+      }
+      at = end + 1;
+    }
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
     pango_layout_set_indent(layout, 0);
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
     pango_layout_set_width(layout, -1);
@@ -82,12 +101,6 @@ Pdf::Pdf(double width, double height, const std::string& title, const std::strin
   }
   p.cr = cairo_create(p.surface);
   p.layout = pango_cairo_create_layout(p.cr);
-  // No kerning: a pair set closer (L and T) reads back from the PDF as two words, and a
-  // directory is searched as much as it is read.
-  PangoAttrList* attributes = pango_attr_list_new();
-  pango_attr_list_insert(attributes, pango_attr_font_features_new("kern 0"));
-  pango_layout_set_attributes(p.layout, attributes);
-  pango_attr_list_unref(attributes);
   p.font = pango_font_description_from_string(kFamily);
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
@@ -114,6 +127,29 @@ TextBox Pdf::draw(double x, double y, const std::string& text, const Font& font,
   cairo_move_to(p.cr, alignRight ? x + width - b.width : x, y);
   pango_cairo_show_layout(p.cr, p.layout);
   return b;
+}
+
+std::pair<double, double> Pdf::spanAcross(const std::string& text, const Font& font, size_t from,
+                                          size_t to) {
+  parts_->prepare(text, font, Fit::kOneLine, 0, 0);
+  PangoRectangle first, last;
+  pango_layout_index_to_pos(parts_->layout, static_cast<int>(from), &first);
+  pango_layout_index_to_pos(parts_->layout, static_cast<int>(to), &last);
+  return {static_cast<double>(first.x) / PANGO_SCALE, static_cast<double>(last.x) / PANGO_SCALE};
+}
+
+void Pdf::link(double x, double y, double width, double height, int page) {
+  const std::string attributes = "rect=[" + std::to_string(x) + " " + std::to_string(y) + " " +
+                                 std::to_string(width) + " " + std::to_string(height) +
+                                 "] page=" + std::to_string(page) + " pos=[0 0]";
+  cairo_tag_begin(parts_->cr, CAIRO_TAG_LINK, attributes.c_str());
+  cairo_tag_end(parts_->cr, CAIRO_TAG_LINK);
+}
+
+int Pdf::outline(int parent, const std::string& title, int page) {
+  const std::string attributes = "page=" + std::to_string(page);
+  return cairo_pdf_surface_add_outline(parts_->surface, parent, title.c_str(), attributes.c_str(),
+                                       static_cast<cairo_pdf_outline_flags_t>(0));
 }
 
 void Pdf::rule(double x1, double y1, double x2, double y2, double lineWidth) {

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kvmr::tool {
 
@@ -46,6 +48,15 @@ class Pdf {
   TextBox draw(double x, double y, const std::string& text, const Font& font,
                Fit fit = Fit::kOneLine, double width = 0, double indent = 0,
                bool alignRight = false);
+  // Where the bytes from..to of `text`, set on one line, begin and end across it.
+  std::pair<double, double> spanAcross(const std::string& text, const Font& font, size_t from,
+                                       size_t to);
+  // A link from the rectangle at x, y to the top of page `page` (from 1), which may be one
+  // not drawn yet.
+  void link(double x, double y, double width, double height, int page);
+  // An entry of the document's outline under `parent` (0: at the top) that opens page `page`;
+  // returns what entries under it name as their parent.
+  int outline(int parent, const std::string& title, int page);
   void rule(double x1, double y1, double x2, double y2, double lineWidth = 0.5);
   // The edges of the rectangle `width` x `height` whose top left corner is at x, y.
   void frame(double x, double y, double width, double height, double lineWidth = 0.5);
