@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "console/keys.hpp"
 #include "console/scripted_console.hpp"
 #include "modes/modes.hpp"
 #include "run/program.hpp"
 #include "screen/primitives.hpp"
 #include "support/browse_fixture.hpp"
 #include "support/snapshot.hpp"
+#include "text/cp437.hpp"
 
 namespace kvmr {
 namespace {
@@ -100,6 +102,48 @@ TEST_F(FindPrompt, EditingKeys) {
   for (const auto& c : cases) {
     EXPECT_EQ(enter(c.keys), c.result) << c.what;
     EXPECT_EQ(console.keysLeft(), 0u) << c.what;
+  }
+}
+
+// Letters the code page lacks are spelled in Latin letters by the rules the import spells
+// items with, a run of one script at a time; the echo shows the spelling.
+TEST_F(FindPrompt, LettersBeyondTheCodePageAreSpelledAsItemsSpellThem) {
+  const auto letters = [](std::string_view utf8) {
+    std::vector<std::string> keys;
+    for (size_t at = 0; at < utf8.size();) {
+      const size_t length = decodeUtf8(utf8.substr(at)).length;
+      const std::string c(utf8.substr(at, length));
+      keys.push_back(length == 1 ? c : kTypedCharacter + c);
+      at += length;
+    }
+    return keys;
+  };
+  const auto then = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::string> keys;
+    std::string result;
+    std::string echo;
+  } cases[] = {
+      {"Russian", letters("Щукина"), "SHCHUKINA", "Shchukina"},
+      {"Backspace takes back a letter, not a piece of its spelling",
+       then(letters("Щукина"), {keys::kBackspace}), "SHCHUKIN", "Shchukin"},
+      {"Ukrainian, told by a later letter", letters("Микола Їжак"), "MYKOLA YIZHAK",
+       "Mykola Yizhak"},
+      // Γ is in the code page, the rest of the word is not: one run all the same.
+      {"Greek", then({"\xE2"}, letters("ιώργος")), "GIORGOS", "Giorgos"},
+      {"beside letters of the code page",
+       then({"M", "\x81", "l", "l", "e", "r", " "}, letters("Щукина")), "M\x9ALLER SHCHUKINA",
+       "M\x81ller Shchukina"},
+      {"a sign the code page lacks is nothing", then({"a"}, then(letters("€"), {"b"})), "AB", "ab"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(enter(c.keys), c.result) << c.what;
+    EXPECT_EQ(cells(p.screen, 16, 33, 32 + static_cast<int>(c.echo.size())), cp437ToUtf8(c.echo))
+        << c.what;
   }
 }
 

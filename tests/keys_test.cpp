@@ -151,11 +151,14 @@ const std::vector<Case>& everyTerminal() {
       {"\xc3\xa4", {"\x84"}},                  // ä
       {"\xc3\xbc\xc3\xa9", {"\x81", "\x82"}},  // ü é
       {"\xc3\x84", {"\x8e"}},                  // Ä
-      {"\xe2\x82\xac", {}},                    // € is not in the code page
-      {"\xe2\x96\x88", {"\xdb"}},              // █ is
-      {"\xff", {}},                            // not UTF-8
-      {"\x01\x00\x1f", {}},                    // control bytes are no keys
-      {"\x1b[202~", {}},                       // unknown sequences vanish whole
+      // € is not in the code page: marked for a typed line to spell (or drop), and Щ alike.
+      {"\xe2\x82\xac", {kTypedCharacter + "\xe2\x82\xac"}},
+      {"\xd0\xa9", {kTypedCharacter + "\xd0\xa9"}},
+      {"\xc2\x85", {}},            // a C1 control is none
+      {"\xe2\x96\x88", {"\xdb"}},  // █ is
+      {"\xff", {}},                // not UTF-8
+      {"\x01\x00\x1f", {}},        // control bytes are no keys
+      {"\x1b[202~", {}},           // unknown sequences vanish whole
       // For the console alone: Ctrl-L, the marks around a paste, mouse reports.
       {"\x0c", {kRepaintKey}},
       {"\x1b[200~a\rb\x1b[201~", {kPasteStart, "a", keys::kEnter, "b", kPasteEnd}},
@@ -278,7 +281,8 @@ TEST(KeyDecoder, OneByteCharactersAreLatin1OutsideUtf8) {
                            "\xe4\xfc"
                            "a")),
             show({"\x84", "\x81", "a"}));
-  EXPECT_EQ(show(decodeAll(decoder, "\xa4")), show({}));  // ¤ is not in the code page
+  // ¤ is not in the code page: marked, as in UTF-8.
+  EXPECT_EQ(show(decodeAll(decoder, "\xa4")), show({kTypedCharacter + "\xc2\xa4"}));
 }
 
 // The key loops read keys with readKey: there an Esc and the key after it count as one.

@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
+#include <vector>
 
 #include "console/console.hpp"
+#include "console/keys.hpp"
 #include "console/signals.hpp"
+#include "text/cp437.hpp"
 
 namespace kvmr {
 
@@ -83,8 +87,9 @@ void KeyInput::take(std::string key) {
       inPaste_ = false;
       if (!owner_.dropsKeys()) keys_.push_back(kPasteKey + pasted_);
       pasted_.clear();
-    } else if (key.size() == 1 &&
-               (static_cast<unsigned char>(key[0]) >= 0x20 || key == "\t" || key == keys::kEnter) &&
+    } else if (((key.size() == 1 && (static_cast<unsigned char>(key[0]) >= 0x20 || key == "\t" ||
+                                     key == keys::kEnter)) ||
+                isTypedCharacter(key)) &&
                pasted_.size() < kPasteLimit) {
       pasted_ += key;
     }
@@ -107,13 +112,29 @@ void KeyInput::take(std::string key) {
 }
 
 void KeyInput::resolvePastes() {
-  while (!keys_.empty() && isPaste(keys_.front())) {
+  for (;;) {
+    if (keys_.empty()) return;
+    // A character beyond the code page counts only in a line being typed.
+    if (isTypedCharacter(keys_.front()) && !owner_.typing()) {
+      keys_.pop_front();
+      continue;
+    }
+    if (!isPaste(keys_.front())) return;
     std::string text = keys_.front().substr(kPasteKey.size());
     keys_.pop_front();
     if (!owner_.typing()) continue;
     // Up to its first line end: what follows would otherwise act after the Enter.
     text = text.substr(0, text.find('\r'));
-    for (auto c = text.rbegin(); c != text.rend(); ++c) keys_.emplace_front(1, *c);
+    std::vector<std::string> typed;
+    for (size_t at = 0; at < text.size();) {
+      size_t length = 1;
+      if (isTypedCharacter(std::string_view(text).substr(at)))
+        length = kTypedCharacter.size() +
+                 decodeUtf8(std::string_view(text).substr(at + kTypedCharacter.size())).length;
+      typed.push_back(text.substr(at, length));
+      at += length;
+    }
+    for (auto c = typed.rbegin(); c != typed.rend(); ++c) keys_.push_front(std::move(*c));
   }
 }
 

@@ -52,7 +52,10 @@ bool isFinal(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || b == '$'; }
 // The character a typed code point stands for, if code page 437 has it.
 void pushCharacter(char32_t u, std::vector<std::string>& out) {
   const int b = unicodeToCp437(u);
-  if (b >= 0) out.emplace_back(1, static_cast<char>(b));
+  if (b >= 0)
+    out.emplace_back(1, static_cast<char>(b));
+  else if (u >= 0xA0)  // C1 controls are no characters
+    out.push_back(kTypedCharacter + utf8Encode(u));
 }
 
 }  // namespace

@@ -63,6 +63,11 @@ class KeyDecoder {
 inline const std::string kRepaintKey = "\x0c";  // Ctrl-L
 inline const std::string kPasteStart("\0\xff[", 3);
 inline const std::string kPasteEnd("\0\xff]", 3);
+// A typed character the code page has not got (a letter of Cyrillic, Greek, Arabic, ...):
+// this mark, then its UTF-8. The console hands it on only to a line being typed, which
+// spells it in Latin letters; everywhere else it is no key, as it always was.
+inline const std::string kTypedCharacter("\0\xffU", 3);
+inline bool isTypedCharacter(std::string_view key) { return key.starts_with(kTypedCharacter); }
 
 // A mouse report (SGR or the older X10 form), as the decoder gives it: a key text that starts
 // with kMouseKey, read back with mouseReport.

@@ -2,13 +2,19 @@
 // an instruction in the ITEM box, and a typed line read over the bar.
 #include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 #include "console/console.hpp"
+#include "console/keys.hpp"
 #include "modes/modes.hpp"
 #include "run/keys.hpp"
 #include "run/program.hpp"
 #include "screen/primitives.hpp"
+#include "text/cp437.hpp"
 #include "text/fold.hpp"
+#include "text/plain_letters.hpp"
+#include "text/romanisation.hpp"
 
 namespace kvmr {
 
@@ -29,8 +35,64 @@ std::string_view promptWord(int kind) {
 
 // The typed line and what of it the box line shows.
 struct TypedLine {
-  std::string text;
-  int echoed = 0;  // cells of the box line the echo has covered so far
+  // Each character as typed: a code page byte, or a typed-character key (kTypedCharacter and
+  // the UTF-8 of a letter the code page has not got).
+  std::vector<std::string> typed;
+  std::string text;  // what the box line shows and the find looks for, in the code page
+  int echoed = 0;    // cells of the box line the echo has covered so far
+
+  void add(std::string c) {
+    if (text.size() >= static_cast<size_t>(kFindTextLimit)) return;
+    typed.push_back(std::move(c));
+    spell();
+  }
+  void takeBack() {
+    if (!typed.empty()) typed.pop_back();
+    spell();
+  }
+  void clear() {
+    typed.clear();
+    text.clear();
+  }
+
+  // The letters beyond the code page in Latin letters, by the rules the import spells items
+  // with (Щукина as Shchukina), each run of one script as a whole: the spelling of a letter
+  // may hang on the letters around it. Without any, the line is the bytes as typed.
+  void spell() {
+    const bool beyond = std::any_of(typed.begin(), typed.end(),
+                                    [](const std::string& c) { return isTypedCharacter(c); });
+    text.clear();
+    IcuCalls* icu = beyond ? loadedIcu() : nullptr;
+    if (!icu) {
+      for (const auto& c : typed)
+        if (!isTypedCharacter(c)) text += c;
+      return;
+    }
+    std::string utf8;
+    for (const auto& c : typed) {
+      if (!isTypedCharacter(c)) {
+        utf8 += cp437ToUtf8(static_cast<unsigned char>(c[0]));
+        continue;
+      }
+      // Signs the code page lacks (€, ☃) are no text to find, as they always were.
+      const Utf8Character u = decodeUtf8(std::string_view(c).substr(kTypedCharacter.size()));
+      const auto code = static_cast<UChar32>(u.code);
+      if (u.status == Utf8Character::kWhole &&
+          (icu->isAlpha(code) || (U_MASK(icu->charType(code)) & U_GC_M_MASK) != 0))
+        utf8 += c.substr(kTypedCharacter.size());
+    }
+    const std::string spelled = latinSpellingBy(*icu, utf8);
+    for (size_t at = 0; at < spelled.size();) {
+      const Utf8Character u = decodeUtf8(std::string_view(spelled).substr(at));
+      at += u.length;
+      if (u.status != Utf8Character::kWhole) continue;
+      if (const int b = unicodeToCp437(u.code); b >= 0)
+        text += static_cast<char>(b);
+      else if (const char* plain = plainCapitals(u.code))
+        text += plain;
+    }
+    text.resize(std::min(text.size(), static_cast<size_t>(kFindTextLimit)));
+  }
 
   // The box is 44 columns wide while an entry may be 255 characters long: the echo shows
   // the entry's end, so the frame beside the box is never written over. Cells the echo
@@ -62,20 +124,24 @@ std::string readTypedLine(Program& p, int boxRow) {
     p.console.waitForKey(p.screen);
     const std::string key = p.console.readKeyNoWait();
     if (key.empty()) continue;
+    if (isTypedCharacter(key)) {
+      line.add(key);
+      line.show(p, boxRow);
+      continue;
+    }
     if (key[0] == '\0') {
-      if (key == keys::kLeft && !line.text.empty()) line.text.pop_back();
+      if (key == keys::kLeft) line.takeBack();
       line.show(p, boxRow);
       continue;
     }
     for (char c : key) {
       if (c == '\r') return line.text;
       if (c == '\b') {
-        if (!line.text.empty()) line.text.pop_back();
+        line.takeBack();
       } else if (c == '\x1b') {
-        line.text.clear();
-      } else if ((static_cast<unsigned char>(c) >= 32 || c == '\t') &&
-                 line.text.size() < static_cast<size_t>(kFindTextLimit)) {
-        line.text += c;
+        line.clear();
+      } else if (static_cast<unsigned char>(c) >= 32 || c == '\t') {
+        line.add(std::string(1, c));
       }
     }
     line.show(p, boxRow);

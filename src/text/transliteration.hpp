@@ -1,6 +1,7 @@
 #pragma once
 // Letters of every script spelled in plain Latin letters, by ICU's transliterators. Only the
-// edition tool links this unit (and ICU); the browser folds with the code page alone.
+// edition tool links this unit (and ICU); the browser spells what is typed by the same rules
+// with an ICU it loads when a typed letter first needs it (romanisation.hpp).
 
 #include <string>
 #include <string_view>

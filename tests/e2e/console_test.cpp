@@ -399,8 +399,9 @@ TEST(HostileBytes, TypedControlsAndForeignCharactersEchoNothing) {
       {"a broken sequence", "\xe2\x94"},
       {"an overlong slash", "\xc0\xaf"},
       {"C1 controls as UTF-8 (NEL, CSI, OSC, ST)", "\xc2\x85\xc2\x9b\xc2\x9d\xc2\x9c"},
-      {"characters code page 437 lacks", "\xe2\x82\xac\xf0\x9f\x98\x80\xc5\x93\xef\xbf\xbd"},
-      {"a wide and a combining character", "\xe4\xb8\xad\xcc\x81"},
+      // Letters it lacks are spelled in Latin letters: signs it lacks are nothing.
+      {"signs code page 437 lacks", "\xe2\x82\xac\xf0\x9f\x98\x80\xef\xbf\xbd"},
+      {"a combining character", "\xcc\x81"},
       {"a byte order mark and a zero width joiner", "\xef\xbb\xbf\xe2\x80\x8d"},
   };
   for (const auto& c : cases) {
