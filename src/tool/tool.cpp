@@ -12,6 +12,8 @@
 #include "tool/commands/check_command.hpp"
 #include "tool/commands/dump_command.hpp"
 #include "tool/commands/edit_command.hpp"
+#include "tool/commands/export_command.hpp"
+#include "tool/commands/export_command.hpp"
 #include "tool/commands/import_command.hpp"
 #include "tool/commands/merge_command.hpp"
 #include "tool/commands/print_command.hpp"
@@ -45,6 +47,7 @@ const char* const kUsageText =
     "mutt|addresses|text|csv|json|vcard|vcard3|vcard4]\n"
     "                         [--tables DIR] [SELECTION] [--order stored|name]\n"
     "       kvmr-edition site [DIR] --out FOLDER [SELECTION] [--tables DIR]\n"
+    "       kvmr-edition export [DIR] --vdir FOLDER [SELECTION] [--tables DIR] [--no-wait]\n"
     "       kvmr-edition merge SOURCE FILE... [--keyword WORD] [--delete-missing] [--no-wait]\n"
     "       kvmr-edition edit [DIR] [--date YYYY-MM-DD] [--retries N] [--no-wait]\n"
     "\n"
@@ -73,6 +76,10 @@ const char* const kUsageText =
     "         the name and the location line, separated by tabs (addresses: those lines\n"
     "         alone; text...vcard3: the items whole, as dump writes them); status 1 when\n"
     "         no address (no item, for the formats of dump) was found\n"
+    "  export write each item's card (as dump --format vcard writes it) into a file of\n"
+    "         its own in FOLDER, named by its UID, as vdirsyncer and khard keep them:\n"
+    "         a file is rewritten only when its card changed, and the files of items\n"
+    "         that left the edition are removed, only those this export wrote\n"
     "  site   write the items as a static web site into FOLDER: one page with the four\n"
     "         ways (items, names, keywords, geo) and a find, its stylesheet and script,\n"
     "         and the data in pieces; it works from any web server and from file://\n"
@@ -111,9 +118,10 @@ struct CommandWord {
 };
 
 constexpr CommandWord kCommands[] = {
-    {"build", buildCommand}, {"check", checkCommand},   {"dump", dumpCommand},
-    {"edit", editCommand},   {"import", importCommand}, {"merge", mergeCommand},
-    {"print", printCommand}, {"query", queryCommand},   {"site", siteCommand},
+    {"build", buildCommand},   {"check", checkCommand},   {"dump", dumpCommand},
+    {"edit", editCommand},     {"import", importCommand}, {"merge", mergeCommand},
+    {"print", printCommand},   {"query", queryCommand},   {"site", siteCommand},
+    {"export", exportCommand},
 };
 
 // The forms of the usage's first block that begin with `command` (with the lines that go on

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <sstream>
 
 #include "store/errors.hpp"
 #include "store/reader.hpp"
@@ -198,6 +199,25 @@ std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEditio
       each([&](const EditionItem& it, size_t n) { writeJson(it, n == 0, out); });
       out << (selected.empty() ? "[]\n" : "\n]\n");
       break;
+  }
+  return problems;
+}
+
+std::vector<std::string> editionCards(
+    const std::string& dir, const CarriedEdition& carried, const Selection& selection,
+    const std::function<void(const std::string& uid, const std::string& card)>& each) {
+  OpenedEdition e;
+  std::vector<std::string> tableProblems;
+  openEdition(dir, carried, e, tableProblems);
+  if (!e.pairsLoaded) throw Failure(dir + ": " + tableProblems.front());
+  std::vector<std::string> problems = tableProblems;
+  const std::vector<int> selected = selectItems(e, selection, problems);
+  EditionItemReader reader(e, problems);
+  for (int item : selected) {
+    const EditionItem it = reader.read(item, problems);
+    std::ostringstream card;
+    writeVcard({sourceItem(it)}, card, 0);
+    each(it.uid, card.str());
   }
   return problems;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // `dump`: an edition's items in the formats other programs read.
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -20,5 +21,12 @@ enum class DumpFormat { kText, kCsv, kJson, kVcard, kVcard3, kVcard4, kItems };
 std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEdition& tables,
                                      DumpFormat format, std::ostream& out,
                                      const Selection& selection = {});
+
+// Each selected item's UID and its card as `dump --format vcard` writes it (the kept card in
+// its own version, or the card written from the item's lines), one at a time; returns what
+// could not be read, as dumpEdition does.
+std::vector<std::string> editionCards(
+    const std::string& dir, const CarriedEdition& tables, const Selection& selection,
+    const std::function<void(const std::string& uid, const std::string& card)>& each);
 
 }  // namespace kvmr::tool

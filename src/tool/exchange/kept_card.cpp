@@ -459,6 +459,14 @@ class KeptCard {
     std::multiset<std::string> base(base_.phones.begin(), base_.phones.end());
     std::multiset<std::string> held(item_.phones.begin(), item_.phones.end());
     const std::string version = "VERSION:" + (own_.empty() ? "3.0" : own_);
+    // A phone or an address the user changed, by the line it made: the line that now stands
+    // in its place with the same label takes its place in the card, keeping its group, its
+    // parameters and its label.
+    struct Changed {
+      Property* property;
+      std::string line;
+    };
+    std::vector<Changed> changed;
     for (Property* p : named({"TEL", "EMAIL", "URL", "TITLE", "NICKNAME", "NOTE"})) {
       std::vector<std::string> alone = {"BEGIN:VCARD", version, "FN:x", p->raw};
       for (auto& l : labelsOf(*p)) alone.push_back(l);
@@ -467,7 +475,10 @@ class KeptCard {
       if (!fitted(alone, one) || one.phones.empty()) continue;  // nothing an item holds
       // What the whole card's item never held (a second title, past the 99 lines) stays.
       if (!takeAll(base, one.phones)) continue;
-      if (!takeAll(held, one.phones)) p->keep = false;  // the user changed or removed it
+      if (takeAll(held, one.phones)) continue;
+      p->keep = false;  // the user changed or removed it
+      if (one.phones.size() == 1 && (p->line.name == "TEL" || p->line.name == "EMAIL"))
+        changed.push_back({p, one.phones.front()});
     }
     // What the user added or changed goes out as the item writer writes it, in the item's
     // order.
@@ -476,6 +487,19 @@ class KeptCard {
       const auto at = held.find(line);
       if (at == held.end()) continue;
       held.erase(at);
+      const LabelledLine now = splitLabel(line);
+      const LineKind kind = lineKind(line);
+      const auto in = std::find_if(changed.begin(), changed.end(), [&](const Changed& c) {
+        return lineKind(c.line) == kind && splitLabel(c.line).label == now.label &&
+               (kind == LineKind::kPhone || kind == LineKind::kEmail);
+      });
+      if (in != changed.end()) {
+        const std::string& raw = in->property->raw;
+        const std::string value = kind == LineKind::kEmail ? emailOf(line) : cp437ToUtf8(now.value);
+        in->property->instead = {raw.substr(0, valueStart(raw)) + ":" + escaped(value, false)};
+        changed.erase(in);
+        continue;
+      }
       SourceItem alone;
       alone.name = item_.name;
       alone.phones = {line};
