@@ -13,7 +13,6 @@
 #include "tool/commands/dump_command.hpp"
 #include "tool/commands/edit_command.hpp"
 #include "tool/commands/export_command.hpp"
-#include "tool/commands/export_command.hpp"
 #include "tool/commands/import_command.hpp"
 #include "tool/commands/merge_command.hpp"
 #include "tool/commands/print_command.hpp"
