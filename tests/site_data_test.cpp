@@ -151,7 +151,8 @@ TEST_F(SiteData, EverySelectionHoldsTheDumpsItemsTheirKeywordsPlacesAndNameOrder
       EXPECT_EQ(row[3].get<int>(), holds);
     }
     std::vector<int> names, ordered;
-    for (const auto& n : dataOf(site / "names.js"))
+    const json namesFile = dataOf(site / "names.js");
+    for (const auto& n : namesFile["names"])
       names.push_back(items[n[0].get<size_t>()][0].get<int>());
     std::vector<std::string> byName = selection;
     byName.insert(byName.end(), {"--order", "name"});
@@ -168,7 +169,7 @@ TEST_F(SiteData, NamesAreGivenInReadingOrderAndPhonesAsLinks) {
   EXPECT_EQ(it[2], "JOHN SMITH");
   // The phone block's lines, a labelled one too; the name and address lines have none.
   EXPECT_EQ(it[5], json::parse(R"([[3, "tel:6175550102"], [4, "tel:6175550103"]])"));
-  EXPECT_EQ(dataOf(site / "names.js")[0][2], "JOHN SMITH");
+  EXPECT_EQ(dataOf(site / "names.js")["names"][0][2], "JOHN SMITH");
 }
 
 }  // namespace

@@ -3,7 +3,8 @@ edition with a few items of its own added (a name with a mark, a person filed LA
 e-mail, a web address), and headless Chromium opens it from a web server on 127.0.0.1 that
 this test starts and stops, and from file://. Checked there: the first screen and the day,
 each of the four ways and their keys, the find (which must find what the tool's --find finds,
-on a table of texts), a link to an item and the back button, tel: and mailto: links, the
+on a table of texts), the name box (which must go where NAME mode's find goes in the browser
+run in a terminal, on a table of texts), a link to an item and the back button, tel: and mailto: links, the
 phone width, the print stylesheet, landmarks and labels, and that nothing is asked of any
 other host. Screenshots are written into OUT (site-*.png) to be looked at.
 
@@ -116,6 +117,39 @@ class Page:
         return self.js("return document.getElementById('status').textContent")
 
 
+def name_finds_in_terminal(tool, edition, texts):
+    """Where NAME mode's find (F3, then F6, the text and Enter) goes for each text, as the
+    name box shows it, with the browser run in a terminal; None when no terminal can be run
+    here (no libfaketime)."""
+    import terminal
+    if terminal.faketime_library() is None:
+        print("      (the terminal's name find is not compared: libfaketime is missing)")
+        return None
+    kvmr = os.path.join(os.path.dirname(os.path.abspath(tool)), "kvmr")
+    term = terminal.Terminal(os.path.dirname(edition), kvmr)
+    found = {}
+    try:
+        run = term.start("names", term.kvmr_command(["-C", str(edition)]), str(edition))
+        run.past_notices("F10 Exit from this")
+        run.wait_for("F10 Exit from this")
+        run.key("F3")
+        run.wait_for("F6  Find Name")
+        for text in texts:
+            run.key("F6")
+            run.wait_for("Enter the NAME")
+            run.type(text)
+            run.key("Enter")
+            run.wait_gone("Enter the NAME")
+            run.wait(lambda: "█" not in run.screen()[NAME_BOX_ROW])
+            found[text] = run.screen()[NAME_BOX_ROW][32:76].rstrip()
+    finally:
+        term.stop()
+    return found
+
+
+NAME_BOX_ROW = 15  # the terminal's row (from 0) of the NAME box's text
+
+
 def reading(name):
     """The reading order of a name in sort form, for the few this test's items use."""
     if "/" in name:
@@ -165,7 +199,7 @@ def main():
             check((site / f).is_file(), f + " written")
         lines = (site / "names.js").read_text().split("\n")
         check(lines[0] == 'kvmrData("names",' and lines[2] == ");"
-              and isinstance(json.loads(lines[1]), list), "a data file is its JSON in one call")
+              and isinstance(json.loads(lines[1])["names"], list), "a data file is its JSON in one call")
         check(not [p for p in site.iterdir() if p.name.startswith(".")], "no file left aside")
         small = work / "small"
         shutil.copytree(site, small)
@@ -214,25 +248,26 @@ def main():
                 page.key(k)
                 check(page.way() == way, "key %r opens %s" % (k, way))
 
-            # Names: type-to-find finds as the name find does.
+            # Names: type-to-find goes where the terminal's NAME mode find goes.
             ordered = [it["name"] for it in dump("--order", "name")]
-            def expected_name(text):
-                for i, name in enumerate(ordered):
-                    if name.encode() >= text.encode():
-                        return i if name.startswith(text) else max(0, i - 1)
-                return len(ordered) - 1
             box = browser.driver.find_element(By.ID, "name-text")
-            for typed in ["sm", "MUELLER", "MUELLER/B", "A", "ZZZZ", "  fo  ", "0"]:
+            typed_names = ["sm", "MUELLER", "MUELLER/B", "A", "ZZZZ", "  fo  ", "0", "SMITH/",
+                           "THE", "mü"]
+            terminal_names = name_finds_in_terminal(tool, edition, typed_names)
+            for typed in typed_names:
                 box.clear()
                 box.send_keys(typed)
                 page.wait_drawn()
-                want = reading(ordered[expected_name(typed.strip().upper())])
-                check(page.current_row("names") == want and page.heading("names") == want,
-                      "names: %r goes to %s (row %s, card %s)"
-                      % (typed, want, page.current_row("names"), page.heading("names")))
+                filed, read = page.js("return kvmrFindName(arguments[0])", typed)
+                if terminal_names is not None:
+                    check(filed == terminal_names[typed], "names: %r finds %s, as NAME mode finds %s"
+                          % (typed, filed, terminal_names[typed]))
+                check(page.current_row("names") == read and page.heading("names") == read,
+                      "names: %r shows %s (row %s, card %s)"
+                      % (typed, read, page.current_row("names"), page.heading("names")))
             box.send_keys(Keys.ARROW_DOWN)
             page.wait_drawn()
-            check(page.heading("names") == reading(ordered[expected_name("0") + 1]),
+            check(page.heading("names") == reading(ordered[ordered.index(filed) + 1]),
                   "names: Down in the box moves to the next name")
             check(page.heading("names") != "MUELLER/ANNA" and
                   "ANNA MUELLER" in [reading(x) for x in ordered], "names are shown in reading order")

@@ -185,6 +185,7 @@ std::vector<SiteFile> siteFiles(OpenedEdition& e, const std::vector<int>& select
 
   // The names in name order, as the .NP file gives it.
   json names = json::array();
+  std::vector<int> editionPositions;  // each name's position in the edition's name order
   std::vector<char> placed(selected.size(), 0);
   for (int position = 1; position <= n; ++position) {
     const int at = places.of(e.store.files.readNamePointer(position));
@@ -192,7 +193,21 @@ std::vector<SiteFile> siteFiles(OpenedEdition& e, const std::vector<int>& select
     placed[static_cast<size_t>(at)] = 1;
     const EditionItem& it = items[static_cast<size_t>(selected[static_cast<size_t>(at)]) - 1];
     names.push_back({at, it.name, readingName(it.name)});
+    editionPositions.push_back(position);
   }
+  // The name-prefix rows NAME mode's find starts from, with the closing row the browser adds
+  // (the last name whole, at the last position), so that the page's find goes where the
+  // terminal's goes. A selection's rows point at its first name at or after the edition's.
+  json prefixes = json::array();
+  const auto positionHere = [&](int position) {
+    const auto at = std::lower_bound(editionPositions.begin(), editionPositions.end(), position);
+    return std::clamp(static_cast<int>(at - editionPositions.begin()) + 1, 1,
+                      static_cast<int>(names.size()));
+  };
+  for (int row = 1; row <= t.namePrefixCount(); ++row)
+    prefixes.push_back(
+        {cp437ToUtf8(t.namePrefix(row).key), positionHere(t.namePrefix(row).position)});
+  if (!names.empty()) prefixes.push_back({names.back()[1], names.size()});
 
   // The items in pieces.
   const size_t pieces = (selected.size() + kSiteItemsPerPiece - 1) / kSiteItemsPerPiece;
@@ -218,7 +233,7 @@ std::vector<SiteFile> siteFiles(OpenedEdition& e, const std::vector<int>& select
   // The whole edition numbers its items 1..n itself; a selection says which numbers it holds.
   if (static_cast<int>(selected.size()) != n) edition["numbers"] = selected;
   files.push_back({"edition.js", dataFile("edition", edition)});
-  files.push_back({"names.js", dataFile("names", names)});
+  files.push_back({"names.js", dataFile("names", {{"names", names}, {"prefixes", prefixes}})});
   files.push_back({"keywords.js", dataFile("keywords", keywords)});
   files.push_back({"geo.js", dataFile("geo", geo)});
   return files;

@@ -101,6 +101,8 @@ let keywords = null; // [keyword, [index...]]
 let geo = null; // [code, kind, first index, count]
 let readingOf = null; // index -> reading name
 let nameKeys = null;
+let prefixes = null; // NAME mode's name-prefix rows: [key, position from 1]
+let prefixKeys = null;
 
 function count() {
   return edition.items;
@@ -513,26 +515,55 @@ window.kvmrFindAll = async function (typed) {
   return found;
 };
 
-// The name find: the first name beginning with the text, else the last name before where the
-// text would stand.
+// The name find, as NAME mode's goes: from the name-prefix rows to the two that bracket the
+// text, then halving between their names, then down from the upper end to a name that begins
+// with the text or sorts before it. The position (from 0) it shows, or -1 where it does not
+// move.
 function findName(typed) {
   if (!names || !names.length) return -1;
   let text = "";
   for (const c of typed) text += upper(c);
   text = byteKey(trimBlanks(text));
   if (!text) return -1;
-  if (!nameKeys) nameKeys = names.map((n) => byteKey(n[1]));
-  let lo = 0;
-  let hi = nameKeys.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (nameKeys[mid] < text) lo = mid + 1;
-    else hi = mid;
+  if (!nameKeys) {
+    nameKeys = names.map((n) => byteKey(n[1]));
+    prefixKeys = prefixes.map((p) => byteKey(p[0]));
   }
-  if (lo < nameKeys.length && nameKeys[lo].startsWith(text)) return lo;
-  return Math.max(0, lo - 1);
+  const n = prefixes.length;
+  const at = (position) => Math.max(1, Math.min(names.length, position)) - 1;
+  const nameAt = (position) => nameKeys[at(position)];
+  const pos = (row) => prefixes[row][1];
+  if (n < 1) return -1;
+  if (text < prefixKeys[0]) return at(pos(0));
+  if (prefixKeys[n - 1] < text) return at(pos(n - 1));
+  for (let i = 0; i < n; i++) if (text === prefixKeys[i]) return at(pos(i));
+  for (let i = 1; i < n; i++) {
+    if (prefixKeys[i - 1] < text && text < prefixKeys[i]) {
+      let lo = pos(i - 1);
+      let hi = pos(i);
+      if (hi < lo) hi = lo;
+      while (hi - lo > 1) {
+        const mid = lo + Math.floor((hi - lo) / 2);
+        const name = nameAt(mid);
+        if (text === name) return at(mid);
+        if (text < name) hi = mid;
+        else lo = mid;
+      }
+      for (let t = hi; t >= lo; t--) {
+        const name = nameAt(t);
+        if (name.startsWith(text) || name < text) return at(t);
+      }
+      return at(lo);
+    }
+  }
+  return -1;
 }
-window.kvmrFindName = (typed) => findName(typed);
+// The name the name find goes to, [as filed, as read]; for the tests, which compare it with
+// the terminal's.
+window.kvmrFindName = (typed) => {
+  const at = findName(typed);
+  return at < 0 ? null : [names[at][1], names[at][2]];
+};
 
 // ---- Addresses ----
 
@@ -682,7 +713,8 @@ function start() {
       return Promise.all([load("names"), load("keywords"), load("geo")]);
     })
     .then(([n, k, g]) => {
-      names = n;
+      names = n.names;
+      prefixes = n.prefixes;
       keywords = k;
       geo = g;
       readingOf = new Array(count());
