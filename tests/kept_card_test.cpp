@@ -332,3 +332,30 @@ TEST(KeptCard, RecordTextReadsBackByteForByte) {
 
 }  // namespace
 }  // namespace kvmr::tool
+
+namespace kvmr::tool {
+namespace {
+
+// A phone saves a number alone: the item is filed under it, and the card goes out with the
+// FN that 3.0 and 4.0 need, as the card wrote the value.
+TEST(KeptCard, ACardWithoutANameGetsOneFromItsOwnValue) {
+  const struct {
+    const char* body;
+    const char* fn;
+  } cases[] = {
+      {"TEL;CELL:+1-555-0100\r\n", "FN:+1-555-0100"},
+      {"EMAIL;HOME:daniel@longhorn.example\r\n", "FN:daniel@longhorn.example"},
+      {"N:;;;;\r\nFN:\r\nORG:Acme Tools;Sales\r\n", "FN:Acme Tools\\, Sales"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    RoundTrip t;
+    t.import("BEGIN:VCARD\r\nVERSION:2.1\r\n" + std::string(c.body) + "END:VCARD\r\n");
+    const std::string back = t.dump("vcard");
+    EXPECT_NE(back.find(std::string("\r\n") + c.fn + "\r\n"), std::string::npos) << back;
+    EXPECT_EQ(back.find("\r\nFN:\r\n"), std::string::npos) << back;
+  }
+}
+
+}  // namespace
+}  // namespace kvmr::tool

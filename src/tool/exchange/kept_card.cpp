@@ -370,10 +370,34 @@ class KeptCard {
   }
 
   void name() {
-    // A card without FN is no card of 3.0 or 4.0: it gets the item's.
-    if (named({"FN"}).empty()) {
-      const std::vector<std::string> fn = withName(itemLines_, {"FN"});
-      added_.insert(added_.begin(), fn.begin(), fn.end());
+    // A card without FN (or with an empty one) is no card of 3.0 or 4.0: it gets the name
+    // the item was filed under, as the card wrote it where it came from one of its values
+    // (an organisation, an e-mail address, a phone).
+    std::vector<Property*> fns = named({"FN"});
+    const bool noName = std::all_of(fns.begin(), fns.end(), [](const Property* p) {
+      return trimmed(unescape(p->line.value)).empty();
+    });
+    if (noName && item_.name == base_.name) {
+      std::string given;
+      for (Property* p : named({"ORG", "EMAIL", "TEL"})) {
+        // An organisation is named with its units, largest first, as the import names it.
+        std::string value;
+        for (const auto& part : splitEscaped(p->line.value, ';'))
+          if (const std::string unit = trimmed(unescape(part)); !unit.empty())
+            value += (value.empty() ? "" : ", ") + unit;
+        if (startsWithNoCase(value, "mailto:")) value = value.substr(7);
+        if (startsWithNoCase(value, "tel:")) value = value.substr(4);
+        bool changed = false;
+        if (storableText(trimmed(value), changed) == item_.name) {
+          given = trimmed(value);
+          break;
+        }
+      }
+      const std::vector<std::string> fn =
+          given.empty() ? withName(itemLines_, {"FN"})
+                        : std::vector<std::string>{"FN:" + escaped(given, false)};
+      replace(fns, fn);
+      return;
     }
     if (item_.name == base_.name) return;
     replace(named({"FN"}), withName(itemLines_, {"FN"}));
