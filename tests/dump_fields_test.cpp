@@ -141,7 +141,9 @@ TEST(DumpForScripts, JsonHoldsToTheDocumentedSchemaFieldByField) {
                                             {"address": "js@home.example", "kind": null}])"));
   EXPECT_EQ(john["web"], json::parse(R"([{"url": "https://acme.example/john", "kind": null}])"));
   EXPECT_EQ(john["notes"], json({"MET IN OSLO", "LIKES CHESS"}));
-  EXPECT_TRUE(john["uid"].is_null());
+  // Made by the build for an item without one, as the vCard exports write it.
+  ASSERT_TRUE(john["uid"].is_string());
+  EXPECT_EQ(john["uid"].get<std::string>().size(), 36U);
   // Yesterday's fields are where scripts read them.
   EXPECT_EQ(john["location"], json({{"state", "MA"}, {"scf", "011"}}));
   EXPECT_EQ(john["keywords"], json({"WORK"}));
@@ -155,7 +157,7 @@ TEST(DumpForScripts, JsonHoldsToTheDocumentedSchemaFieldByField) {
   EXPECT_EQ(anna["emails"][0]["kind"], "HOME");
 
   EXPECT_EQ(coyote["reading_name"], "THE COYOTE BOOKSHOP");
-  for (const char* empty : {"organization", "locality", "postal_code", "country", "uid"})
+  for (const char* empty : {"organization", "locality", "postal_code", "country"})
     EXPECT_TRUE(coyote[empty].is_null()) << empty;
   for (const char* none : {"address_lines", "phones", "emails", "web", "notes"})
     EXPECT_EQ(coyote[none], json::array()) << none;

@@ -139,8 +139,9 @@ void writeJson(const EditionItem& it, bool first, std::ostream& out) {
       {"emails", labelled(f.emails, "address")},
       {"web", labelled(f.webs, "url")},
       {"notes", notes},
-      // The edition keeps no contact's UID yet: the field is there for the scripts to rely on.
-      {"uid", nullptr}};
+      // The contact's UID, or the one the build made for an item without (text, as JSON
+      // holds only that: a byte that is not UTF-8 shown as \xNN).
+      {"uid", printable(it.uid)}};
   // A string holds no line break of its own (JSON escapes it): each is the layout's.
   std::string text = item.dump(2);
   std::string indented = "  ";
