@@ -151,16 +151,27 @@ void writeJson(const EditionItem& it, bool first, std::ostream& out) {
 
 }  // namespace
 
+namespace {
+
+// The edition opened and the items the selection asks for; what could not be read goes into
+// `problems`.
+std::vector<int> openSelected(const std::string& dir, const CarriedEdition& carried,
+                              const Selection& selection, OpenedEdition& e,
+                              std::vector<std::string>& problems) {
+  openEdition(dir, carried, e, problems);
+  // Without the pair table no text can be read: nothing is worth writing.
+  if (!e.pairsLoaded) throw Failure(dir + ": " + problems.front());
+  return selectItems(e, selection, problems);
+}
+
+}  // namespace
+
 std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEdition& carried,
                                      DumpFormat format, std::ostream& out,
                                      const Selection& selection) {
   OpenedEdition e;
-  std::vector<std::string> tableProblems;
-  openEdition(dir, carried, e, tableProblems);
-  // Without the pair table no text can be read: nothing is worth writing.
-  if (!e.pairsLoaded) throw Failure(dir + ": " + tableProblems.front());
-  std::vector<std::string> problems = tableProblems;
-  const std::vector<int> selected = selectItems(e, selection, problems);
+  std::vector<std::string> problems;
+  const std::vector<int> selected = openSelected(dir, carried, selection, e, problems);
   // An empty answer to a question asked is said, as print and query say it, not left to look
   // like an empty edition.
   const bool asked =
@@ -208,11 +219,8 @@ std::vector<std::string> editionCards(
     const std::string& dir, const CarriedEdition& carried, const Selection& selection,
     const std::function<void(const std::string& uid, const std::string& card)>& each) {
   OpenedEdition e;
-  std::vector<std::string> tableProblems;
-  openEdition(dir, carried, e, tableProblems);
-  if (!e.pairsLoaded) throw Failure(dir + ": " + tableProblems.front());
-  std::vector<std::string> problems = tableProblems;
-  const std::vector<int> selected = selectItems(e, selection, problems);
+  std::vector<std::string> problems;
+  const std::vector<int> selected = openSelected(dir, carried, selection, e, problems);
   EditionItemReader reader(e, problems);
   for (int item : selected) {
     const EditionItem it = reader.read(item, problems);
