@@ -359,3 +359,33 @@ TEST(KeptCard, ACardWithoutANameGetsOneFromItsOwnValue) {
 
 }  // namespace
 }  // namespace kvmr::tool
+
+namespace kvmr::tool {
+namespace {
+
+// A mail reader shows the name the query gives: the card's, while the item still has the
+// name the card made; the item's own in reading order once it was renamed, or without a card.
+TEST(KeptCard, TheMailReaderQueryGivesTheNameAsACardWritesIt) {
+  struct Case {
+    const char* what;
+    std::string from, to;
+    const char* line;
+  } cases[] = {
+      {"as imported", "", "", "bob@stone.example\tBob Stone\tSPRINGFIELD, MA 01103"},
+      {"renamed in the source", "name: BOB STONE\n", "name: STONE/ROBERT\n",
+       "bob@stone.example\tROBERT STONE\tSPRINGFIELD, MA 01103"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RoundTrip t;
+    t.import(kApple30);
+    if (!c.from.empty()) t.edit(c.from, c.to);
+    t.dump("text");  // builds it
+    const auto q = test::tool({"query", t.edition(), "stone"});
+    EXPECT_EQ(q.status, 0) << q.err;
+    EXPECT_NE(q.out.find(std::string(c.line) + "\n"), std::string::npos) << q.out;
+  }
+}
+
+}  // namespace
+}  // namespace kvmr::tool

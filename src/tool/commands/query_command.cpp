@@ -13,6 +13,7 @@
 #include "tool/edition/selection.hpp"
 #include "tool/edition/source_writer.hpp"
 #include "tool/exchange/dump.hpp"
+#include "tool/exchange/vcard.hpp"
 #include "tool/support/arguments.hpp"
 #include "tool/support/input.hpp"
 #include "tool/support/words.hpp"
@@ -49,8 +50,11 @@ std::vector<AddressLine> addressLines(OpenedEdition& e, const std::vector<int>& 
       problems.push_back("item " + std::to_string(item) + ": " + error.what());
       continue;
     }
-    const SourceItem fields = itemFromText(text, LocationKind::kNone);
-    const std::string name = cp437ToUtf8(extractName(text));
+    SourceItem fields = itemFromText(text, LocationKind::kNone);
+    // The name as the address book writes it, which a mail reader shows.
+    if (static_cast<size_t>(item) <= e.cards.size())
+      fields.card = e.cards[static_cast<size_t>(item) - 1].card;
+    const std::string name = personalName(fields);
     const std::string where =
         cp437ToUtf8(locationLine(text, noAddressFrom == 0 || item < noAddressFrom));
     bool any = false;

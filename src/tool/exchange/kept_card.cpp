@@ -623,4 +623,20 @@ void writeKeptCard(const SourceItem& item, std::ostream& out, int version) {
   KeptCard(item, version).write(out);
 }
 
+std::string personalName(const SourceItem& item) {
+  std::string name;
+  if (!item.card.empty()) {
+    std::string text;
+    for (const auto& l : item.card) text += l + "\r\n";
+    const ContactFile file = readVcard(text);
+    SourceItem base;
+    if (!file.contacts.empty() && fitAlone(file.contacts.front(), base) && base.name == item.name)
+      name = file.contacts.front().fullName;
+  }
+  if (name.empty()) name = cp437ToUtf8(readingName(item.name));
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+  return name;
+}
+
 }  // namespace kvmr::tool

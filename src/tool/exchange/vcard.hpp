@@ -31,4 +31,9 @@ void writeItemCard(const SourceItem& item, std::ostream& out, int version);
 // goes, one added is added; what the item could never hold goes out untouched.
 void writeKeptCard(const SourceItem& item, std::ostream& out, int version);
 
+// The item's name as a person reads it, in UTF-8: its card's FN while the item still holds the
+// name the import made of it ("Zoë Chén" for ZOE CHEN), else the item's own in reading order
+// (JOHN SMITH for SMITH/JOHN). One line, no control character.
+std::string personalName(const SourceItem& item);
+
 }  // namespace kvmr::tool
