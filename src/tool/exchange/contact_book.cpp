@@ -74,6 +74,15 @@ ContactBook readContactBook(const std::string& path, int stdinFd) {
     return book;
   }
   book.name = path;
+  if (isStreamInput(path)) {
+    // A pipe or standard input by its name: read as - is, to the same limit.
+    const std::string bytes = readStreamInput(path, stdinFd, kMaxSourceBytes);
+    ContactCount counted;
+    counted.feed(bytes);
+    refuseTooManyContacts(counted, book.name);
+    add(book, book.name, bytes, 0);
+    return book;
+  }
   if (!isFolder(path)) {
     // Too many contacts for an edition are told before the file is read whole.
     refuseTooManyContactsIn(path);

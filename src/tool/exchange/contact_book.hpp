@@ -30,7 +30,8 @@ struct ContactBook {
 // The contacts of `path`: a vCard or CSV file; every file of a folder whose name ends in
 // .vcf, in name order (not the folders below it, no links; every other name told as
 // skipped, and a file that cannot be read told and left out while the rest are read); or,
-// for "-", what standard input (`stdinFd`) gives, at most as long as a file may be. Throws
+// for "-" (or /dev/stdin, or a pipe by its name), what standard input (`stdinFd`) or the
+// pipe gives, at most as long as a file may be. Throws
 // Failure, in words, when `path` (or standard input) cannot be read at all.
 ContactBook readContactBook(const std::string& path, int stdinFd = 0);
 

@@ -82,6 +82,35 @@ std::string readInputStream(int fd, const std::string& name, size_t limit) {
   return readUpTo(fd, name, expected, limit);
 }
 
+namespace {
+
+bool namesStandardInput(const std::string& path) {
+  return path == "/dev/stdin" || path == "/dev/fd/0" || path == "/proc/self/fd/0";
+}
+
+}  // namespace
+
+bool isStreamInput(const std::string& path) {
+  if (namesStandardInput(path)) return true;
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+std::string readStreamInput(const std::string& path, int stdinFd, size_t limit) {
+  if (namesStandardInput(path)) return readInputStream(stdinFd, path, limit);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw Failure("cannot read " + path + ": " + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  // What was a pipe when looked at must still be one when opened.
+  if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode))
+    throw Failure("cannot read " + path + ": it is no longer a pipe");
+  return readInputStream(fd, path, limit);
+}
+
 std::vector<FolderEntry> listFolder(const std::string& dir) {
   auto refuse = [&] { return Failure("cannot read " + dir + ": " + std::strerror(errno)); };
   DIR* d = ::opendir(dir.c_str());

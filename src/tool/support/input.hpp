@@ -26,6 +26,15 @@ std::string readInputFile(const std::string& path, size_t limit, Links links = L
 // as the byte after the limit is read.
 std::string readInputStream(int fd, const std::string& name, size_t limit);
 
+// Whether `path` names a pipe (a FIFO, `<(command)`) or this process's standard input
+// (/dev/stdin, /dev/fd/0), which are read as streams are, not refused as files that are not
+// regular.
+bool isStreamInput(const std::string& path);
+// The bytes of such a stream, read as readInputStream reads them: standard input through
+// `stdinFd`, a pipe opened (waiting for its writer, as any reader of a pipe does) and read
+// to its end.
+std::string readStreamInput(const std::string& path, int stdinFd, size_t limit);
+
 // One name in a folder and what it is itself (a link is a link, whatever it points to).
 struct FolderEntry {
   std::string name;
