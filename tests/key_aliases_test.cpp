@@ -9,6 +9,7 @@
 #include "modes/modes.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"
+#include "screen/layout.hpp"
 #include "shell/shell.hpp"
 #include "store/store.hpp"
 #include "support/fixtures.hpp"
@@ -100,27 +101,67 @@ TEST_F(Aliases, EachActsAsItsFunctionKeyInEveryMode) {
   }
 }
 
+// The ITEM box's lines as the screen shows them, blanks at the end taken away.
+std::vector<std::string> itemBoxShown(const Screen& screen) {
+  std::vector<std::string> lines;
+  for (int row = kLayout.itemBoxRow; row < kLayout.itemBoxRow + kLayout.itemBoxLines; ++row) {
+    std::string line;
+    for (int c = kLayout.boxTextColumn; c < kLayout.boxTextColumn + kLayout.boxTextWidth; ++c)
+      line += cp437ToUtf8(screen.at(row, c).ch);
+    lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+  }
+  return lines;
+}
+
+// Copied text as the ITEM box would show it: its first lines, each cut to the box's width.
+std::vector<std::string> asTheBoxShows(const std::string& copied) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < copied.size() && lines.size() < 11;) {
+    const size_t end = copied.find('\n', at);
+    std::string line;
+    size_t characters = 0;
+    for (size_t i = at; i < end && characters < 44; ++characters)
+      i += decodeUtf8(std::string_view(copied).substr(i, end - i)).length,
+          line = copied.substr(at, i - at);
+    lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    at = end + 1;
+  }
+  lines.resize(11);
+  return lines;
+}
+
 // y in a mode puts the item the ITEM box shows on the clipboard: every line, as the screen
-// shows its characters, one line end after each; the screen and the cursors stay.
+// shows its characters, one line end after each; the screen and the cursors stay. The box
+// shows what the last move drew there, also where a read for another box came after it: the
+// main screen reads the NAME box's item after the ITEM box's, so right after F2 from the main
+// menu (or Home on item 1, which does not move) the item read last is the NAME box's.
 TEST_F(Aliases, YCopiesTheShownItemInEveryModeAndChangesNothingElse) {
   for (const Mode& mode : kModes) {
-    SCOPED_TRACE(mode.name);
-    test::Harness h(test::sampleEditionDir());
-    Program& p = h.p();
-    openDatabase(p);
-    p.state.*mode.cursor = mode.start;
-    drawMainScreen(p);
-    h.console.keepScreens = true;
-    h.console.press({keys::F(3), "y", keys::F(10)});
-    mode.run(p);
-    ASSERT_EQ(h.console.copies.size(), 1u);
-    std::string want;
-    for (const auto& line : allDisplayLines(p.state.itemText)) want += cp437ToUtf8(line) + "\n";
-    EXPECT_EQ(h.console.copies[0], want);
-    EXPECT_NE(want.find('\n'), want.size() - 1) << "more than one line: " << want;
-    const auto& screens = h.console.screens;
-    ASSERT_GE(screens.size(), 3u);
-    EXPECT_EQ(screens[screens.size() - 1], screens[screens.size() - 2]);
+    struct Before {
+      int start;
+      std::vector<std::string> keys;
+    } befores[] = {{mode.start, {keys::F(3)}}, {mode.start, {}}, {1, {keys::kHome}}};
+    for (const Before& before : befores) {
+      SCOPED_TRACE(std::string(mode.name) + " from " + std::to_string(before.start) + " after " +
+                   (before.keys.empty() ? "no key" : before.keys[0]));
+      test::Harness h(test::sampleEditionDir());
+      Program& p = h.p();
+      openDatabase(p);
+      p.state.*mode.cursor = before.start;
+      drawMainScreen(p);
+      h.console.keepScreens = true;
+      for (const std::string& key : before.keys) h.console.press(key);
+      h.console.press({"y", keys::F(10)});
+      mode.run(p);
+      ASSERT_EQ(h.console.copies.size(), 1u);
+      const std::string& copied = h.console.copies[0];
+      EXPECT_EQ(asTheBoxShows(copied), itemBoxShown(p.screen)) << copied;
+      EXPECT_NE(copied.find('\n'), copied.size() - 1) << "more than one line: " << copied;
+      EXPECT_EQ(copied.back(), '\n');
+      const auto& screens = h.console.screens;
+      ASSERT_GE(screens.size(), 2u);
+      EXPECT_EQ(screens[screens.size() - 1], screens[screens.size() - 2]);
+    }
   }
 }
 

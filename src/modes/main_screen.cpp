@@ -64,7 +64,7 @@ void drawMainScreen(Program& p) {
   drawMainLegend(p);
   const BrowseState& state = p.state;
   readItem(p);
-  drawItemBox(s, state.itemText);
+  drawItemBoxOfItemRead(p);
   readItemAtNamePosition(p);
   drawNameBox(s, state.nameBoxText);
   buildKeywordItems(p);

@@ -78,9 +78,12 @@ namespace {
 // y: the item the ITEM box shows, all its lines with the characters the screen shows, on the
 // clipboard; the screen stays as it is.
 void copyShownItem(Program& p) {
+  if (p.state.itemBoxItem < 1) return;
+  // Read again: the text read last may be another box's item.
+  std::string read;
+  readItemText(p.store, p.state.itemBoxItem, read);
   std::string text;
-  for (const std::string& line : allDisplayLines(p.state.itemText))
-    text += cp437ToUtf8(line) + "\n";
+  for (const std::string& line : allDisplayLines(read)) text += cp437ToUtf8(line) + "\n";
   p.console.copyText(text);
 }
 
@@ -123,7 +126,12 @@ void runModeKeys(Program& p, const ModeKeys& mode) {
 void showItemNumber(Program& p, int item) {
   p.state.requestedItem = item;
   readItem(p);
+  drawItemBoxOfItemRead(p);
+}
+
+void drawItemBoxOfItemRead(Program& p) {
   drawItemBox(p.screen, p.state.itemText);
+  p.state.itemBoxItem = p.state.currentItem;
 }
 
 void drawLegend(Screen& s, const Legend& legend) {

@@ -73,6 +73,9 @@ void drawModeLegend(Program& p, const ModeKeys& mode);
 // empty.
 void runModeKeys(Program& p, const ModeKeys& mode);
 
+// The ITEM box drawn from the item read last, which it is then known to show: the NAME box's
+// read that follows (on the main screen, after F2) changes the text read last, not the box.
+void drawItemBoxOfItemRead(Program& p);
 // Makes item n the requested one, reads it and shows it in the ITEM box.
 void showItemNumber(Program& p, int item);
 // The find prompt of NAME and GEO mode: reads the text, then writes its first characters back

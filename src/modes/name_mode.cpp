@@ -17,7 +17,7 @@ void showNameJustRead(Program& p) {
   drawNameBox(p.screen, p.state.nameBoxText);
   p.state.requestedItem = p.state.currentItem;
   readItem(p);
-  drawItemBox(p.screen, p.state.itemText);
+  drawItemBoxOfItemRead(p);
 }
 
 // Reads the name at `position` without showing it; the trace sees which one.

@@ -24,7 +24,8 @@ struct BrowseState {
   std::array<int, kKeywordItemsCapacity + 1> keywordItems{};  // entries 1..2250
   int geoIndex = 1;
   int itemCount = 0;
-  std::string itemText;
+  std::string itemText;  // the item read last, which need not be the one the ITEM box shows
+  int itemBoxItem = 0;   // the item the ITEM box shows (0 before it shows one)
   std::string nameBoxText;
   std::string keywordBoxText;
   std::string geoBoxText;
