@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 
+#include "console/keys.hpp"
 #include "console/scripted_console.hpp"
 #include "console/terminal_modes.hpp"
 #include "e2e/e2e.hpp"
@@ -528,6 +529,7 @@ TEST(Paste, TypesAtAPromptUpToItsFirstLineEndAndIsNothingElsewhere) {
   ASSERT_SAME(session.settled());
   EXPECT_SAME(session.sendIgnored("\x1b[200~x\rq\r\x1b[201~"));  // the main menu
   EXPECT_SAME(session.sendIgnored("\x1b[200~\x1b[21~q\x1b[201~"));
+  EXPECT_SAME(session.sendIgnored("\x1b[200~\xd0\xa9\x1b[201~\xd0\xa9"));  // Щ, pasted and typed
   ASSERT_SAME(session.press(functionKey(2)));
   EXPECT_SAME(session.sendIgnored("\x1b[200~\x1b[B\x1b[Bq\x1b[201~"));  // a mode
   ASSERT_SAME(session.press(typed({'/'})));
@@ -546,6 +548,11 @@ TEST(Paste, TypesAtAPromptUpToItsFirstLineEndAndIsNothingElsewhere) {
   t.send("\x1b[200~zz");
   t.settle(1.3);
   EXPECT_SAME(session.press(Key{"Q", {"z", "z", "Q"}}));
+  // Letters beyond the code page type in a paste too, spelled as the items spell them.
+  EXPECT_SAME(session.press(pasted("\xd0\xa9\xd1\x83\xd0\xba\xd0\xb0",
+                                   {kTypedCharacter + "\xd0\xa9", kTypedCharacter + "\xd1\x83",
+                                    kTypedCharacter + "\xd0\xba", kTypedCharacter + "\xd0\xb0"})));
+  EXPECT_TRUE(shows(t, 3, "zzQShchuka")) << t.screenText();
 }
 
 // SGR mouse reports: a press and its release.
