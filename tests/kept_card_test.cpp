@@ -389,3 +389,31 @@ TEST(KeptCard, TheMailReaderQueryGivesTheNameAsACardWritesIt) {
 
 }  // namespace
 }  // namespace kvmr::tool
+
+namespace kvmr::tool {
+namespace {
+
+// A CSV row has no card of its own: the import makes one of what the row gave, so the vCard
+// export gives the names in their case and script, and an edit still replaces only its value.
+TEST(KeptCard, ACsvContactGetsACardMadeOfItsColumns) {
+  const std::string csv =
+      "Name,Given Name,Family Name,E-mail 1 - Type,E-mail 1 - Value,Phone 1 - Type,"
+      "Phone 1 - Value,Address 1 - Street,Address 1 - City,Address 1 - Region,"
+      "Address 1 - Postal Code,Address 1 - Country,Group Membership\n"
+      "Zoë Chén,Zoë,Chén,* Home,zoe@example.org,Mobile,+1 512 555 0100,1 Elm St,Austin,TX,"
+      "78701,USA,Friends ::: * myContacts\n";
+  RoundTrip t;
+  t.import(csv, "google.csv");
+  std::string back = t.dump("vcard");
+  for (const char* line : {"FN:Zoë Chén", "N:Chén;Zoë;;;", "ADR:;;1 Elm St;Austin;TX;78701;USA",
+                           "EMAIL;TYPE=home:zoe@example.org", "CATEGORIES:Friends"})
+    EXPECT_NE(back.find(std::string("\r\n") + line + "\r\n"), std::string::npos) << line << back;
+  EXPECT_NE(back.find("\r\nTEL;TYPE=cell:+1 512 555 0100\r\n"), std::string::npos) << back;
+  t.edit("line: 1 ELM ST\n", "line: 2 OAK ST\n");
+  back = t.dump("vcard");
+  EXPECT_NE(back.find("\r\nADR:;;2 OAK ST;Austin;TX;78701;USA\r\n"), std::string::npos) << back;
+  EXPECT_NE(back.find("\r\nFN:Zoë Chén\r\n"), std::string::npos) << back;
+}
+
+}  // namespace
+}  // namespace kvmr::tool

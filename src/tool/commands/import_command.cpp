@@ -120,8 +120,8 @@ int importBook(const std::string& path, const std::string* outPath, const std::s
                std::to_string(book.contacts.size()) + " contacts from " + from +
                (outPath ? " into " + *outPath : std::string()));
   if (!imported.notKept.empty()) {
-    const bool cards = std::all_of(imported.items.begin(), imported.items.end(),
-                                   [](const SourceItem& it) { return !it.card.empty(); });
+    const bool cards = std::all_of(book.contacts.begin(), book.contacts.end(),
+                                   [](const Contact& c) { return !c.card.empty() && !c.cardMade; });
     say(err,
         (cards ? "in their cards, not in the items: " : "not kept: ") + notKeptSummary(imported));
   }

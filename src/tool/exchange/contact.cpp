@@ -75,7 +75,12 @@ ContactFile readContacts(std::string_view bytes) {
     if (head == "BEGIN:VCARD") return readVcard(bytes);
     at = end + 1;
   }
-  return readCsvContacts(bytes);
+  ContactFile file = readCsvContacts(bytes);
+  for (Contact& c : file.contacts) {
+    c.card = cardOf(c);
+    c.cardMade = true;
+  }
+  return file;
 }
 
 }  // namespace kvmr::tool

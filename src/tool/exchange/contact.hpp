@@ -12,6 +12,9 @@ struct Contact {
   int line = 0;                // where it begins in the file
   std::string fullName;        // FN, or a CSV's display name
   std::string structuredName;  // N (or first, middle, last name) joined in reading order
+  // A CSV's name columns as N's parts (family, given, additional, prefix, suffix); empty for
+  // a card, whose N is in its card.
+  std::vector<std::string> nameParts;
   std::string organization;
   std::string uid;  // the UID that names the contact in its address book, if it has one
   // The item's name as an edition files it (X-KVMR-NAME, which our own export writes where
@@ -20,6 +23,7 @@ struct Contact {
   // The card as it came: its logical lines from BEGIN to END, unfolded, in its own version;
   // for a contact of another format, a card made of what it gave.
   std::vector<std::string> card;
+  bool cardMade = false;  // the card was made of another format's fields, not given
   struct Address {
     std::vector<std::string> lines;  // street, extended part, PO box, one text each
     std::string locality, region, postalCode, country;

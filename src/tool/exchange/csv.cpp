@@ -648,6 +648,7 @@ ContactFile readCsvContacts(std::string_view bytes) {
                           std::to_string(columns.size()) + " columns): \"" + v + "\" not kept");
       }
     c.structuredName = joinedWords({prefix, given, middle, family, suffix});
+    c.nameParts = {family, given, middle, prefix, suffix};
     if (!department.empty())
       c.organization = c.organization.empty() ? department : c.organization + ", " + department;
     // A label written out whole stands for an address whose parts are not given.

@@ -582,7 +582,8 @@ bool fitContact(const Contact& c, const std::vector<std::string>& fallback, Sour
   // What a card gave beyond the item rides in the card kept beside it, which the exports give
   // back; what another format gave is gone.
   if (!notKept.empty())
-    f.note((c.card.empty() ? "not kept: " : "in its card, not in the item: ") + counted(notKept));
+    f.note((c.card.empty() || c.cardMade ? "not kept: " : "in its card, not in the item: ") +
+           counted(notKept));
   return true;
 }
 

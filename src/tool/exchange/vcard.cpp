@@ -691,4 +691,65 @@ void writeVcard(const std::vector<SourceItem>& items, std::ostream& out, int ver
   }
 }
 
+std::vector<std::string> cardOf(const Contact& c) {
+  std::vector<std::string> card = {"BEGIN:VCARD", "VERSION:4.0"};
+  auto text = [](const std::string& v) { return escaped(v, false); };
+  auto part = [](const std::string& v) { return escaped(v, true); };
+  if (!c.uid.empty()) card.push_back("UID:" + text(c.uid));
+  if (const std::string& fn = !c.fullName.empty() ? c.fullName : c.structuredName; !fn.empty())
+    card.push_back("FN:" + text(fn));
+  if (!c.nameParts.empty() && !c.structuredName.empty()) {
+    std::string n;
+    for (size_t i = 0; i < 5; ++i)
+      n += (i ? ";" : "") + (i < c.nameParts.size() ? part(c.nameParts[i]) : std::string());
+    card.push_back("N:" + n);
+  }
+  if (!c.organization.empty()) card.push_back("ORG:" + part(c.organization));
+  if (!c.title.empty()) card.push_back("TITLE:" + text(c.title));
+  if (!c.nickname.empty()) card.push_back("NICKNAME:" + text(c.nickname));
+  for (const auto& a : c.addresses) {
+    // The lines as the street's values, one each, as the reader takes them apart again.
+    std::string street;
+    for (const auto& l : a.lines) street += (street.empty() ? "" : ",") + part(l);
+    card.push_back("ADR:;;" + street + ";" + part(a.locality) + ";" + part(a.region) + ";" +
+                   part(a.postalCode) + ";" + part(a.country));
+  }
+  int group = 0;
+  auto labelled = [&](const std::string& name, const std::string& value, const std::string& type) {
+    if (type.empty()) {
+      card.push_back(name + ":" + text(value));
+      return;
+    }
+    // A kind a TYPE says, where reading it back gives the same words (CELL, not MOBILE,
+    // which would come back as CELL); any other label in a group of its own.
+    const std::string words = upper(type);
+    std::vector<std::string> types;
+    if (name == "TEL" && labelIsTypesOnly(words)) types = phoneTypes(words);
+    if (name != "TEL" && (words == "HOME" || words == "WORK")) types = {lower(words)};
+    std::string said, list;
+    for (const auto& t : types) {
+      said += (said.empty() ? "" : " ") + upper(t);
+      list += (list.empty() ? "" : ",") + t;
+    }
+    if (!types.empty() && said == words) {
+      card.push_back(name + ";TYPE=" + list + ":" + text(value));
+      return;
+    }
+    const std::string g = "item" + std::to_string(++group);
+    card.push_back(g + "." + name + ":" + text(value));
+    card.push_back(g + ".X-ABLabel:" + text(type));
+  };
+  for (const auto& p : c.phones) labelled("TEL", p.number, p.type);
+  for (const auto& e : c.emails) labelled("EMAIL", e.address, e.type);
+  for (const auto& w : c.webs) labelled("URL", w.address, w.type);
+  if (!c.note.empty()) card.push_back("NOTE:" + text(c.note));
+  if (!c.categories.empty()) {
+    std::string categories;
+    for (const auto& k : c.categories) categories += (categories.empty() ? "" : ",") + text(k);
+    card.push_back("CATEGORIES:" + categories);
+  }
+  card.push_back("END:VCARD");
+  return card;
+}
+
 }  // namespace kvmr::tool

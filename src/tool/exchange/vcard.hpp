@@ -31,6 +31,11 @@ void writeItemCard(const SourceItem& item, std::ostream& out, int version);
 // goes, one added is added; what the item could never hold goes out untouched.
 void writeKeptCard(const SourceItem& item, std::ostream& out, int version);
 
+// A vCard 4.0 of what a contact of another format (a CSV row) gave, as its logical lines, so
+// that the item it makes keeps a card beside it too: the names in their own case and script,
+// each value with its label.
+std::vector<std::string> cardOf(const Contact& contact);
+
 // The item's name as a person reads it, in UTF-8: its card's FN while the item still holds the
 // name the import made of it ("Zoë Chén" for ZOE CHEN), else the item's own in reading order
 // (JOHN SMITH for SMITH/JOHN). One line, no control character.
