@@ -646,3 +646,27 @@ TEST(Merge, ContactsGoneFromTheBookAreNamedAndRemovedWhenAsked) {
 
 }  // namespace
 }  // namespace kvmr::tool
+
+namespace kvmr::tool {
+namespace {
+
+// A contact known only by its name and an e-mail address is the same contact when the address
+// changes: its item is updated, not added again.
+TEST(Merge, AContactWithOnlyAnEmailStaysOneWhenItsAddressChanges) {
+  const std::string before = card("FN:Daniel Longhorn\r\nEMAIL:dan@old.example\r\n");
+  Book b;
+  std::string said;
+  ASSERT_EQ(run({"import", b.file("a.vcf", before), "--out", b.source}, said), 0) << said;
+  const Merged m =
+      mergeContacts(test::readFile(b.source),
+                    bookOf(card("FN:Daniel Longhorn\r\nEMAIL:dan@new.example\r\n")), "");
+  ASSERT_EQ(m.contacts.size(), 1U);
+  EXPECT_EQ(m.contacts[0].kind, MergedContact::kUpdated);
+  EXPECT_EQ(m.contacts[0].what, "e-mail");
+  const Source s = parseSource(m.source);
+  ASSERT_EQ(s.items.size(), 1U);
+  EXPECT_EQ(s.items[0].phones, std::vector<std::string>{"dan@new.example"});
+}
+
+}  // namespace
+}  // namespace kvmr::tool

@@ -210,6 +210,13 @@ std::string postalOf(const SourceItem& fresh, const Contact& contact) {
   return storableText(contact.addresses.front().postalCode, changed);
 }
 
+// Whether the phone block holds a phone number (not only e-mail and web addresses, a title, a
+// note).
+bool hasNumber(const SourceItem& it) {
+  return std::any_of(it.phones.begin(), it.phones.end(),
+                     [](const std::string& l) { return lineKind(l) == LineKind::kPhone; });
+}
+
 // The source's items by UID and by name, so that each contact looks at its own few.
 struct ItemIndex {
   explicit ItemIndex(std::vector<PlacedItem>& placed) : placed_(placed) {
@@ -242,10 +249,11 @@ struct ItemIndex {
       bool phone = false;
       for (const auto& a : p.item.phones)
         for (const auto& b : fresh.phones) phone = phone || samePhone(a, b);
-      // A name is all that a contact without a phone or a postal code can be known by; it
-      // names the item that has no phone or ZIP either.
+      // A name is all that a contact without a phone number or a postal code can be known by
+      // (its e-mail address may have changed); it names the item that has no number or ZIP
+      // either.
       if (phone || holdsPostalCode(p.item, postal) ||
-          (fresh.phones.empty() && postal.empty() && p.item.phones.empty() && p.item.zip.empty()))
+          (!hasNumber(fresh) && postal.empty() && !hasNumber(p.item) && p.item.zip.empty()))
         found.push_back(&p);
     }
     return found;
