@@ -204,7 +204,7 @@ std::vector<SiteFile> siteFiles(OpenedEdition& e, const std::vector<int>& select
     return std::clamp(static_cast<int>(at - editionPositions.begin()) + 1, 1,
                       static_cast<int>(names.size()));
   };
-  for (int row = 1; row <= t.namePrefixCount(); ++row)
+  for (int row = 1; row <= t.namePrefixCount() && !names.empty(); ++row)
     prefixes.push_back(
         {cp437ToUtf8(t.namePrefix(row).key), positionHere(t.namePrefix(row).position)});
   if (!names.empty()) prefixes.push_back({names.back()[1], names.size()});
