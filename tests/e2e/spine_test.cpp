@@ -289,6 +289,9 @@ TEST_F(Spine, SizeTooSmallThen80x24ThenLarger) {
   ASSERT_TRUE(waitRow(*t, 0, "Please make the terminal at least 80 columns by 24 rows."))
       << t->screenText();
   t->sendKeys({"F10"});  // dropped: the screen cannot be seen
+  // The key must be read while the window is still too small: resized at once, a loaded
+  // machine may let the program see the new size before it reads the key.
+  t->settle(0.5);
   t->resize(24, 80);
   ASSERT_TRUE(waitRow(*t, 0, kLegendF10)) << t->screenText();
   t->settle(0.2);
