@@ -194,7 +194,10 @@ class Flow {
     if (pending_.empty() && from > 0 && !u.continued.text.empty()) emit(u.continued, u.name);
     pending_.push_back({index, from});
     for (size_t i = from; i < u.pieces.size(); ++i) {
-      if (!fitsHere(u.pieces[i].height)) {
+      // Nor is a split unit's last line carried over alone: the one before it goes too.
+      const bool lastTwo = !keepWhole && i + 2 == u.pieces.size() && i >= from + 2;
+      if (!fitsHere(u.pieces[i].height) ||
+          (lastTwo && !fitsHere(u.pieces[i].height + u.pieces[i + 1].height))) {
         const size_t pagesBefore = pages_.size();
         nextColumn();
         if (pages_.size() != pagesBefore) pending_.push_back({index, i});
