@@ -351,7 +351,8 @@ TEST_F(Directory, ItsWordsAreRefusedWithLabelWords) {
     std::vector<std::string> words;
     const char* says;
   } cases[] = {
-      {{"--directory", "--labels", "a4-21"}, "print takes one of --labels SHEET and --directory"},
+      {{"--directory", "--labels", "a4-21"},
+       "print takes one of --labels SHEET, --envelopes SIZE and --directory"},
       {{"--directory", "--start", "3"}, "--start is for --labels"},
       {{"--directory", "--order", "stored"}, "a directory is in name order"},
       {{"--directory=yes"}, "--directory takes no value"},

@@ -431,6 +431,68 @@ TEST_F(Labels, ALongLineWrapsAndALongNameKeepsTheSizeOfTheLinesUnderIt) {
   }
 }
 
+TEST_F(Labels, AnEnvelopeForEachItemWithTheReturnAddressAtItsCorner) {
+  test::writeFile(pdf("from.txt"),
+                  "\n  KVMR DIRECTORY OFFICE\r\nP O BOX 1992\nAMHERST,\tMA 01002\n\n");
+  struct Case {
+    const char* size;
+    double width, height;  // as published, the long side across
+  } cases[] = {
+      {"dl", 220 * mm, 110 * mm}, {"C5", 229 * mm, 162 * mm}, {"10", 9.5 * in, 4.125 * in}};
+  const std::vector<std::string> names = dumpedNames(sample, {"--geo", "RI"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    const ToolRun r = tool({"print", sample, "--envelopes", c.size, "--from", pdf("from.txt"),
+                            "--geo", "RI", "--out", pdf("e.pdf")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(test::pdfPageCount(pdf("e.pdf")), static_cast<int>(names.size()));
+    char size[64];
+    std::snprintf(size, sizeof size, "%g x %g pts", std::round(c.width * 1000) / 1000,
+                  std::round(c.height * 1000) / 1000);
+    EXPECT_NE(test::commandOutput("pdfinfo " + pdf("e.pdf")).find(size), std::string::npos) << size;
+    std::map<int, std::string> from, to;
+    for (const PdfWord& w : test::pdfWords(pdf("e.pdf"))) {
+      EXPECT_TRUE(w.xMin >= 4 * mm && w.yMin >= 4 * mm && w.xMax <= c.width - 4 * mm &&
+                  w.yMax <= c.height - 4 * mm)
+          << w.text;
+      // The return address in the top left corner, the address from near the middle on.
+      const bool corner = w.xMin < c.width * 0.4 && w.yMax < c.height * 0.4;
+      const bool middle = w.xMin >= c.width * 0.4 && w.yMin >= c.height * 0.4;
+      EXPECT_TRUE(corner || middle) << w.text << " at " << w.xMin << "," << w.yMin;
+      std::string& text = (corner ? from : to)[w.page];
+      text += (text.empty() ? "" : " ") + w.text;
+    }
+    ASSERT_EQ(to.size(), names.size());
+    for (const auto& [page, text] : from)
+      EXPECT_EQ(text, "KVMR DIRECTORY OFFICE P O BOX 1992 AMHERST, MA 01002") << page;
+    for (size_t i = 0; i < names.size(); ++i)
+      EXPECT_TRUE(beginsWithName(to[static_cast<int>(i) + 1], names[i]))
+          << to[static_cast<int>(i) + 1];
+  }
+}
+
+TEST_F(Labels, AReturnAddressThatIsNoAddressIsRefused) {
+  struct Case {
+    std::string bytes;
+    const char* says;
+  } cases[] = {
+      {"\n \n", "holds no return address; no envelope printed"},
+      {"A\nB\nC\nD\nE\nF\nG\n", "a return address of 7 lines; an envelope takes 6 at most"},
+      {"KVMR\xff\n", "not UTF-8 text at byte 5; no envelope printed"},
+      {"KVMR\x1b[2J\n", "a control character at byte 5; no envelope printed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    test::writeFile(pdf("from.txt"), c.bytes);
+    const ToolRun r = tool({"print", sample, "--envelopes", "dl", "--from", pdf("from.txt"),
+                            "--out", pdf("never.pdf")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(pdf("from.txt") + ": " + c.says), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(pdf("never.pdf")));
+  }
+}
+
 TEST_F(Labels, RefusalsWriteNothing) {
   const std::string out = pdf("never.pdf");
   struct Case {
@@ -469,7 +531,28 @@ TEST_F(Labels, RefusalsWriteNothing) {
       {{"print", sample, "--labels", "letter-30", "--offset", "1", "--out", out}, 2, "not 1"},
       {{"print", sample, "--directory", "--outline", "--out", out}, 2, "--outline is for --labels"},
       {{"print", sample, "--labels", "letter-30"}, 2, "print needs --out FILE.pdf"},
-      {{"print", sample, "--out", out}, 2, "print takes one of --labels SHEET and --directory"},
+      {{"print", sample, "--out", out},
+       2,
+       "print takes one of --labels SHEET, --envelopes SIZE and --directory"},
+      {{"print", sample, "--envelopes", "dl", "--labels", "a4-21", "--out", out},
+       2,
+       "print takes one of"},
+      {{"print", sample, "--envelopes", "b4", "--from", "x", "--out", out},
+       2,
+       "unknown envelope b4 (dl, c5 or 10)"},
+      {{"print", sample, "--envelopes", "dl", "--out", out},
+       2,
+       "--envelopes needs --from FILE, the return address, one line a line"},
+      {{"print", sample, "--labels", "a4-21", "--from", out, "--out", out},
+       2,
+       "--from is for --envelopes"},
+      {{"print", sample, "--envelopes", "dl", "--from", sample + "/KVMR.NONE", "--out", out},
+       1,
+       "KVMR.NONE"},
+      {{"print", sample, "--envelopes", "dl", "--from", sample + "/date.txt", "--out",
+        sample + "/date.txt"},
+       1,
+       "would be overwritten"},
       {{"print", sample, "--labels", "letter-30", "--start", "31", "--out", out},
        2,
        "--start takes a label of the first sheet, 1 to 30, not 31"},

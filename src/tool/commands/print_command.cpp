@@ -114,15 +114,27 @@ std::string selectionTold(const Selection& s) {
 }  // namespace
 
 int printCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
-  std::vector<std::string> allowed = {"--labels", "--out",   "--start",   "--tables",
-                                      "--paper",  "--pitch", "--margins", "--offset"};
+  std::vector<std::string> allowed = {"--labels", "--out",     "--start",  "--tables",    "--paper",
+                                      "--pitch",  "--margins", "--offset", "--envelopes", "--from"};
   allowed.insert(allowed.end(), kSelectionOptions.begin(), kSelectionOptions.end());
   const Arguments a =
       parseArguments(args, 1, allowed, {"--directory", "--outline"}, kRepeatedSelectionOptions);
   if (a.positional.size() > 1) throw UsageError("print takes one DIR");
   const std::string* labels = a.option("--labels");
   const bool directory = a.flag("--directory");
-  if (!labels == !directory) throw UsageError("print takes one of --labels SHEET and --directory");
+  const std::string* envelopes = a.option("--envelopes");
+  if ((labels ? 1 : 0) + (directory ? 1 : 0) + (envelopes ? 1 : 0) != 1)
+    throw UsageError("print takes one of --labels SHEET, --envelopes SIZE and --directory");
+  const EnvelopeSize* envelope = nullptr;
+  if (envelopes) {
+    envelope = findEnvelope(*envelopes);
+    if (!envelope) throw UsageError("unknown envelope " + *envelopes + " (dl, c5 or 10)");
+    if (!a.option("--from"))
+      throw UsageError("--envelopes needs --from FILE, the return address, one line a line");
+    if (a.option("--paper")) throw UsageError("--paper is for --directory: an envelope is its own");
+  } else if (a.option("--from")) {
+    throw UsageError("--from is for --envelopes: the return address printed on each");
+  }
   const DirectoryPaper* paper = findDirectoryPaper("letter");
   if (const std::string* name = a.option("--paper")) {
     paper = findDirectoryPaper(*name);
@@ -152,6 +164,9 @@ int printCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
       if (a.option(word) || a.flag(word)) throw UsageError(std::string(word) + " is for --labels");
   }
   const Selection selection = selectionFrom(a);
+  std::vector<std::string> from;
+  if (envelope)
+    from = returnAddress(readInputFile(*a.option("--from"), 64 << 10), *a.option("--from"));
   if (directory && a.option("--order") && selection.order != ItemOrder::kName)
     throw UsageError("a directory is in name order; --order is for --labels");
   const std::string* outOption = a.option("--out");
@@ -162,7 +177,9 @@ int printCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   // The folder must be there, as for every --out: a mistyped one is told, not made.
   requireFolder(out.folder);
   const std::string* tablesFrom = a.option("--tables");
-  refuseInputsAmongOutputs(out.folder, {out.name}, editionInputs(dir, tablesFrom));
+  std::vector<std::string> inputs = editionInputs(dir, tablesFrom);
+  if (envelope) inputs.push_back(*a.option("--from"));
+  refuseInputsAmongOutputs(out.folder, {out.name}, inputs);
 
   CarriedFolder folder;
   const CarriedEdition& carried = carriedTables(dir, tablesFrom, folder);
@@ -185,12 +202,14 @@ int printCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   std::string pdf;
   if (sheet) {
     pdf = printLabels(chosen, *sheet, how, made, cuts, progress);
+  } else if (envelope) {
+    pdf = printEnvelopes(chosen, *envelope, from, made, cuts, progress);
   } else {
     // Its index of keywords and places is made from the tables.
     if (!e.tablesLoaded) throw Failure(dir + ": " + problems.front() + "; no directory printed");
     pdf = printDirectory(chosen, e.store.tables, *paper, made, selectionTold(selection), progress);
   }
-  writeOutputFolder(out.folder, {{out.name, pdf}}, editionInputs(dir, tablesFrom));
+  writeOutputFolder(out.folder, {{out.name, pdf}}, inputs);
   for (const auto& c : cuts) say(err, "kvmr-edition: " + c);
   for (const auto& p : problems) say(err, "kvmr-edition: " + dir + ": " + p);
   return problems.empty() ? 0 : 1;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "text/cp437.hpp"
 #include "tool/edition/item_lines.hpp"
 #include "tool/edition/reading_name.hpp"
 #include "tool/print/pdf.hpp"
@@ -98,19 +99,20 @@ std::vector<std::string> wordsOf(const std::string& line) {
 }
 
 // The label's lines at `size`, each wrapped at its word ends into `width`.
-Fitted wrapAt(Pdf& pdf, const std::vector<std::string>& lines, double size, double width) {
+Fitted wrapAt(Pdf& pdf, const std::vector<std::string>& lines, double size, double width,
+              bool boldName) {
   Fitted f;
   f.size = size;
   f.lineHeight = pdf.measure("Ag", lineFont(true, size)).height;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const Font font = lineFont(i == 0, size);
+    const Font font = lineFont(i == 0 && boldName, size);
     const std::vector<std::string> words = wordsOf(lines[i]);
     if (words.empty()) continue;
     std::string current = words[0];
     bool continued = false;
     auto room = [&] { return width - (continued ? continuedIndent(size) : 0); };
     auto flush = [&] {
-      f.lines.push_back({current, i == 0, continued, pdf.measure(current, font).width > room()});
+      f.lines.push_back({current, font.bold, continued, pdf.measure(current, font).width > room()});
       continued = true;
     };
     for (size_t w = 1; w < words.size(); ++w) {
@@ -132,11 +134,12 @@ Fitted wrapAt(Pdf& pdf, const std::vector<std::string>& lines, double size, doub
 // lines just above the location line give way, so that the name and the place the post
 // goes to stay; a word still too wide is cut.
 Fitted fitLabel(Pdf& pdf, std::vector<std::string> lines, double width, double height,
-                const std::string& who, std::vector<std::string>& notes) {
+                const std::string& who, std::vector<std::string>& notes, double largest = kLargest,
+                bool boldName = true) {
   for (;;) {
     Fitted f;
-    for (double size = kLargest; size >= kFloor; size -= kStep) {
-      f = wrapAt(pdf, lines, size, width);
+    for (double size = largest; size >= kFloor; size -= kStep) {
+      f = wrapAt(pdf, lines, size, width, boldName);
       if (f.height <= height) break;
     }
     if (f.height <= height || lines.size() <= 1) {
@@ -147,6 +150,19 @@ Fitted fitLabel(Pdf& pdf, std::vector<std::string> lines, double width, double h
     const size_t drop = lines.size() >= 3 ? lines.size() - 2 : lines.size() - 1;
     notes.push_back(who + ": the line \"" + lines[drop] + "\" left out");
     lines.erase(lines.begin() + static_cast<long>(drop));
+  }
+}
+
+// Sets `f` in the room from left, top to right, bottom, its lines in the room's middle
+// from top to bottom when `middle`, else from its top.
+void setLines(Pdf& pdf, const Fitted& f, double left, double top, double right, double bottom,
+              bool middle) {
+  double lineY = middle ? top + (bottom - top - f.height) / 2 : top;
+  for (const SetLine& l : f.lines) {
+    const double indent = l.continued ? continuedIndent(f.size) : 0;
+    pdf.draw(left + indent, lineY, l.text, lineFont(l.bold, f.size), Fit::kCut,
+             right - left - indent);
+    lineY += f.lineHeight;
   }
 }
 
@@ -305,13 +321,7 @@ std::string printLabels(const std::vector<const EditionItem*>& items, const Labe
     if (lines.size() < 2) notes.push_back(who + ": no address; its label holds the name alone");
     const Fitted f = fitLabel(pdf, lines, right - left, bottom - top, who, notes);
     // The lines stand in the middle of the label's room, top to bottom.
-    double lineY = top + (bottom - top - f.height) / 2;
-    for (const SetLine& l : f.lines) {
-      const double indent = l.continued ? continuedIndent(f.size) : 0;
-      pdf.draw(left + indent, lineY, l.text, lineFont(l.bold, f.size), Fit::kCut,
-               right - left - indent);
-      lineY += f.lineHeight;
-    }
+    setLines(pdf, f, left, top, right, bottom, true);
     ++slot;
   }
   pdf.endPage();
@@ -321,6 +331,87 @@ std::string printLabels(const std::vector<const EditionItem*>& items, const Labe
                                     std::to_string(static_cast<int>(kSafeMarginMm)) +
                                     " mm to the paper's edge, where most printers cannot "
                                     "print; it is kept that far in");
+  return pdf.finish();
+}
+
+const EnvelopeSize* findEnvelope(const std::string& name) {
+  static const EnvelopeSize kEnvelopes[] = {
+      {"dl", 220 * mm, 110 * mm},
+      {"c5", 229 * mm, 162 * mm},
+      {"10", 9.5 * in, 4.125 * in},
+  };
+  const std::string asked = upper(name);
+  for (const auto& e : kEnvelopes)
+    if (asked == upper(e.name)) return &e;
+  return nullptr;
+}
+
+std::vector<std::string> returnAddress(const std::string& bytes, const std::string& name) {
+  constexpr size_t kMostLines = 6;
+  std::vector<std::string> lines(1);
+  for (size_t at = 0; at < bytes.size();) {
+    const Utf8Character c = decodeUtf8(std::string_view(bytes).substr(at));
+    if (c.status != Utf8Character::kWhole)
+      throw Failure(name + ": not UTF-8 text at byte " + std::to_string(at + 1) +
+                    "; no envelope printed");
+    if (c.code == '\n') {
+      lines.emplace_back();
+    } else if (c.code == '\t') {
+      lines.back() += ' ';
+    } else if (c.code == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') {
+      // a line ended as some systems end them
+    } else if (c.code < 0x20 || c.code == 0x7f || (c.code >= 0x80 && c.code < 0xa0)) {
+      throw Failure(name + ": a control character at byte " + std::to_string(at + 1) +
+                    "; no envelope printed");
+    } else {
+      lines.back().append(bytes, at, c.length);
+    }
+    at += c.length;
+  }
+  for (auto& l : lines) {
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+    l.erase(0, l.find_first_not_of(' ') == std::string::npos ? l.size() : l.find_first_not_of(' '));
+  }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  while (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
+  if (lines.empty()) throw Failure(name + ": holds no return address; no envelope printed");
+  if (lines.size() > kMostLines)
+    throw Failure(name + ": a return address of " + std::to_string(lines.size()) +
+                  " lines; an envelope takes " + std::to_string(kMostLines) + " at most");
+  return lines;
+}
+
+std::string printEnvelopes(const std::vector<const EditionItem*>& items,
+                           const EnvelopeSize& envelope, const std::vector<std::string>& from,
+                           const std::string& made, std::vector<std::string>& notes,
+                           Progress& progress) {
+  Pdf pdf(envelope.width, envelope.height, "Envelopes", made);
+  // The return address in the top left corner, clear of the printers' margin; the address
+  // where the post looks for it: from a little right of the middle, below the middle.
+  const double edge = 12 * mm;
+  const double fromRight = envelope.width * 0.45, fromBottom = envelope.height * 0.4;
+  const double toLeft = envelope.width * 0.42, toTop = envelope.height * 0.45;
+  const double toRight = envelope.width - edge, toBottom = envelope.height - edge;
+  std::vector<std::string> told;
+  const Fitted back = fitLabel(pdf, from, fromRight - edge, fromBottom - edge, "the return address",
+                               told, 9, false);
+  notes.insert(notes.end(), told.begin(), told.end());
+  int drawn = 0;
+  for (const EditionItem* item : items) {
+    if (drawn > 0) {
+      pdf.endPage();
+      progress.pages(pdf.pagesEnded(), static_cast<int>(items.size()));
+    }
+    setLines(pdf, back, edge, edge, fromRight, fromBottom, false);
+    const std::string who = "item " + std::to_string(item->number) + " (" + item->name + ")";
+    const std::vector<std::string> lines = labelLines(*item);
+    if (lines.size() < 2) notes.push_back(who + ": no address; its envelope holds the name alone");
+    const Fitted f = fitLabel(pdf, lines, toRight - toLeft, toBottom - toTop, who, notes, 12);
+    setLines(pdf, f, toLeft, toTop, toRight, toBottom, false);
+    ++drawn;
+  }
+  pdf.endPage();
+  progress.done(pdf.pagesEnded());
   return pdf.finish();
 }
 

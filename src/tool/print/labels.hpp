@@ -59,4 +59,25 @@ std::string printLabels(const std::vector<const EditionItem*>& items, const Labe
                         const LabelPrint& how, const std::string& made,
                         std::vector<std::string>& notes, Progress& progress);
 
+// An envelope, printed on a page of its size lying on its long side.
+struct EnvelopeSize {
+  const char* name;
+  double width, height;  // points, the long side across
+};
+// The envelopes by name (dl, c5, 10), any case; null for another.
+const EnvelopeSize* findEnvelope(const std::string& name);
+
+// The lines of a return address file: UTF-8 text, one line of the address a line, blank
+// lines at its ends dropped, a tab read as a blank. Throws Failure, naming `name`, for a file
+// without an address, with more than 6 lines, or with bytes that are no text.
+std::vector<std::string> returnAddress(const std::string& bytes, const std::string& name);
+
+// An envelope for each of `items` in the order given: the return address `from` at its top
+// left, the item's address where the post reads it, right of the middle and below it; both
+// set as a label's lines are, and what does not fit told in `notes`. Returns the PDF's bytes.
+std::string printEnvelopes(const std::vector<const EditionItem*>& items,
+                           const EnvelopeSize& envelope, const std::vector<std::string>& from,
+                           const std::string& made, std::vector<std::string>& notes,
+                           Progress& progress);
+
 }  // namespace kvmr::tool
