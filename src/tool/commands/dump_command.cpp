@@ -33,9 +33,11 @@ int dumpCommand(const std::vector<std::string>& args, std::ostream& out, std::os
       format = DumpFormat::kVcard4;
     else if (*f == "items")
       format = DumpFormat::kItems;
+    else if (*f == "mutt-aliases")
+      format = DumpFormat::kMuttAliases;
     else
       throw UsageError("unknown format " + *f +
-                       " (text, csv, json, vcard, vcard3, vcard4 or items)");
+                       " (text, csv, json, vcard, vcard3, vcard4, items or mutt-aliases)");
   }
   const Selection selection = selectionFrom(a);
   const std::string dir = a.positional.empty() ? defaultEditionFolder() : a.positional[0];

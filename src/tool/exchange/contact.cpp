@@ -2,7 +2,9 @@
 
 #include <cctype>
 
+#include "tool/exchange/abook_file.hpp"
 #include "tool/exchange/csv.hpp"
+#include "tool/exchange/mutt_aliases.hpp"
 #include "tool/exchange/postal_formats.hpp"
 #include "tool/exchange/text_fit.hpp"
 #include "tool/exchange/vcard.hpp"
@@ -75,7 +77,10 @@ ContactFile readContacts(std::string_view bytes) {
     if (head == "BEGIN:VCARD") return readVcard(bytes);
     at = end + 1;
   }
-  ContactFile file = readCsvContacts(bytes);
+  // What is not a vCard gets the card its fields make, as a CSV row does.
+  ContactFile file = isAbookFile(bytes)       ? readAbookFile(bytes)
+                     : isMuttAliasFile(bytes) ? readMuttAliases(bytes)
+                                              : readCsvContacts(bytes);
   for (Contact& c : file.contacts) {
     c.card = cardOf(c);
     c.cardMade = true;

@@ -59,7 +59,8 @@ struct ContactFile {
 // locality comes off the lines by that country's rules (a US one: "CITY, ST 01234").
 Contact::Address addressFromLabel(std::string_view label);
 
-// A vCard or a CSV file, told apart by the file's first lines.
+// A vCard, abook's own file, a mail reader's alias file or a CSV file, told apart by the
+// file's first lines.
 ContactFile readContacts(std::string_view bytes);
 
 }  // namespace kvmr::tool

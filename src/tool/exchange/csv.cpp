@@ -488,7 +488,9 @@ ContactFile readCsvContacts(std::string_view bytes) {
     abook = true;
   } else if (!known) {
     file.notes.push_back(
-        "the first row names no column this program knows; a header row is needed, naming "
+        "no format this program reads: no vCard (no BEGIN:VCARD line), no abook address book "
+        "(no [format] or [0] section first), no mutt alias file (no alias line first), and as "
+        "CSV the first row names no column this program knows; a header row is needed, naming "
         "columns such as name, first name, last name, company, street, city, state, zip, "
         "country, phone, e-mail, web page, categories (as Google, Outlook and Thunderbird "
         "write them, or dump --format csv), or abook's own five columns without a header "

@@ -17,6 +17,7 @@
 #include "tool/edition/source_writer.hpp"
 #include "tool/exchange/csv.hpp"
 #include "tool/exchange/item_fields.hpp"
+#include "tool/exchange/mutt_aliases.hpp"
 #include "tool/exchange/vcard.hpp"
 #include "tool/support/failure.hpp"
 
@@ -207,6 +208,17 @@ std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEditio
       writeItemsHead(dir, carried.madeOn, out);
       each([&](const EditionItem& it, size_t n) { writeSourceItem(it, n == 0, out, problems); });
       break;
+    case DumpFormat::kMuttAliases: {
+      MuttAliasWriter aliases;
+      each([&](const EditionItem& it, size_t) {
+        const SourceItem source = sourceItem(it);
+        std::vector<std::string> addresses;
+        for (const auto& email : itemFields(source).emails)
+          addresses.push_back(cp437ToUtf8(email.value));
+        aliases.item(it.number, cp437ToUtf8(readingName(source.name)), addresses, out, problems);
+      });
+      break;
+    }
     case DumpFormat::kJson:
       each([&](const EditionItem& it, size_t n) { writeJson(it, n == 0, out); });
       out << (selected.empty() ? "[]\n" : "\n]\n");

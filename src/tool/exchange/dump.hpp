@@ -13,7 +13,7 @@ namespace kvmr::tool {
 
 // kVcard: each card in its own version (4.0 for an item without a kept card); kVcard3 and
 // kVcard4: every card in that version.
-enum class DumpFormat { kText, kCsv, kJson, kVcard, kVcard3, kVcard4, kItems };
+enum class DumpFormat { kText, kCsv, kJson, kVcard, kVcard3, kVcard4, kItems, kMuttAliases };
 // Writes the selected items of the edition (every one unless `selection` narrows them) in
 // the order it asks; returns what could not be read, in words (the rest has been written).
 // Throws when the edition cannot be opened at all, or the selection names a keyword or a
