@@ -14,6 +14,7 @@
 #include "tool/commands/edit_command.hpp"
 #include "tool/commands/export_command.hpp"
 #include "tool/commands/import_command.hpp"
+#include "tool/commands/list_command.hpp"
 #include "tool/commands/merge_command.hpp"
 #include "tool/commands/print_command.hpp"
 #include "tool/commands/query_command.hpp"
@@ -52,6 +53,7 @@ const char* const kUsageText =
     "       kvmr-edition export [DIR] --vdir FOLDER [SELECTION] [--tables DIR] [--no-wait]\n"
     "       kvmr-edition merge SOURCE FILE... [--keyword WORD] [--delete-missing] [--no-wait]\n"
     "       kvmr-edition edit [DIR] [--date YYYY-MM-DD] [--retries N] [--no-wait]\n"
+    "       kvmr-edition list keywords|geo [DIR] [--tables DIR]\n"
     "\n"
     "  build  read an edition's source (items.txt) and write its database files\n"
     "         (KVMR.CDB, .RP, .KP, .NP), carried tables (tables.txt, pairs.bin,\n"
@@ -100,6 +102,8 @@ const char* const kUsageText =
     "         the edition is replaced only by a source that builds, and keeps its day\n"
     "         unless --date gives another; without a terminal the editor has one try\n"
     "         (--retries N: N more)\n"
+    "  list   the keywords (as KEYWORD mode lists them) or the geo codes (states,\n"
+    "         SCFs, countries) of the edition, one a line: what --keyword and --geo take\n"
     "\n"
     "  SELECTION: --keyword WORD  the items filed under WORD, as KEYWORD mode lists them\n"
     "             --geo CODE     the items of a state (MA), an SCF (010) or a country\n"
@@ -126,7 +130,7 @@ constexpr CommandWord kCommands[] = {
     {"build", buildCommand},   {"check", checkCommand},   {"dump", dumpCommand},
     {"edit", editCommand},     {"import", importCommand}, {"merge", mergeCommand},
     {"print", printCommand},   {"query", queryCommand},   {"site", siteCommand},
-    {"export", exportCommand},
+    {"export", exportCommand}, {"list", listCommand},
 };
 
 // The forms of the usage's first block that begin with `command` (with the lines that go on
@@ -168,7 +172,7 @@ std::string entriesOf(std::string_view block, Keep keep) {
       if (first.ends_with(':')) first.remove_suffix(1);
       taking = keep(first);
     }
-    if (taking) out += line;
+    if (taking && line != "\n") out += line;
     at = end;
   }
   return out;
