@@ -23,6 +23,7 @@ DEB_PACKAGES = build-essential cmake ninja-build pkg-config libncurses-dev libgt
   nlohmann-json3-dev faketime ncurses-term clang libclang-rt-14-dev libvterm-dev \
   valgrind libbenchmark-dev locales python3 strace libcsv-dev abook clang-format \
   libicu-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core poppler-utils mutt less sqlite3 \
+  dpkg-dev lintian bash-completion zsh \
   chromium chromium-driver python3-selenium nettle-dev radicale vdirsyncer khard
 # What `make run` needs: the compilers and the libraries of the browser and the tool, and the
 # terminfo entries of today's terminals; none of the packages only the tests or the bench use.
@@ -31,7 +32,7 @@ RUN_DEB_PACKAGES = build-essential cmake ninja-build pkg-config libncurses-dev n
   nettle-dev
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps run-deps build run test install sanitize bench fuzz format format-check clean
+.PHONY: all deps run-deps build run test install uninstall package sanitize bench fuzz format format-check clean
 
 all: build
 
@@ -63,10 +64,24 @@ run: run-deps
 test: deps build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# kvmr and kvmr-edition into $(DESTDIR)$(PREFIX)/bin, their manual pages into
-# $(DESTDIR)$(PREFIX)/share/man/man1.
+# kvmr and kvmr-edition, stripped, into $(DESTDIR)$(PREFIX)/bin, their manual pages into
+# share/man/man1, README.md and FORMAT.md into share/doc/kvmr, the bash and zsh completions
+# into share/bash-completion/completions and share/zsh/vendor-completions. `make uninstall`
+# (with the same DESTDIR) removes what the last `make install` put, as
+# $(BUILD)/install_manifest.txt lists it.
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+uninstall:
+	@[ -f $(BUILD)/install_manifest.txt ] || { echo "nothing installed from $(BUILD)"; exit 1; }
+	@while IFS= read -r f || [ -n "$$f" ]; do rm -fv -- "$(DESTDIR)$$f"; done < $(BUILD)/install_manifest.txt
+	@while IFS= read -r f || [ -n "$$f" ]; do dirname -- "$(DESTDIR)$$f"; done < $(BUILD)/install_manifest.txt | sort -u | \
+	  while IFS= read -r d; do case "$$d" in */doc/kvmr) rmdir -- "$$d" 2>/dev/null || true;; esac; done
+	@rm -f $(BUILD)/install_manifest.txt
+
+# A Debian package of the same, under /usr, in $(BUILD) (kvmr_VERSION_ARCH.deb).
+package: deps build
+	cd $(BUILD) && cpack -G DEB
 
 sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVMR_SANITIZE=ON $(CMAKE_FLAGS)

@@ -12,8 +12,16 @@ make -s -C "$src" install BUILD="$build" JOBS=1 DESTDIR="$dest" PREFIX=/opt/kvmr
 }
 rm -f "$dest.log"
 status=0
-for f in bin/kvmr bin/kvmr-edition share/man/man1/kvmr.1 share/man/man1/kvmr-edition.1; do
+for f in bin/kvmr bin/kvmr-edition share/man/man1/kvmr.1 share/man/man1/kvmr-edition.1 \
+  share/doc/kvmr/README.md share/doc/kvmr/FORMAT.md share/bash-completion/completions/kvmr \
+  share/bash-completion/completions/kvmr-edition share/zsh/vendor-completions/_kvmr \
+  share/zsh/vendor-completions/_kvmr-edition; do
   [ -f "$dest/opt/kvmr/$f" ] || { echo "not installed: $f"; status=1; }
+done
+for p in kvmr kvmr-edition; do
+  if readelf -S "$dest/opt/kvmr/bin/$p" | grep -q '\.debug_info'; then
+    echo "$p is installed unstripped"; status=1
+  fi
 done
 for p in kvmr kvmr-edition; do
   "$dest/opt/kvmr/bin/$p" --version | grep -q "^$p 1\." || { echo "$p --version failed"; status=1; }
@@ -38,4 +46,9 @@ for p in kvmr kvmr-edition; do
     echo "$p.1: two forms of the command share a SYNOPSIS line:"; echo "$synopsis"; exit 1
   fi
 done
-echo "installed and shown: kvmr, kvmr-edition and their manual pages"
+# make uninstall takes away every file make install put, and the folder of the documents.
+make -s -C "$src" uninstall BUILD="$build" DESTDIR="$dest" > /dev/null || { echo "make uninstall failed"; exit 1; }
+left="$(cd "$dest" && find . -type f ! -name warnings)"
+[ -z "$left" ] || { echo "left after make uninstall: $left"; exit 1; }
+[ ! -d "$dest/opt/kvmr/share/doc/kvmr" ] || { echo "make uninstall left share/doc/kvmr"; exit 1; }
+echo "installed and shown: kvmr, kvmr-edition and their manual pages; uninstalled"
