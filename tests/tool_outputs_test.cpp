@@ -138,5 +138,38 @@ TEST(ToolOutputs, PipesAndStandardInputByItsNameAreReadAsDashIs) {
   EXPECT_NE(said.find("cannot read /dev/zero: it is a device"), std::string::npos) << said;
 }
 
+TEST(ToolOutputs, AMessageQuotesAFewHundredBytesOfAValueAndSaysHowLongItWas) {
+  test::TempDir dir;
+  const std::string huge(5'000'000, 'x');
+  struct Case {
+    const char* what;
+    std::string property;  // a line of the card
+    const char* says;      // what the message says of it, after the value
+  } cases[] = {
+      {"a URL of another scheme", "URL:ftp://" + huge, " not kept: an item holds web addresses"},
+      {"an e-mail address that is none", "EMAIL:" + huge, " not kept: an item holds an address"},
+      {"a category with marks", "CATEGORIES:\xc3\xa9" + huge, " is stored as "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path card = dir.path() / "big.vcf";
+    test::writeFile(
+        card, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\n" + c.property + "\r\nEND:VCARD\r\n");
+    std::ostringstream out, err;
+    runTool({"import", card.string()}, out, err);
+    EXPECT_LT(err.str().size(), 4000U);
+    // The source's comments repeat the messages: as short (the card kept beside the item is
+    // the contact's data, not a message).
+    std::istringstream source(out.str());
+    for (std::string line; std::getline(source, line);)
+      if (line.rfind("# ", 0) == 0 && line.rfind("# card: ", 0) != 0)
+        EXPECT_LT(line.size(), 1000U) << line.substr(0, 200);
+    const size_t at = err.str().find(" bytes)");
+    ASSERT_NE(at, std::string::npos) << err.str().substr(0, 2000);
+    EXPECT_NE(err.str().find("...\" (5,000,0"), std::string::npos) << err.str().substr(0, 2000);
+    EXPECT_NE(err.str().find(c.says, at), std::string::npos) << err.str().substr(0, 2000);
+  }
+}
+
 }  // namespace
 }  // namespace kvmr::tool

@@ -19,6 +19,7 @@
 #include "tool/exchange/item_fields.hpp"
 #include "tool/exchange/postal_formats.hpp"
 #include "tool/exchange/text_fit.hpp"
+#include "tool/support/words.hpp"
 
 namespace kvmr::tool {
 
@@ -538,8 +539,8 @@ ContactFile readCsvContacts(std::string_view bytes) {
         const std::vector<std::string> values = splitAt(v, " ::: ");
         for (size_t k = 1; k < values.size(); ++k) {
           c.notKept.push_back(trimmed(headers[i]));
-          c.notes.push_back(trimmed(headers[i]) + " \"" + values[k] +
-                            "\" not kept: an item keeps the first");
+          c.notes.push_back(trimmed(headers[i]) + " " + quotedValue(values[k]) +
+                            " not kept: an item keeps the first");
         }
         return values.empty() ? v : values.front();
       };
@@ -647,7 +648,8 @@ ContactFile readCsvContacts(std::string_view bytes) {
         const std::string column = "column " + std::to_string(i + 1);
         c.notKept.push_back(column);
         c.notes.push_back(column + " has no header (the header row has " +
-                          std::to_string(columns.size()) + " columns): \"" + v + "\" not kept");
+                          std::to_string(columns.size()) + " columns): " + quotedValue(v) +
+                          " not kept");
       }
     c.structuredName = joinedWords({prefix, given, middle, family, suffix});
     c.nameParts = {family, given, middle, prefix, suffix};

@@ -17,6 +17,7 @@
 #include "tool/edition/reading_name.hpp"
 #include "tool/exchange/postal_formats.hpp"
 #include "tool/exchange/text_fit.hpp"
+#include "tool/support/words.hpp"
 
 namespace kvmr::tool {
 
@@ -127,7 +128,7 @@ class Fitter {
   std::string text(const std::string& utf8, const std::string& what) {
     bool changed = false;
     std::string s = storableText(utf8, changed);
-    if (changed) note(what + " \"" + utf8 + "\" is stored as \"" + s + "\"");
+    if (changed) note(what + " " + quotedValue(utf8) + " is stored as " + quotedValue(s));
     return s;
   }
 
@@ -135,7 +136,7 @@ class Fitter {
     if (s.size() <= width) return s;
     s.resize(width);
     while (!s.empty() && s.back() == ' ') s.pop_back();
-    note(what + " cut to " + std::to_string(width) + " characters: \"" + s + "\"");
+    note(what + " cut to " + std::to_string(width) + " characters: " + quotedValue(s));
     return s;
   }
 
@@ -226,8 +227,8 @@ void fitAddress(const Contact::Address& a, SourceItem& item, Fitter& f) {
   }
   if (country.size() <= 3) {
     addLocality("");
-    f.note("country \"" + country +
-           "\" is too short to file under (4 letters at least): kept "
+    f.note("country " + quotedValue(country) +
+           " is too short to file under (4 letters at least): kept "
            "as an address line, filed without a location");
     item.lines.push_back(country);
     return;
@@ -253,7 +254,7 @@ std::string keywordOf(const std::string& utf8, Fitter& f) {
   for (char& c : k)
     if (c == ' ' || c == '"') c = c == ' ' ? '-' : '\'';
   const std::string stored = k.substr(0, kMaxKeywordLength);  // as the cut below leaves it
-  if (changed) f.note("category \"" + utf8 + "\" is stored as \"" + stored + "\"");
+  if (changed) f.note("category " + quotedValue(utf8) + " is stored as " + quotedValue(stored));
   return f.cut(k, kMaxKeywordLength, "keyword");
 }
 
@@ -393,12 +394,12 @@ void keepOnceEach(SourceItem& item, Fitter& f, std::vector<std::string>& notKept
     const bool org = kind == LineKind::kOrganization;
     if (org ? organisation || value == item.name : held.count(kind) > 0) {
       notKept.push_back(propertyOf(line));
-      f.note("\"" + line + "\" not kept: it reads as a line of a kind the item holds once");
+      f.note(quotedValue(line) + " not kept: it reads as a line of a kind the item holds once");
       return "";
     }
     std::string stored = withLabel(value, onceWord(kind));
     if (stored != line)
-      f.note("\"" + line + "\" is stored as \"" + stored + "\", the line it reads as");
+      f.note(quotedValue(line) + " is stored as " + quotedValue(stored) + ", the line it reads as");
     if (org)
       organisation = true;
     else
@@ -413,7 +414,8 @@ void keepOnceEach(SourceItem& item, Fitter& f, std::vector<std::string>& notKept
       lines.push_back(std::move(line));
     } else if (std::string org = once(line, LineKind::kOrganization); !org.empty()) {
       if (!lines.empty())
-        f.note("address line \"" + line + "\" is stored as the organisation, after the name");
+        f.note("address line " + quotedValue(line) +
+               " is stored as the organisation, after the name");
       lines.insert(lines.begin(), std::move(org));
     }
   }
@@ -499,8 +501,8 @@ bool fitContact(const Contact& c, const std::vector<std::string>& fallback, Sour
   for (const auto& e : c.emails) {
     if (!isEmailAddress(e.address)) {
       notKept.push_back("EMAIL");
-      f.note("e-mail address \"" + e.address +
-             "\" not kept: an item holds an address of plain letters, digits and signs (but ',' "
+      f.note("e-mail address " + quotedValue(e.address) +
+             " not kept: an item holds an address of plain letters, digits and signs (but ',' "
              "and ';'), with one '@' and a '.' after it");
       continue;
     }
@@ -511,15 +513,17 @@ bool fitContact(const Contact& c, const std::vector<std::string>& fallback, Sour
     const std::string value = webValueOf(w.address, changed);
     if (otherScheme(w.address) || value.empty()) {
       notKept.push_back("URL");
-      f.note("URL \"" + w.address + "\" not kept: an item holds web addresses (http, https)");
+      f.note("URL " + quotedValue(w.address) +
+             " not kept: an item holds web addresses (http, https)");
       continue;
     }
     if (changed)
-      f.note("URL \"" + w.address + "\" kept with the characters an item cannot hold %-encoded");
+      f.note("URL " + quotedValue(w.address) +
+             " kept with the characters an item cannot hold %-encoded");
     std::string scheme = w.address.substr(0, 7);
     for (char& ch : scheme) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     if (scheme == "http://")
-      f.note("URL \"" + w.address + "\" kept without http://; the exports write https://");
+      f.note("URL " + quotedValue(w.address) + " kept without http://; the exports write https://");
     item.phones.push_back(
         withLabel(value, joinedWords({labelOf(w.type, f), std::string(kWebWord)})));
   }

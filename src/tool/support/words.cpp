@@ -21,6 +21,13 @@ std::string plural(long n, const std::string& one, const std::string& many) {
   return grouped(n) + " " + (n == 1 ? one : many.empty() ? one + "s" : many);
 }
 
+std::string quotedValue(std::string_view value) {
+  if (value.size() <= kQuotedBytes) return "\"" + std::string(value) + "\"";
+  // Cut before a whole character, as printable cuts, its "..." inside the quotes.
+  return "\"" + printable(value, kQuotedBytes) + "\" (" +
+         grouped(static_cast<long long>(value.size())) + " bytes)";
+}
+
 void say(std::ostream& stream, std::string_view text) {
   // One message, one line: a line feed in it came from outside (a folder's name) and is
   // shown as \x0a like any other control.

@@ -17,5 +17,9 @@ std::string plural(long n, const std::string& one, const std::string& many = "")
 // repeats (a path, an argument, a line of a source) reaches the terminal escaped, a line
 // feed too. `text` is one line; its line end is said here.
 void say(std::ostream& stream, std::string_view text);
+// A value from outside in a message, in double quotes: at most a few hundred bytes of it,
+// and then how long it was, so that a 5 MB property makes a message of one line.
+std::string quotedValue(std::string_view value);
+inline constexpr size_t kQuotedBytes = 200;
 
 }  // namespace kvmr::tool
