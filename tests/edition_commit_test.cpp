@@ -398,6 +398,34 @@ TEST(EditionCommit, TablesThatDoNotBelongToTheFilesAreRefusedByEveryReader) {
         fs::copy_file(sample / name, d / name, fs::copy_options::overwrite_existing);
     };
   };
+  // An edition of the same shape as the small one, every keyword another word: its tables
+  // fit the small one's files in every count, position and item number.
+  const fs::path twin = two.root.path() / "twin";
+  {
+    std::string source = test::kSmallSource, renamed;
+    for (size_t at = 0; at < source.size();) {
+      const size_t end = source.find('\n', at);
+      std::string line = source.substr(at, end - at);
+      if (line.rfind("keywords: ", 0) == 0) {
+        std::string words;
+        for (size_t w = 10; w < line.size();) {
+          const size_t blank = std::min(line.find(' ', w), line.size());
+          words += " " + line.substr(w, blank - w) + "Q";
+          w = blank + 1;
+        }
+        line = "keywords:" + words;
+      }
+      renamed += line + "\n";
+      at = end + 1;
+    }
+    writeFile(two.root.path() / "twin.txt", renamed);
+    std::ostringstream out, err;
+    EXPECT_EQ(runTool({"build", (two.root.path() / "twin.txt").string(), "--out", twin.string()},
+                      out, err),
+              0)
+        << err.str();
+    EXPECT_EQ(readFile(twin / "counts.txt"), counts);
+  }
   std::string randomPairs(396, '\0');
   for (size_t i = 0; i < randomPairs.size(); ++i)
     randomPairs[i] = static_cast<char>(i * 7919 % 251);
@@ -405,7 +433,8 @@ TEST(EditionCommit, TablesThatDoNotBelongToTheFilesAreRefusedByEveryReader) {
     std::string what;
     std::function<void(const fs::path&)> damage;
     std::string says;
-    bool withoutStamp;  // also refused when the edition carries no stamp
+    bool withoutStamp;      // also refused when the edition carries no stamp
+    bool withStamp = true;  // tried with the stamp too (which may tell it first, in its words)
   } cases[] = {
       {"a keyword count one short", withCounts(k - 1, g, n), "counts.txt counts", true},
       {"no name prefixes counted", withCounts(k, g, 0), "counts.txt counts", true},
@@ -415,6 +444,12 @@ TEST(EditionCommit, TablesThatDoNotBelongToTheFilesAreRefusedByEveryReader) {
        "(the geo row \".\") is not the last geo row", true},
       {"another edition's tables", takeFrom({"tables.txt", "pairs.bin", "counts.txt"}),
        "outside 1 to 10", true},
+      {"a twin edition's tables, every count and number alike",
+       [&](const fs::path& d) {
+         for (const char* name : {"tables.txt", "pairs.bin", "counts.txt"})
+           fs::copy_file(twin / name, d / name, fs::copy_options::overwrite_existing);
+       },
+       "the tables are another edition's", true, false},
       {"another edition's tables and stamp",
        takeFrom({"tables.txt", "pairs.bin", "counts.txt", "stamp.txt"}), "outside 1 to 10", false},
       {"another edition's stamp", takeFrom({"stamp.txt"}), "bytes long; the stamp says", false},
@@ -433,7 +468,7 @@ TEST(EditionCommit, TablesThatDoNotBelongToTheFilesAreRefusedByEveryReader) {
   };
   for (const auto& c : cases) {
     for (const bool stamped : {true, false}) {
-      if (!stamped && !c.withoutStamp) continue;
+      if ((!stamped && !c.withoutStamp) || (stamped && !c.withStamp)) continue;
       SCOPED_TRACE(c.what + (stamped ? "" : ", without a stamp"));
       TempDir copy;
       fs::copy(small, copy.path(),

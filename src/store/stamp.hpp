@@ -51,6 +51,11 @@ std::vector<std::string> stampProblems(const CarriedEdition& carried, const Data
 // every row in its form, as many as the counts say and nothing after them, the item
 // numbers, positions and keyword groups inside the files, the pair table exactly 396 bytes.
 std::vector<std::string> carriedTableProblems(const CarriedEdition& carried, const Store& store);
+// Whether, stamp or not, a few keyword and geo rows spread over the tables agree with the items
+// they name (a keyword's first item carries it, a location's has it as its location line),
+// which the tables of another edition of the same shape do not. Asked when the other checks
+// found nothing: it reads a few items through the carried pair table.
+std::vector<std::string> carriedRowProblems(const CarriedEdition& carried, Store& store);
 
 enum class CommitState {
   kNone,           // no writer is at work and none left its work unfinished
@@ -69,6 +74,6 @@ bool folderBeingWritten(const std::string& dir);
 // was cut off (75 at location 10), or when its carried tables do not fit it or its stamp
 // (5 at location 20).
 void requireWholeEdition(const std::string& dir);
-void requireCarriedTablesFit(const CarriedEdition& carried, const Store& store);
+void requireCarriedTablesFit(const CarriedEdition& carried, Store& store);
 
 }  // namespace kvmr

@@ -72,6 +72,7 @@ void openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEd
     e.misfits = carriedTableProblems(carried, e.store);
     for (auto& p : stampProblems(carried, e.store.files, StampDepth::kFull))
       e.misfits.push_back(std::move(p));
+    if (e.misfits.empty()) e.misfits = carriedRowProblems(carried, e.store);
     readCards(dir, *carried.folder, e);
     // A build that put a new edition in place after the tables were read gave them files of
     // another edition: that is said, not called damage.
