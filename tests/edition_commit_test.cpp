@@ -453,6 +453,13 @@ TEST(EditionCommit, TablesThatDoNotBelongToTheFilesAreRefusedByEveryReader) {
       {"another edition's tables and stamp",
        takeFrom({"tables.txt", "pairs.bin", "counts.txt", "stamp.txt"}), "outside 1 to 10", false},
       {"another edition's stamp", takeFrom({"stamp.txt"}), "bytes long; the stamp says", false},
+      // The day is stamped with the files: taken away or set by hand, it is told.
+      // (Without its day the edition is the first edition's, whose age notices the browser
+      // shows before it opens the files: check and dump tell it here.)
+      {"date.txt taken away", [](const fs::path& d) { fs::remove(d / "date.txt"); }, "", false},
+      {"date.txt set to another day",
+       [](const fs::path& d) { writeFile(d / "date.txt", "2028-02-02\n"); },
+       "date.txt is not the file the stamp names", false},
       {"a random pair table", [&](const fs::path& d) { writeFile(d / "pairs.bin", randomPairs); },
        "pairs.bin is not the file the stamp names", false},
       {"a pair table of 4 MiB",

@@ -286,13 +286,16 @@ std::vector<std::string> stampProblems(const CarriedEdition& carried, const Data
       {"tables.txt", -1, static_cast<long long>(folder->tables.size()), &folder->tables, true},
       {"pairs.bin", -1, static_cast<long long>(folder->pairs.size()), &folder->pairs, true},
       {"counts.txt", -1, static_cast<long long>(folder->counts.size()), &folder->counts, true},
+      {"date.txt", -1, static_cast<long long>(folder->date.size()), &folder->date, folder->hasDate},
   };
   for (const Actual& a : actual) {
     const StampLine* line = nullptr;
     for (const auto& l : lines)
       if (l.name == a.name) line = &l;
     if (!line) {
-      if (a.there) problems.push_back(std::string(a.name) + " is not in the edition's stamp");
+      // Stamps made before the day was stamped name no date.txt: the day is then unchecked.
+      if (a.there && a.name != std::string_view("date.txt"))
+        problems.push_back(std::string(a.name) + " is not in the edition's stamp");
       continue;
     }
     if (!a.there) {
@@ -315,7 +318,6 @@ std::vector<std::string> stampProblems(const CarriedEdition& carried, const Data
     bool known = false;
     for (const Actual& a : actual) known = known || l.name == a.name;
     for (const char* name : kToolOnlyFiles) known = known || l.name == name;
-    // The day it was made is not stamped: a date set by hand is no file of another edition.
     if (!known)
       problems.push_back("the stamp names " + l.name + ", which is no file of an edition");
   }

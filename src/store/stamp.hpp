@@ -1,7 +1,7 @@
 #pragma once
 // An edition is several files made together. Its stamp (stamp.txt) names the four database
-// files and the three carried tables with their sizes and SHA-256 digests (not date.txt:
-// a day set by hand belongs to any edition), so a reader can tell the files of one build from a
+// files, the three carried tables and the day it was made (date.txt) with their sizes and
+// SHA-256 digests, so a reader can tell the files of one build from a
 // mix; its writer leaves a commit record while it puts them in place, so a reader can tell an
 // edition being replaced, or one whose replacement was cut off, from a whole one. The checks
 // a reader makes of the carried tables before it trusts them are here too.

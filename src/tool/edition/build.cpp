@@ -544,8 +544,7 @@ void writeEdition(const BuiltEdition& e, const std::string& dir,
   // for one edition's.
   std::vector<std::pair<std::string, std::string_view>> stamped;
   for (const OutputFile& f : files)
-    if (!f.absent && f.name != kStampFile && f.name != "date.txt")
-      stamped.emplace_back(f.name, f.bytes);
+    if (!f.absent && f.name != kStampFile) stamped.emplace_back(f.name, f.bytes);
   const std::string stamp = writeStamp(stamped);
   files.back().bytes = stamp;
   writeOutputFolder(dir, files, inputs, options);
