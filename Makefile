@@ -7,7 +7,7 @@ BENCH_SHORT_BUILD ?= build-bench-short
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
-FUZZ_TARGETS = fuzz_edition fuzz_tables fuzz_expand fuzz_source fuzz_vcard fuzz_csv fuzz_merge
+FUZZ_TARGETS = fuzz_edition fuzz_tables fuzz_expand fuzz_source fuzz_vcard fuzz_csv fuzz_merge fuzz_input
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # make install PREFIX=... DESTDIR=..., as make users expect.

@@ -38,5 +38,8 @@ int fuzzVcard(const std::uint8_t* data, std::size_t size);
 int fuzzCsv(const std::uint8_t* data, std::size_t size);
 // A source, a zero byte and an address book: the book merged into the source.
 int fuzzMerge(const std::uint8_t* data, std::size_t size);
+// The terminal's bytes through the key decoder, whole and in pieces, and through the input
+// that reads them as the browser does: keys, escape sequences, mouse reports, pastes.
+int fuzzInput(const std::uint8_t* data, std::size_t size);
 
 }  // namespace kvmr::fuzz

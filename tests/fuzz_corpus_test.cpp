@@ -30,7 +30,7 @@ const Target kTargets[] = {
     {"fuzz_edition", fuzz::fuzzEdition}, {"fuzz_tables", fuzz::fuzzTables},
     {"fuzz_expand", fuzz::fuzzExpand},   {"fuzz_source", fuzz::fuzzSource},
     {"fuzz_vcard", fuzz::fuzzVcard},     {"fuzz_csv", fuzz::fuzzCsv},
-    {"fuzz_merge", fuzz::fuzzMerge},
+    {"fuzz_merge", fuzz::fuzzMerge},     {"fuzz_input", fuzz::fuzzInput},
 };
 
 fs::path corpusDir(const char* target) {
