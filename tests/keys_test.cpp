@@ -169,6 +169,13 @@ const std::vector<Case>& everyTerminal() {
       {"\x1b[M#!!", {mouseKey({3, 1, 1, false})}},
       {"\x1b[<0;12Mx", {"x"}},  // a report short of a number is no report
       {"\x1b[<0;0;0M", {}},
+      // A report broken by a byte that belongs in no sequence ends there: what follows is
+      // read as what it is, never swallowed up to some final byte further on.
+      {"\x1b[<64;\x03"
+       "ab~",
+       {"a", "b", "~"}},
+      {"\x1b[<0;1\x1bOPx", {keys::F(1), "x"}},
+      {"\x1b[<0;1\rq", {keys::kEnter, "q"}},
       {"\x1b[1;5A"
        "b",
        {"b"}},

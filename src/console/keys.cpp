@@ -218,9 +218,15 @@ size_t KeyDecoder::decodeMouse(std::string_view bytes, bool atEnd,
   }
   if (i == bytes.size()) return atEnd ? i : 0;
   if ((bytes[i] != 'M' && bytes[i] != 'm') || n != 2) {
-    // Not a report after all: used up as an unknown sequence is.
-    while (i < bytes.size() && !isFinal(static_cast<unsigned char>(bytes[i]))) ++i;
-    return i < bytes.size() ? i + 1 : i;
+    // Not a report after all: used up as an unknown sequence is, up to its final byte. A byte
+    // that belongs in no sequence (a character, a control, another Esc) ends it and is read
+    // as what it is, so that no key after a broken report is lost, however the bytes came.
+    while (i < bytes.size() &&
+           (isParameter(static_cast<unsigned char>(bytes[i])) ||
+            (isIntermediate(static_cast<unsigned char>(bytes[i])) && bytes[i] != '$')))
+      ++i;
+    if (i == bytes.size()) return atEnd ? i : 0;
+    return isFinal(static_cast<unsigned char>(bytes[i])) ? i + 1 : i;
   }
   report = {numbers[0], numbers[1], numbers[2], bytes[i] == 'M'};
   if (report.column > 0 && report.row > 0) out.push_back(mouseKey(report));
