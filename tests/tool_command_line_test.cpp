@@ -90,6 +90,56 @@ TEST(ToolCommandLine, DoubleDashEndsTheOptions) {
   }
 }
 
+// The lines of a text that do not begin with any of `expected`.
+std::vector<std::string> otherLines(const std::string& text,
+                                    const std::vector<std::string>& expected) {
+  std::vector<std::string> other;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end - at);
+    bool known = false;
+    for (const auto& e : expected) known = known || line.rfind(e, 0) == 0;
+    if (!known) other.push_back(line);
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return other;
+}
+
+TEST(ToolCommandLine, QuietTellsOnlyErrorsAndTheClosingCount) {
+  test::TempDir dir;
+  // A card with a note on it (a long name cut) and a property not kept.
+  test::writeFile(dir.path() / "book.vcf",
+                  "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bartholomew Fitzwilliam Montgomery-Smythe of "
+                  "Old Sarum\r\nEMAIL:b@x.example\r\nBDAY:1970-01-01\r\nEND:VCARD\r\n");
+  const std::string book = (dir.path() / "book.vcf").string();
+  const std::string source = (dir.path() / "mine.txt").string();
+  const test::ToolRun loud = tool({"import", book, "--out", source});
+  ASSERT_EQ(loud.status, 0) << loud.err;
+  EXPECT_FALSE(otherLines(loud.err, {"imported ", "in their cards"}).empty()) << loud.err;
+  const test::ToolRun quiet = tool({"import", book, "--out", source, "--force", "--quiet"});
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(otherLines(quiet.err,
+                       {"imported 1 of 1 contacts", "in their cards, not in the items: 1 BDAY"}),
+            std::vector<std::string>{})
+      << quiet.err;
+  // merge: each book's count and the closing one.
+  test::writeFile(
+      dir.path() / "more.vcf",
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nEMAIL:ann@x.example\r\nEND:VCARD\r\n");
+  const test::ToolRun merged =
+      tool({"merge", source, (dir.path() / "more.vcf").string(), "--quiet"});
+  EXPECT_EQ(merged.status, 0) << merged.err;
+  EXPECT_EQ(otherLines(merged.err, {"from ", "merged into "}), std::vector<std::string>{})
+      << merged.err;
+  EXPECT_TRUE(holds(merged.err, "1 contact added")) << merged.err;
+  // An error is told all the same, with what made it.
+  test::writeFile(dir.path() / "notes.txt", "milk\n");
+  const test::ToolRun wrong = tool({"import", (dir.path() / "notes.txt").string(), "--quiet"});
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_TRUE(holds(wrong.err, "no format this program reads")) << wrong.err;
+}
+
 // The variables that name the default edition, set for one test and put back after it.
 class DefaultEditionTest : public ::testing::Test {
  protected:

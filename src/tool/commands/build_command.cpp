@@ -30,7 +30,7 @@ std::string today() {
 }  // namespace
 
 int buildCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const Arguments a = parseArguments(args, 1, {"--out", "--date"}, {"--no-wait"});
+  const Arguments a = parseArguments(args, 1, {"--out", "--date"}, {"--no-wait", "--quiet"});
   if (a.positional.size() != 1) throw UsageError("build takes one SOURCE");
 
   const std::string madeOn = a.option("--date") ? *a.option("--date") : today();
@@ -50,7 +50,9 @@ int buildCommand(const std::vector<std::string>& args, std::ostream& out, std::o
   BuiltEdition edition;
   if (problems.empty()) edition = buildEdition(source.items, problems);
   edition.date = madeOn + "\n";
-  for (const auto& n : edition.notes) say(err, sourcePath + ": " + n);
+  // --quiet: only errors and the closing count.
+  if (!a.flag("--quiet"))
+    for (const auto& n : edition.notes) say(err, sourcePath + ": " + n);
   if (!problems.empty()) {
     std::stable_sort(problems.begin(), problems.end(),
                      [](const Problem& x, const Problem& y) { return x.line < y.line; });

@@ -26,7 +26,7 @@ namespace kvmr::tool {
 namespace {
 
 int importBook(const std::string& path, const std::string* outPath, const std::string* keyword,
-               bool force, std::ostream& out, std::ostream& err) {
+               bool force, bool quiet, std::ostream& out, std::ostream& err) {
   std::string outDir, outName;
   if (outPath && *outPath == "-")
     outPath = nullptr;  // standard output, as "-" reads standard input
@@ -51,14 +51,19 @@ int importBook(const std::string& path, const std::string* outPath, const std::s
   const std::string& from = book.name;
   // What the import made of the contacts, told once it is known whether it is written: an
   // import refused says so first, not after a line for every contact it would have changed.
-  std::vector<std::string> told = book.notes;
+  // --quiet: only errors and the closing count.
+  std::vector<std::string> told = quiet ? std::vector<std::string>{} : book.notes;
   const Imported imported = fitContacts(book.contacts, keyword ? *keyword : "");
-  for (const auto& n : imported.notes)
-    told.push_back(book.place(n.line) + ": " + (n.name.empty() ? "" : n.name + ": ") + n.message);
+  if (!quiet)
+    for (const auto& n : imported.notes)
+      told.push_back(book.place(n.line) + ": " + (n.name.empty() ? "" : n.name + ": ") + n.message);
   const auto tell = [&] {
     for (const auto& line : told) say(err, line);
   };
   if (imported.items.empty()) {
+    // What was wrong with the book is why nothing came of it: said even when quiet.
+    if (quiet)
+      for (const auto& n : book.notes) say(err, n);
     tell();
     say(err, "kvmr-edition: no contacts to import in " + from + "; nothing written");
     return 1;
@@ -92,7 +97,7 @@ int importBook(const std::string& path, const std::string* outPath, const std::s
   std::vector<std::string> built;
   if (problems.empty())
     for (const auto& n : buildEdition(reread.items, problems).notes)
-      built.push_back(from + ": when built: " + n);
+      if (!quiet) built.push_back(from + ": when built: " + n);
   if (!problems.empty()) {
     const std::string refused =
         "kvmr-edition: the contacts of " + from + " do not fit one edition; nothing written";
@@ -131,13 +136,13 @@ int importBook(const std::string& path, const std::string* outPath, const std::s
 }  // namespace
 
 int importCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const Arguments a = parseArguments(args, 1, {"--out", "--keyword"}, {"--force"});
+  const Arguments a = parseArguments(args, 1, {"--out", "--keyword"}, {"--force", "--quiet"});
   if (a.positional.size() != 1) throw UsageError("import takes one FILE, DIR or -");
   bool changed = false;
   if (const std::string* k = a.option("--keyword"); k && storableText(*k, changed).empty())
     throw UsageError("--keyword needs a word");
   return importBook(a.positional[0], a.option("--out"), a.option("--keyword"), a.flag("--force"),
-                    out, err);
+                    a.flag("--quiet"), out, err);
 }
 
 }  // namespace kvmr::tool

@@ -60,7 +60,8 @@ void refuseLinkedSource(const std::string& path) {
 }  // namespace
 
 int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
-  const Arguments a = parseArguments(args, 1, {"--keyword"}, {"--no-wait", "--delete-missing"});
+  const Arguments a =
+      parseArguments(args, 1, {"--keyword"}, {"--no-wait", "--delete-missing", "--quiet"});
   if (a.positional.size() < 2) throw UsageError("merge takes a SOURCE and at least one FILE");
   // What left an address book is told only of one book: an item gone from one may be in
   // another.
@@ -102,9 +103,16 @@ int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   // What the merge did, told once it is known that the result will be written: a merge
   // refused says so first, not after thousands of lines of contacts added.
   std::vector<std::string> told;
+  // --quiet: only errors and the closing counts, each book's and the merge's.
+  const bool quiet = a.flag("--quiet");
+  const auto note = [&](std::string line) {
+    if (!quiet) told.push_back(std::move(line));
+  };
   for (const std::string& file : files) {
     ContactBook book = readContactBook(file, STDIN_FILENO);
-    for (const auto& n : book.notes) say(err, n);
+    // A book that gives nothing is told with what was wrong with it, even when quiet.
+    if (!quiet || book.contacts.empty())
+      for (const auto& n : book.notes) say(err, n);
     // A book that gives nothing is a book that could not be read (garbage, a quote never
     // closed, no header known), never "nothing to change"; told before any book is merged.
     if (book.contacts.empty())
@@ -116,27 +124,26 @@ int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   for (const ContactBook& book : books) {
     Merged m = mergeContacts(text, book, keyword ? *keyword : "", a.flag("--delete-missing"));
     for (const auto& n : m.notes)
-      told.push_back(book.place(n.line) + ": " + (n.name.empty() ? "" : n.name + ": ") + n.message);
+      note(book.place(n.line) + ": " + (n.name.empty() ? "" : n.name + ": ") + n.message);
     long added = 0, updated = 0, upToDate = 0;
     for (const auto& c : m.contacts) {
       const std::string where = book.place(c.line) + ": " + c.name + ": ";
       if (c.kind == MergedContact::kAdded) {
         ++added;
-        told.push_back(where + "added");
+        note(where + "added");
       } else if (c.kind == MergedContact::kUpdated) {
         ++updated;
-        told.push_back(where + "updated (" + c.what + ")");
+        note(where + "updated (" + c.what + ")");
       } else {
         ++upToDate;
       }
     }
     if (oneBook)
       for (const auto& gone : m.missing)
-        told.push_back(sourcePath + ":" + std::to_string(gone.line) + ": " + gone.name +
-                       ": not in " + book.name +
-                       (a.flag("--delete-missing")
-                            ? " any more: removed"
-                            : " any more: kept (--delete-missing removes it)"));
+        note(sourcePath + ":" + std::to_string(gone.line) + ": " + gone.name + ": not in " +
+             book.name +
+             (a.flag("--delete-missing") ? " any more: removed"
+                                         : " any more: kept (--delete-missing removes it)"));
     told.push_back("from " + book.name + ": " + plural(added, "contact") + " added, " +
                    plural(updated, "item") + " updated, " + grouped(upToDate) +
                    " already up to date; " + plural(m.itemsLeft, "item") + " untouched" +
@@ -162,7 +169,7 @@ int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   std::vector<std::string> built;
   if (problems.empty())
     for (const auto& n : buildEdition(merged.items, problems).notes)
-      built.push_back(sourcePath + ": when built: " + n);
+      if (!quiet) built.push_back(sourcePath + ": when built: " + n);
   if (!problems.empty()) {
     const std::string refused =
         "kvmr-edition: the merged " + sourcePath + " would not build; nothing written";
