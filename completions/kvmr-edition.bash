@@ -4,14 +4,15 @@
 # read from the program's own help, so they never fall behind it; keywords and geo codes
 # from the edition the command line names (or the default one) with `kvmr-edition list`.
 
-# The program's help for a command ("" for the whole usage), its lines joined into one.
+# The program's help for a command ("" for the whole usage), its lines joined into one,
+# without the line whose --out=DIR shows the '=' form of any option.
 _kvmr_edition_help() {
     local prog=$1 command=$2
     if [[ -n $command ]]; then
         "$prog" "$command" --help 2>/dev/null
     else
         "$prog" --help 2>/dev/null
-    fi | tr -s ' \n' '  ' | sed 's/| /|/g'
+    fi | grep -v "may also follow it after" | tr -s ' \n' '  ' | sed 's/| /|/g'
 }
 
 # The edition the words name: the first word after the command that is a folder holding an
@@ -37,7 +38,7 @@ _kvmr_edition() {
 
     if ((cword == 1)); then
         local commands
-        commands=$(_kvmr_edition_help "$prog" | grep -o 'kvmr-edition [a-z]*' | cut -d' ' -f2 |
+        commands=$(_kvmr_edition_help "$prog" | grep -o 'kvmr-edition [a-z][a-z]*' | cut -d' ' -f2 |
             sort -u)
         COMPREPLY=($(compgen -W "$commands"$'\nhelp\n--help\n--version' -- "$cur"))
         return
@@ -45,7 +46,7 @@ _kvmr_edition() {
     local command=${words[1]} help
     if [[ $command == help ]]; then
         COMPREPLY=($(compgen -W "$(_kvmr_edition_help "$prog" |
-            grep -o 'kvmr-edition [a-z]*' | cut -d' ' -f2 | sort -u)" -- "$cur"))
+            grep -o 'kvmr-edition [a-z][a-z]*' | cut -d' ' -f2 | sort -u)" -- "$cur"))
         return
     fi
     help=$(_kvmr_edition_help "$prog" "$command")
@@ -90,8 +91,15 @@ _kvmr_edition() {
     esac
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "$(grep -o -- '--[a-z][a-z0-9-]*' <<< "$help" | sort -u)"$'\n--help' \
-            -- "$cur"))
+        # The options the command's forms name, and the selection's where they name it.
+        local forms options
+        forms=$("$prog" "$command" --help 2> /dev/null | sed '/^$/q')
+        options=$(grep -o -- '--[a-z][a-z0-9-]*' <<< "$forms")
+        if grep -q SELECTION <<< "$forms"; then
+            options+=$'\n'$(grep -o 'SELECTION: .* Different options' <<< "$help" |
+                grep -o -- '--[a-z][a-z0-9-]*')
+        fi
+        COMPREPLY=($(compgen -W "$(sort -u <<< "$options")"$'\n--help' -- "$cur"))
         return
     fi
     if [[ $command == list ]] && ((cword == 2)); then

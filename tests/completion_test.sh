@@ -45,7 +45,8 @@ check() {
 sample="$src/editions/sample"
 check kvmr-edition "" -- build check dump import list query help --version
 check -x kvmr-edition du -- dump
-check kvmr-edition dump --f -- --format --find
+check -x kvmr-edition dump --f -- --format --find
+check -x kvmr-edition dump --o -- --order
 check kvmr-edition dump "$sample" --format "" -- text csv json vcard3 items mutt-aliases
 check -x kvmr-edition query --format a -- addresses
 check kvmr-edition print --labels "" -- letter-30 a4-21 a4-24-edge
