@@ -74,6 +74,31 @@ TEST(Selection, KindsCombineAsAndRepeatsAsOr) {
   }
 }
 
+// A find goes through the texts a run of items at a time; an item that cannot be read is
+// told by its number, and the items after it are still looked through.
+TEST(Selection, AFindTellsAnItemThatCannotBeReadAndGoesOn) {
+  test::TempDir dir;
+  const std::string pairs = test::defaultPairs();
+  test::CarriedTables t{{"\"DB\",1,0"}, {"\"MA\",1"}, {"\"J\",1"}, pairs};
+  test::EditionFiles files =
+      test::makeEdition({"SMITH ONE*1 MAIN ST:DB", "JONES*2 OAK ST:DB", "SMITH TWO*3 ELM ST:DB"});
+  // Item 2 ends before it begins; item 3 begins inside item 1's text.
+  files.rp = test::le32({1, 23, 20});
+  files.writeTo(dir.path());
+  const std::string block = t.block();
+  const CarriedEdition carried{block, pairs, 1, 1, 1};
+  OpenedEdition e;
+  std::vector<std::string> problems;
+  openEdition(dir.str(), carried, e, problems, Misfits::kReported);
+  Selection s;
+  s.finds = {"smith"};
+  problems.clear();
+  const std::vector<int> items = selectItems(e, s, problems);
+  EXPECT_EQ(items, std::vector<int>({1, 3}));
+  ASSERT_EQ(problems.size(), 1U) << testing::PrintToString(problems);
+  EXPECT_EQ(problems[0].rfind("item 2: ", 0), 0U) << problems[0];
+}
+
 TEST(Selection, WrongWordsAndUnknownNamesAreRefusedWithTheNearestOnes) {
   ASSERT_EQ(small().problems, "");
   struct Case {

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "store/errors.hpp"
+#include "store/item_search.hpp"
 #include "store/reader.hpp"
 #include "text/cp437.hpp"
 #include "text/fold.hpp"
@@ -223,7 +224,32 @@ std::vector<int> selectItems(OpenedEdition& e, const Selection& s,
     for (const auto& typed : s.finds) texts.push_back(typedText("--find", typed, Spelling::kPlain));
     const std::string holding =
         s.holding.empty() ? "" : typedText("TEXT", s.holding, Spelling::kPlain);
-    for (int item = 1; item <= n; ++item) {
+    // Through the items' texts a run at a time, as the browser's find goes: each text's
+    // items marked. An item that cannot be read stops that; the item by item way below
+    // then tells which.
+    Chosen anyText(chosen.size(), texts.empty() ? 1 : 0), withHolding(chosen.size(), 0);
+    const auto mark = [&](const std::string& text, Chosen& hits) {
+      try {
+        for (int from = 1; from <= n;) {
+          const int hit = findInItems(e.store, from, n, text, findCaseFolding());
+          if (hit == 0) break;
+          hits[static_cast<size_t>(hit)] = 1;
+          from = hit + 1;
+        }
+        return true;
+      } catch (const RuntimeError&) {
+        return false;
+      }
+    };
+    bool whole = std::all_of(texts.begin(), texts.end(),
+                             [&](const std::string& text) { return mark(text, anyText); });
+    if (whole && !holding.empty()) whole = mark(holding, withHolding);
+    for (int item = 1; whole && item <= n; ++item) {
+      auto& in = chosen[static_cast<size_t>(item)];
+      in = in && anyText[static_cast<size_t>(item)] &&
+           (holding.empty() || withHolding[static_cast<size_t>(item)]);
+    }
+    for (int item = 1; !whole && item <= n; ++item) {
       auto& in = chosen[static_cast<size_t>(item)];
       if (!in) continue;
       std::string folded;
