@@ -70,6 +70,7 @@ DOWN = "\x1bOB"  # in the application cursor mode that curses programs turn on
 READY = "Database profile"  # the main menu's legend: the first complete main screen
 LESS = "/usr/bin/less"
 SQLITE = "/usr/bin/sqlite3"
+GNU_TIME = "/usr/bin/time"
 LESS_NOT_FOUND = "Pattern not found"
 # How many times sqlite3 scans the table in one statement, so that its timer (milliseconds,
 # three decimals) has something to count on the small edition; the time is per scan.
@@ -736,6 +737,95 @@ def build_against_cat(build, items):
     }
 
 
+TOOL_SIZES = (1000, 4000, 16000, 32000)
+TOOL_ROUNDS = 3
+TOOL_COMMANDS = ("import", "build", "dump", "dump --find", "query", "merge", "print")
+LINEAR_SLACK = 1.25  # a doubling of the contacts may cost this much more than twice
+
+
+def spawn_measured(cmd):
+    """Wall seconds and peak resident KiB of one run. The peak is GNU time's (wait4's
+    ru_maxrss of its child): a child spawned from this process would count the memory it
+    shared with it before its exec."""
+    with tempfile.NamedTemporaryFile(prefix="kvmr-time-", mode="r") as said:
+        actions = [(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
+                   (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)]
+        timed = [GNU_TIME, "-f", "%M", "-o", said.name] + cmd
+        start = time.monotonic()
+        pid = os.posix_spawnp(timed[0], timed, os.environ, file_actions=actions)
+        _, status, _ = os.wait4(pid, 0)
+        wall = time.monotonic() - start
+        text = said.read()
+    kib = re.findall(r"^(\d+)$", text, re.M)
+    return wall, int(kib[-1]) if kib else -1, os.waitstatus_to_exitcode(status)
+
+
+def tool_books(build, max_edition, out_dir):
+    """vCard books of TOOL_SIZES contacts: the first cards of the maximum edition's export."""
+    os.makedirs(out_dir, exist_ok=True)
+    whole = os.path.join(out_dir, "all.vcf")
+    tool = os.path.join(build, "kvmr-edition")
+    if newer(whole, os.path.join(max_edition, "KVMR.CDB"), tool):
+        with open(whole, "wb") as f:
+            run([tool, "dump", max_edition, "--format", "vcard"], stdout=f)
+    text = open(whole, "rb").read()
+    cards = text.split(b"BEGIN:VCARD")[1:]
+    books = {}
+    for n in TOOL_SIZES:
+        path = os.path.join(out_dir, "%d.vcf" % n)
+        if newer(path, whole):
+            with open(path, "wb") as f:
+                f.write(b"".join(b"BEGIN:VCARD" + c for c in cards[:n]))
+        books[n] = path
+    return books
+
+
+def tool_figures(build, max_edition, out_dir):
+    """Each tool command at each size, beside abook's --convert of the same book, in rounds:
+    in each round and size abook first, then the commands in turn; wall seconds and peak
+    memory, medians over the rounds, and each ratio the median of the rounds' ratios."""
+    tool = os.path.join(build, "kvmr-edition")
+    books = tool_books(build, max_edition, out_dir)
+    got = {n: {c: [] for c in ("abook",) + TOOL_COMMANDS} for n in TOOL_SIZES}
+    log("$ the edition tool at %s contacts, %d rounds, beside abook --convert" % (
+        ", ".join(map(str, TOOL_SIZES)), TOOL_ROUNDS))
+    for r in range(TOOL_ROUNDS):
+        for n in TOOL_SIZES:
+            with tempfile.TemporaryDirectory(prefix="kvmr-tool-") as tmp:
+                book = books[n]
+                source = os.path.join(tmp, "items.txt")
+                edition = os.path.join(tmp, "edition")
+                merged = os.path.join(tmp, "merged.txt")
+                commands = {
+                    "abook": ["/usr/bin/abook", "--convert", "--informat", "vcard", "--infile",
+                              book, "--outformat", "abook", "--outfile",
+                              os.path.join(tmp, "abook")],
+                    "import": [tool, "import", book, "--out", source],
+                    "build": [tool, "build", source, "--out", edition],
+                    "dump": [tool, "dump", edition, "--format", "text"],
+                    "dump --find": [tool, "dump", edition, "--find", TEXT_FIND_TEXT],
+                    "query": [tool, "query", edition, TEXT_FIND_TEXT],
+                    "merge": [tool, "merge", merged, book],
+                    "print": [tool, "print", edition, "--directory", "--out",
+                              os.path.join(tmp, "directory.pdf")],
+                }
+                for name in ("abook",) + TOOL_COMMANDS:
+                    if name == "merge":
+                        shutil.copyfile(source, merged)
+                    wall, kib, status = spawn_measured(commands[name])
+                    # A find of a text no item holds ends in status 1, as grep's does.
+                    wanted = (0, 1) if name in ("dump --find", "query") else (0,)
+                    if status not in wanted:
+                        sys.exit("run_bench: %s ended with status %d" % (
+                            " ".join(commands[name]), status))
+                    got[n][name].append({"seconds": wall, "kib": kib})
+        log("  tool round %d of %d done" % (r + 1, TOOL_ROUNDS))
+    shown = {name: " ".join(rel(c) if c.startswith(ROOT) else c for c in cmd)
+             .replace(books[TOOL_SIZES[-1]], "BOOK").replace(tmp, "TMP")
+             for name, cmd in commands.items()}
+    return {"runs": got, "commands": shown}
+
+
 # --- Figures ------------------------------------------------------------------------------
 
 
@@ -1099,6 +1189,8 @@ def report(m, editions, terms, cg, build, max_build, short_build, feel):
             "Reads, NAME find: every name the search compares is read whole (one `.NP`, one or"
             " two `.RP` records and its stored text), and the item found is read again to be"
             " shown; a find costs its probes, not one item.")
+    if feel.get("tool"):
+        report_tool(lines, feel["tool"], feel["finds"])
     if notes:
         add("### Goals missed, and why")
         add("")
@@ -1202,6 +1294,62 @@ def report_reads(lines, f, finds, find_there, feel):
     add("- The text of the find is now \"%s\", plain letters that an item could hold but none"
         " does (before: \"zebra~\", whose `~` no item can hold at all, so that a find could"
         " have answered without looking)." % TEXT_FIND_TEXT)
+    add("")
+
+
+def report_tool(lines, t, finds):
+    add = lines.append
+    runs = t["runs"]
+    add("### The edition tool at 1,000 to 32,000 contacts")
+    add("")
+    add("vCard books of the first 1,000, 4,000, 16,000 and 32,000 cards of the maximum"
+        " edition's `kvmr-edition dump --format vcard`; in each of %d rounds and each size,"
+        " abook's `--convert` of the book into its own format first, then each command in turn:"
+        " the book imported, the source built, the edition dumped as text and with `--find %s`"
+        " (no item holds it), the same text queried, the book merged again into a copy of the"
+        " source (every contact up to date), and the directory printed. Wall seconds and the"
+        " peak resident memory (wait4's ru_maxrss), each the median of the rounds with the"
+        " least and the largest in brackets; */ abook* is the median of the rounds' ratios to"
+        " abook's convert of the same book in the same round. A command grows linearly when"
+        " each doubling of the contacts costs it at most %.2f times twice as much (4,000 to"
+        " 16,000: four times)." % (TOOL_ROUNDS, TEXT_FIND_TEXT, LINEAR_SLACK))
+    add("")
+    add("Commands: %s." % "; ".join("`%s`" % t["commands"][c] for c in ("abook",) + TOOL_COMMANDS))
+    add("")
+    add("| Command | " + " | ".join("%s contacts" % fmt(n) for n in TOOL_SIZES)
+        + " | / abook at 32,000 | Peak memory at 32,000 (MiB) | Grows linearly |")
+    add("|---|" + "---:|" * len(TOOL_SIZES) + "---:|---:|---|")
+    for name in ("abook",) + TOOL_COMMANDS:
+        cells = []
+        med = {}
+        for n in TOOL_SIZES:
+            secs = [r["seconds"] for r in runs[n][name]]
+            med[n] = statistics.median(secs)
+            cells.append("%.3f (%.3f to %.3f)" % (med[n], min(secs), max(secs)))
+        big = TOOL_SIZES[-1]
+        ratios = [a["seconds"] / b["seconds"] for a, b in zip(runs[big][name], runs[big]["abook"])]
+        kib = statistics.median(r["kib"] for r in runs[big][name])
+        steps = [(med[b] / med[a]) / (b / a) for a, b in zip(TOOL_SIZES[1:], TOOL_SIZES[2:])]
+        linear = all(x <= LINEAR_SLACK for x in steps)
+        add("| %s | %s | %s | %.1f | %s (%s) |" % (
+            "abook --convert" if name == "abook" else "`%s`" % name, " | ".join(cells),
+            "" if name == "abook" else "%.2f (%.2f to %.2f)" % (
+                statistics.median(ratios), min(ratios), max(ratios)),
+            kib / 1024, "yes" if linear else "**no**",
+            ", ".join("%.2f" % x for x in steps)))
+    add("")
+    add("*Grows linearly* gives, in brackets, each step's cost against a linear one (4,000 to"
+        " 16,000, then 16,000 to 32,000); the fixed cost of starting the program makes the"
+        " smaller books dearer per contact, so steps below 1 are that, not a saving.")
+    kv = [r["groups"]["find"][0]["seconds"] for r in finds.get(("kvmr", "max"), [])] if finds else []
+    if kv:
+        q = statistics.median(r["seconds"] for r in runs[TOOL_SIZES[-1]]["query"])
+        add("")
+        add("`query` of \"%s\" on the 32,000-contact edition takes %.1f ms from the start of the"
+            " program to its end; the browser's find of the same text through the maximum"
+            " edition (32,767 items), from Enter to the beep, %.1f ms: %.1f times (goal <= 2)." % (
+                TEXT_FIND_TEXT, 1000 * q, 1000 * statistics.median(kv),
+                q / statistics.median(kv)))
     add("")
 
 
@@ -1819,6 +1967,7 @@ def measure(args, build, trees, sample, max_edition, max_items, short_edition):
           "max": callgrind_run(trees["max"], max_edition),
           "short": callgrind_run(trees["short"], short_edition)}
     cg["build"] = build_against_cat(build, max_items)
+    feel["tool"] = tool_figures(build, max_edition, os.path.join(trees["max"], "tool"))
 
     return {"terms": terms, "feel": feel, "cg": cg}
 
@@ -1852,7 +2001,7 @@ def main():
     trees = {"max": os.path.abspath(args.max_build), "short": os.path.abspath(args.short_build)}
     sample = os.path.join(ROOT, "editions", "sample")
 
-    for program in ("/usr/bin/abook", LESS, SQLITE):
+    for program in ("/usr/bin/abook", LESS, SQLITE, GNU_TIME):
         if not os.path.exists(program):
             sys.exit("run_bench: %s is needed (make bench installs it)" % program)
     max_edition, max_items = prepare_generated_edition(build, trees["max"], [])
