@@ -77,9 +77,12 @@ std::string digestOf(int fd) {
 std::string str(long long n) { return std::to_string(n); }
 
 // The rows of the carried block, each the fields between its commas, up to the end mark.
+// Read once at every start-up: nothing of a row is copied. A row holds at most two numbers;
+// a third only makes it malformed, and is counted as one.
 struct CarriedRow {
-  std::string text;
-  std::vector<long> numbers;
+  std::string_view text;
+  long numbers[3] = {};
+  size_t count = 0;
   bool wellFormed = false;
 };
 
@@ -88,7 +91,7 @@ CarriedRow parseRow(std::string_view row) {
   if (row.size() < 2 || row.front() != '"') return r;
   const size_t close = row.find('"', 1);
   if (close == std::string_view::npos) return r;
-  r.text = std::string(row.substr(1, close - 1));
+  r.text = row.substr(1, close - 1);
   std::string_view rest = row.substr(close + 1);
   while (!rest.empty()) {
     if (rest.front() != ',') return r;
@@ -101,7 +104,8 @@ CarriedRow parseRow(std::string_view row) {
     while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && i - digits < 9)
       v = v * 10 + (rest[i++] - '0');
     if (i == digits || (i < rest.size() && rest[i] != ',')) return r;
-    r.numbers.push_back(negative ? -v : v);
+    r.numbers[r.count < 3 ? r.count : 2] = negative ? -v : v;
+    if (r.count < 3) ++r.count;
     rest.remove_prefix(i);
   }
   r.wellFormed = true;
@@ -121,7 +125,10 @@ bool nextCarriedRow(std::string_view& block, std::string_view& row, bool& ended)
       block.remove_prefix(1);
       continue;
     }
-    const size_t end = std::min(block.find_first_of("\r\x1a"), block.size());
+    // The line's end, then an end mark before it: find_first_of would look each byte up in
+    // the set with a call of its own.
+    size_t end = std::min(block.find('\r'), block.size());
+    end = std::min(block.substr(0, end).find('\x1a'), end);
     row = block.substr(0, end);
     block.remove_prefix(end < block.size() && block[end] == '\r' ? end + 1 : end);
     return true;
@@ -161,11 +168,11 @@ void compareRowsWithItems(const CarriedEdition& c, Store& store, std::vector<std
   bool ended = false;
   for (size_t i = 0; nextCarriedRow(unread, rowText, ended); ++i) {
     const CarriedRow r = parseRow(rowText);
-    if (!r.wellFormed || r.numbers.empty()) return;
+    if (!r.wellFormed || r.count == 0) return;
     if (i < static_cast<size_t>(c.keywordCount))
-      keywordRows.push_back({i + 1, r.text, r.numbers[0]});
+      keywordRows.push_back({i + 1, std::string(r.text), r.numbers[0]});
     else if (i < static_cast<size_t>(c.keywordCount + c.geoEntryCount) && r.text != ".")
-      geoRows.push_back({i + 1, r.text, r.numbers[0]});
+      geoRows.push_back({i + 1, std::string(r.text), r.numbers[0]});
   }
   auto text = [&](long item, std::string& expanded) {
     try {
@@ -370,7 +377,7 @@ std::vector<std::string> carriedTableProblems(const CarriedEdition& c, const Sto
     const bool geo = !keyword && i < static_cast<size_t>(c.keywordCount + c.geoEntryCount);
     const size_t fields = keyword ? 2 : 1;
     const char* kind = keyword ? "a keyword row" : geo ? "a geo row" : "a name-prefix row";
-    if (!r.wellFormed || r.numbers.size() != fields) {
+    if (!r.wellFormed || r.count != fields) {
       tell(i, std::string("is not ") + kind + " (\"TEXT\"," + (keyword ? "ITEM,REST" : "NUMBER") +
                   ")");
       continue;

@@ -42,15 +42,18 @@ int to16(long value) {
 std::string CarriedReader::readText() {
   skipBlanks(*this);
   if (atEnd(*this)) pastEnd("a text");
+  // Found first, then copied whole: the rows are read at every start-up.
   std::string text;
   if (block[position] == '"') {
-    ++position;
-    while (!atEnd(*this) && block[position] != '"') text += block[position++];
+    const size_t from = ++position;
+    while (!atEnd(*this) && block[position] != '"') ++position;
     if (atEnd(*this)) pastEnd("the end of a quoted text");
+    text.assign(block, from, position - from);
     ++position;
   } else {
-    while (!atEnd(*this) && block[position] != ',' && block[position] != '\r')
-      text += block[position++];
+    const size_t from = position;
+    while (!atEnd(*this) && block[position] != ',' && block[position] != '\r') ++position;
+    text.assign(block, from, position - from);
   }
   skipSeparator(*this);
   return text;
