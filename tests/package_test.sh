@@ -8,6 +8,11 @@ build="$2"
 for tool in dpkg-deb dpkg-shlibdeps lintian cpack; do
   command -v "$tool" > /dev/null || { echo "$tool is not installed: no package test"; exit 77; }
 done
+# A package is made of a release build: binaries built with the sanitizers need their
+# runtime and options, and are no package to hand anyone.
+if grep -qx 'KVMR_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
+  echo "a sanitizer build is not packaged"; exit 77
+fi
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 
