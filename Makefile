@@ -19,13 +19,15 @@ DESTDIR ?=
 # mail reader; less and sqlite3: the bench's peers for reading and for the find; chromium,
 # its driver and selenium: the web site's tests and bench; nettle: the stamp's SHA-256;
 # radicale, vdirsyncer and khard: the sync test's CardDAV server, sync tool and address book;
-# GNU time: the bench's peak memory of the edition tool).
+# GNU time: the bench's peak memory of the edition tool; qpdf and python3-fitz: the printed
+# directory's outline and links).
 DEB_PACKAGES = build-essential cmake ninja-build pkg-config libncurses-dev libgtest-dev \
   nlohmann-json3-dev faketime ncurses-term clang libclang-rt-14-dev libvterm-dev \
   valgrind libbenchmark-dev locales python3 strace libcsv-dev abook clang-format \
   libicu-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core poppler-utils mutt less sqlite3 \
   dpkg-dev lintian bash-completion zsh \
-  chromium chromium-driver python3-selenium nettle-dev radicale vdirsyncer khard time
+  chromium chromium-driver python3-selenium nettle-dev radicale vdirsyncer khard time \
+  qpdf python3-fitz
 # What `make run` needs: the compilers and the libraries of the browser and the tool, and the
 # terminfo entries of today's terminals; none of the packages only the tests or the bench use.
 RUN_DEB_PACKAGES = build-essential cmake ninja-build pkg-config libncurses-dev ncurses-term \

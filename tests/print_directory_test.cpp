@@ -327,6 +327,65 @@ TEST_F(Directory, StatesInAlphabeticalOrderAndTheOutlineOpensEachLetterAndIndex)
     EXPECT_EQ(kid["destpageposfrom1"], firstOfLetter.at(kid["title"])) << kid["title"];
 }
 
+TEST_F(Directory, EveryPageNumberLinksToItsPage) {
+  // poppler does not read links; PyMuPDF (python3-fitz) does, in the system's Python.
+  const std::string python = "/usr/bin/python3";
+  if (test::commandOutput(python + " -c 'import fitz; print(1)' 2>/dev/null") != "1\n")
+    GTEST_SKIP() << "python3-fitz not installed";
+  const ToolRun run = tool({"print", sample, "--directory", "--out", pdf("d.pdf")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> names;
+  for (const auto& it : items({})) names.push_back(listedName(std::string(it["name"])));
+  const ReadBack r = readBack(pdf("d.pdf"), names);
+  // Each link as "ON TO TEXT": the page it is on, the page it opens, the text under it.
+  test::writeFile(pdf("links.py"),
+                  "import fitz, sys\n"
+                  "d = fitz.open(sys.argv[1])\n"
+                  "for n in range(d.page_count):\n"
+                  "    p = d[n]\n"
+                  "    for l in p.get_links():\n"
+                  "        b = l['from']\n"
+                  "        t = p.get_textbox(fitz.Rect(b.x0 - 1, b.y0, b.x1 + 1, b.y1)).strip()\n"
+                  "        print(n + 1, l.get('page', -2) + 1, t.replace('\\n', ' '))\n");
+  std::istringstream links(
+      test::commandOutput(python + " " + pdf("links.py") + " " + pdf("d.pdf") + " 2>&1"));
+  std::map<int, int> onPage;
+  std::vector<std::string> title;
+  for (std::string line; std::getline(links, line);) {
+    std::istringstream in(line);
+    int on = 0, to = 0;
+    std::string text;
+    in >> on >> to;
+    std::getline(in >> std::ws, text);
+    ++onPage[on];
+    if (on == 1) {
+      title.push_back(text + " " + std::to_string(to));
+      continue;
+    }
+    EXPECT_GE(on, r.keywordIndexPage) << "a link on an entries page: " << line;
+    // The number under it, with its comma or as one end of a range.
+    std::set<std::string> numbers;
+    std::string part;
+    for (std::istringstream words(text); std::getline(words, part, ',');) {
+      for (size_t dash; (dash = part.find("\xe2\x80\x93")) != std::string::npos;) {
+        numbers.insert(part.substr(0, dash));
+        part.erase(0, dash + 3);
+      }
+      numbers.insert(part);
+    }
+    EXPECT_TRUE(numbers.count(std::to_string(to))) << line;
+  }
+  EXPECT_EQ(
+      title,
+      (std::vector<std::string>{
+          "Entries, in name order 2", "page 2 2",
+          "Index of keywords " + std::to_string(r.keywordIndexPage),
+          "page " + std::to_string(r.keywordIndexPage) + " " + std::to_string(r.keywordIndexPage),
+          "Index of states, SCFs and countries " + std::to_string(r.placeIndexPage),
+          "page " + std::to_string(r.placeIndexPage) + " " + std::to_string(r.placeIndexPage)}));
+  for (int p = r.keywordIndexPage; p <= r.pages; ++p) EXPECT_GT(onPage[p], 10) << p;
+}
+
 TEST_F(Directory, OnA4) {
   const ToolRun r = tool(
       {"print", sample, "--directory", "--paper", "a4", "--geo", "NY", "--out", pdf("a4.pdf")});

@@ -139,9 +139,11 @@ std::pair<double, double> Pdf::spanAcross(const std::string& text, const Font& f
 }
 
 void Pdf::link(double x, double y, double width, double height, int page) {
+  // To a page's name rather than its number: a link by number to a page not drawn yet is
+  // lost, a name is looked up when the document ends.
   const std::string attributes = "rect=[" + std::to_string(x) + " " + std::to_string(y) + " " +
                                  std::to_string(width) + " " + std::to_string(height) +
-                                 "] page=" + std::to_string(page) + " pos=[0 0]";
+                                 "] dest='page-" + std::to_string(page) + "'";
   cairo_tag_begin(parts_->cr, CAIRO_TAG_LINK, attributes.c_str());
   cairo_tag_end(parts_->cr, CAIRO_TAG_LINK);
 }
@@ -170,6 +172,10 @@ void Pdf::frame(double x, double y, double width, double height, double lineWidt
 }
 
 void Pdf::endPage() {
+  // Every page named for the links to it, at its top.
+  const std::string name = "name='page-" + std::to_string(pages_ + 1) + "' x=0 y=0";
+  cairo_tag_begin(parts_->cr, CAIRO_TAG_DEST, name.c_str());
+  cairo_tag_end(parts_->cr, CAIRO_TAG_DEST);
   cairo_show_page(parts_->cr);
   ++pages_;
 }
