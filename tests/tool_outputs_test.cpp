@@ -161,9 +161,11 @@ TEST(ToolOutputs, AMessageQuotesAFewHundredBytesOfAValueAndSaysHowLongItWas) {
     // The source's comments repeat the messages: as short (the card kept beside the item is
     // the contact's data, not a message).
     std::istringstream source(out.str());
-    for (std::string line; std::getline(source, line);)
-      if (line.rfind("# ", 0) == 0 && line.rfind("# card: ", 0) != 0)
+    for (std::string line; std::getline(source, line);) {
+      if (line.rfind("# ", 0) == 0 && line.rfind("# card: ", 0) != 0) {
         EXPECT_LT(line.size(), 1000U) << line.substr(0, 200);
+      }
+    }
     const size_t at = err.str().find(" bytes)");
     ASSERT_NE(at, std::string::npos) << err.str().substr(0, 2000);
     EXPECT_NE(err.str().find("...\" (5,000,0"), std::string::npos) << err.str().substr(0, 2000);
