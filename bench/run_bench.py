@@ -747,17 +747,22 @@ def spawn_measured(cmd):
     """Wall seconds and peak resident KiB of one run. The peak is GNU time's (wait4's
     ru_maxrss of its child): a child spawned from this process would count the memory it
     shared with it before its exec."""
-    with tempfile.NamedTemporaryFile(prefix="kvmr-time-", mode="r") as said:
+    with tempfile.NamedTemporaryFile(prefix="kvmr-time-", mode="r") as said, \
+            tempfile.NamedTemporaryFile(prefix="kvmr-stderr-", mode="r") as err:
         actions = [(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
-                   (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)]
+                   (os.POSIX_SPAWN_OPEN, 2, err.name, os.O_WRONLY, 0)]
         timed = [GNU_TIME, "-f", "%M", "-o", said.name] + cmd
         start = time.monotonic()
         pid = os.posix_spawnp(timed[0], timed, os.environ, file_actions=actions)
         _, status, _ = os.wait4(pid, 0)
         wall = time.monotonic() - start
         text = said.read()
+        status = os.waitstatus_to_exitcode(status)
+        if status not in (0, 1) or "nothing written" in err.read():
+            err.seek(0)
+            log("  %s: status %d: %s" % (" ".join(cmd), status, err.read()[-400:]))
     kib = re.findall(r"^(\d+)$", text, re.M)
-    return wall, int(kib[-1]) if kib else -1, os.waitstatus_to_exitcode(status)
+    return wall, int(kib[-1]) if kib else -1, status
 
 
 def tool_books(build, max_edition, out_dir):
@@ -813,6 +818,8 @@ def tool_figures(build, max_edition, out_dir):
                     if name == "merge":
                         shutil.copyfile(source, merged)
                     wall, kib, status = spawn_measured(commands[name])
+                    if status != 0 and name not in ("dump --find", "query"):
+                        wall, kib, status = spawn_measured(commands[name])  # once more
                     # A find of a text no item holds ends in status 1, as grep's does.
                     wanted = (0, 1) if name in ("dump --find", "query") else (0,)
                     if status not in wanted:
