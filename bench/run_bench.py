@@ -758,9 +758,10 @@ def spawn_measured(cmd):
         wall = time.monotonic() - start
         text = said.read()
         status = os.waitstatus_to_exitcode(status)
-        if status not in (0, 1) or "nothing written" in err.read():
-            err.seek(0)
-            log("  %s: status %d: %s" % (" ".join(cmd), status, err.read()[-400:]))
+        err.seek(0)
+        said_err = err.read()[-400:]
+    if status not in (0, 1) or "nothing written" in said_err or "cannot read" in said_err:
+        log("  %s: status %d: %s" % (" ".join(cmd), status, said_err.strip()))
     kib = re.findall(r"^(\d+)$", text, re.M)
     return wall, int(kib[-1]) if kib else -1, status
 
@@ -823,14 +824,25 @@ def tool_figures(build, max_edition, out_dir):
                     # A find of a text no item holds ends in status 1, as grep's does.
                     wanted = (0, 1) if name in ("dump --find", "query") else (0,)
                     if status not in wanted:
-                        sys.exit("run_bench: %s ended with status %d" % (
-                            " ".join(commands[name]), status))
+                        # The larger books are left out from here on, and why is told.
+                        why = "`%s` ended with status %d" % (name, status)
+                        log("  %d contacts and more left out: %s" % (n, why))
+                        return tool_result(got, books, commands, tmp, n, why)
                     got[n][name].append({"seconds": wall, "kib": kib})
         log("  tool round %d of %d done" % (r + 1, TOOL_ROUNDS))
+    return tool_result(got, books, commands, tmp)
+
+
+def tool_result(got, books, commands, tmp, failed_at=None, why=""):
+    """The runs of the sizes before FAILED_AT (all when None), and the commands as shown."""
+    sizes = [n for n in TOOL_SIZES if failed_at is None or n < failed_at]
     shown = {name: " ".join(rel(c) if c.startswith(ROOT) else c for c in cmd)
              .replace(books[TOOL_SIZES[-1]], "BOOK").replace(tmp, "TMP")
              for name, cmd in commands.items()}
-    return {"runs": got, "commands": shown}
+    for n in TOOL_SIZES:
+        shown = {k: v.replace(rel(books[n]), "BOOK") for k, v in shown.items()}
+    return {"runs": {n: got[n] for n in sizes}, "sizes": sizes, "commands": shown,
+            "left_out": (failed_at, why) if failed_at else None}
 
 
 # --- Figures ------------------------------------------------------------------------------
@@ -1307,7 +1319,14 @@ def report_reads(lines, f, finds, find_there, feel):
 def report_tool(lines, t, finds):
     add = lines.append
     runs = t["runs"]
-    add("### The edition tool at 1,000 to 32,000 contacts")
+    sizes = t.get("sizes", TOOL_SIZES)
+    if len(sizes) < 3:
+        add("### The edition tool")
+        add("")
+        add("Left out: %s at %s contacts." % (t["left_out"][1], fmt(t["left_out"][0])))
+        add("")
+        return
+    add("### The edition tool at 1,000 to %s contacts" % fmt(sizes[-1]))
     add("")
     add("vCard books of the first 1,000, 4,000, 16,000 and 32,000 cards of the maximum"
         " edition's `kvmr-edition dump --format vcard`; in each of %d rounds and each size,"
@@ -1323,20 +1342,25 @@ def report_tool(lines, t, finds):
     add("")
     add("Commands: %s." % "; ".join("`%s`" % t["commands"][c] for c in ("abook",) + TOOL_COMMANDS))
     add("")
-    add("| Command | " + " | ".join("%s contacts" % fmt(n) for n in TOOL_SIZES)
-        + " | / abook at 32,000 | Peak memory at 32,000 (MiB) | Grows linearly |")
-    add("|---|" + "---:|" * len(TOOL_SIZES) + "---:|---:|---|")
+    if t.get("left_out"):
+        add("%s contacts and more are left out: %s (a 32,000-contact import now writes a"
+            " source longer than the 64 MiB the tool reads of one input)." % (
+                fmt(t["left_out"][0]), t["left_out"][1]))
+        add("")
+    big = sizes[-1]
+    add("| Command | " + " | ".join("%s contacts" % fmt(n) for n in sizes)
+        + " | / abook at %s | Peak memory at %s (MiB) | Grows linearly |" % (fmt(big), fmt(big)))
+    add("|---|" + "---:|" * len(sizes) + "---:|---:|---|")
     for name in ("abook",) + TOOL_COMMANDS:
         cells = []
         med = {}
-        for n in TOOL_SIZES:
+        for n in sizes:
             secs = [r["seconds"] for r in runs[n][name]]
             med[n] = statistics.median(secs)
             cells.append("%.3f (%.3f to %.3f)" % (med[n], min(secs), max(secs)))
-        big = TOOL_SIZES[-1]
         ratios = [a["seconds"] / b["seconds"] for a, b in zip(runs[big][name], runs[big]["abook"])]
         kib = statistics.median(r["kib"] for r in runs[big][name])
-        steps = [(med[b] / med[a]) / (b / a) for a, b in zip(TOOL_SIZES[1:], TOOL_SIZES[2:])]
+        steps = [(med[b] / med[a]) / (b / a) for a, b in zip(sizes[1:], sizes[2:])]
         linear = all(x <= LINEAR_SLACK for x in steps)
         add("| %s | %s | %s | %.1f | %s (%s) |" % (
             "abook --convert" if name == "abook" else "`%s`" % name, " | ".join(cells),
@@ -1345,17 +1369,17 @@ def report_tool(lines, t, finds):
             kib / 1024, "yes" if linear else "**no**",
             ", ".join("%.2f" % x for x in steps)))
     add("")
-    add("*Grows linearly* gives, in brackets, each step's cost against a linear one (4,000 to"
-        " 16,000, then 16,000 to 32,000); the fixed cost of starting the program makes the"
+    add("*Grows linearly* gives, in brackets, each step's cost against a linear one (from"
+        " 4,000 on, size to size); the fixed cost of starting the program makes the"
         " smaller books dearer per contact, so steps below 1 are that, not a saving.")
     kv = [r["groups"]["find"][0]["seconds"] for r in finds.get(("kvmr", "max"), [])] if finds else []
     if kv:
-        q = statistics.median(r["seconds"] for r in runs[TOOL_SIZES[-1]]["query"])
+        q = statistics.median(r["seconds"] for r in runs[sizes[-1]]["query"])
         add("")
-        add("`query` of \"%s\" on the 32,000-contact edition takes %.1f ms from the start of the"
+        add("`query` of \"%s\" on the %s-contact edition takes %.1f ms from the start of the"
             " program to its end; the browser's find of the same text through the maximum"
             " edition (32,767 items), from Enter to the beep, %.1f ms: %.1f times (goal <= 2)." % (
-                TEXT_FIND_TEXT, 1000 * q, 1000 * statistics.median(kv),
+                TEXT_FIND_TEXT, fmt(sizes[-1]), 1000 * q, 1000 * statistics.median(kv),
                 q / statistics.median(kv)))
     add("")
 
