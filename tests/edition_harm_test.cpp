@@ -209,7 +209,7 @@ TEST(EditionHarm, WhatIsNoRegularFileIsRefusedInWords) {
       {root.path() / "fifo", "it is a FIFO"},  // must not wait for a writer
       {"/dev/zero", "it is a device"},         // must not read without end
       {root.path() / "missing.txt", "No such file or directory"},
-      {root.path() / "huge", "it is longer than 67,108,864 bytes"},
+      {root.path() / "huge", "it is longer than 268,435,456 bytes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);

@@ -29,7 +29,7 @@ void readCards(const std::string& dir, const CarriedFolder& folder, OpenedEditio
   }
   std::string text;
   try {
-    text = readInputFile(path, 4 * kMaxSourceBytes);
+    text = readInputFile(path, kMaxSourceBytes);
   } catch (const Failure& f) {
     e.misfits.push_back(f.what());
     return;

@@ -66,7 +66,7 @@ ContactBook readContactBook(const std::string& path, int stdinFd) {
   ContactBook book;
   if (path == "-") {
     book.name = "standard input";
-    const std::string bytes = readInputStream(stdinFd, book.name, kMaxSourceBytes);
+    const std::string bytes = readInputStream(stdinFd, book.name, kMaxBookBytes);
     ContactCount counted;
     counted.feed(bytes);
     refuseTooManyContacts(counted, book.name);
@@ -76,7 +76,7 @@ ContactBook readContactBook(const std::string& path, int stdinFd) {
   book.name = path;
   if (isStreamInput(path)) {
     // A pipe or standard input by its name: read as - is, to the same limit.
-    const std::string bytes = readStreamInput(path, stdinFd, kMaxSourceBytes);
+    const std::string bytes = readStreamInput(path, stdinFd, kMaxBookBytes);
     ContactCount counted;
     counted.feed(bytes);
     refuseTooManyContacts(counted, book.name);
@@ -86,7 +86,7 @@ ContactBook readContactBook(const std::string& path, int stdinFd) {
   if (!isFolder(path)) {
     // Too many contacts for an edition are told before the file is read whole.
     refuseTooManyContactsIn(path);
-    const std::string bytes = readInputFile(path, kMaxSourceBytes);
+    const std::string bytes = readInputFile(path, kMaxBookBytes);
     add(book, path, bytes, 0);
     return book;
   }
@@ -111,16 +111,16 @@ ContactBook readContactBook(const std::string& path, int stdinFd) {
     }
     std::string bytes;
     try {
-      bytes = readInputFile(file, kMaxSourceBytes, Links::kRefused);
+      bytes = readInputFile(file, kMaxBookBytes, Links::kRefused);
     } catch (const Failure& cannot) {
       book.notes.push_back(std::string(cannot.what()) + "; left out");
       continue;
     }
     // Read as one file, the folder is held to the size of one.
     total += bytes.size();
-    if (total > kMaxSourceBytes)
+    if (total > kMaxBookBytes)
       throw Failure("cannot read " + path + ": its .vcf files are longer than " +
-                    grouped(static_cast<long long>(kMaxSourceBytes)) +
+                    grouped(static_cast<long long>(kMaxBookBytes)) +
                     " bytes together, the most an address book may be");
     if (!holdsCard(bytes)) {
       book.notes.push_back(file + ": no vCard in it; left out");

@@ -30,7 +30,7 @@ bool fileBytes(const std::string& path, std::string& bytes) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   try {
-    bytes = readInputFile(path, kMaxSourceBytes);
+    bytes = readInputFile(path, kMaxBookBytes);
   } catch (const Failure&) {
     return false;
   }

@@ -10,8 +10,11 @@
 
 namespace kvmr::tool {
 
-// A source may be at most this long: twice the source of an edition of 32,767 items.
-inline constexpr size_t kMaxSourceBytes = size_t{64} << 20;
+// An address book may be at most this long (a file, a folder of cards, standard input).
+inline constexpr size_t kMaxBookBytes = size_t{64} << 20;
+// A source may be at most this long: it holds each contact's card beside its item, so the
+// source of a whole address book is larger than the book (records, the items themselves).
+inline constexpr size_t kMaxSourceBytes = size_t{256} << 20;
 
 // Whether a link named as the file to read is followed to what it names.
 enum class Links { kFollowed, kRefused };
