@@ -25,18 +25,6 @@ namespace kvmr::tool {
 
 namespace {
 
-// The files an edition is read from, which a PDF must never take the place of.
-std::vector<std::string> editionInputs(const std::string& dir, const std::string* tables) {
-  std::vector<std::string> inputs;
-  for (const char* ext : {".CDB", ".RP", ".KP", ".NP"})
-    inputs.push_back(dir + "/" + kDatabaseName + ext);
-  for (const std::string& folder : {dir, tables ? *tables : dir}) {
-    for (const char* name : kCarriedFiles) inputs.push_back(folder + "/" + name);
-    inputs.push_back(folder + "/date.txt");
-  }
-  return inputs;
-}
-
 struct OutPath {
   std::string folder, name;
 };

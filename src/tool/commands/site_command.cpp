@@ -22,17 +22,6 @@ namespace {
 // The day of an edition that does not say when it was made.
 constexpr std::string_view kFirstEditionDay = "1992-10-31";
 
-std::vector<std::string> editionInputs(const std::string& dir, const std::string* tables) {
-  std::vector<std::string> inputs;
-  for (const char* ext : {".CDB", ".RP", ".KP", ".NP"})
-    inputs.push_back(dir + "/" + kDatabaseName + ext);
-  for (const std::string& folder : {dir, tables ? *tables : dir}) {
-    for (const char* name : kCarriedFiles) inputs.push_back(folder + "/" + name);
-    inputs.push_back(folder + "/date.txt");
-  }
-  return inputs;
-}
-
 // What the selection asked for, in words, for the page to say.
 std::string selectionWords(const Selection& s) {
   std::string out;

@@ -143,4 +143,16 @@ const CarriedEdition& carriedTables(const std::string& dir, const std::string* f
   return folder.edition;
 }
 
+std::vector<std::string> editionInputs(const std::string& dir, const std::string* tables) {
+  std::vector<std::string> inputs;
+  for (const char* ext : {".CDB", ".RP", ".KP", ".NP"})
+    inputs.push_back(dir + "/" + kDatabaseName + ext);
+  inputs.push_back(dir + "/" + kCardsFile);
+  for (const std::string& folder : {dir, tables ? *tables : dir}) {
+    for (const char* name : kCarriedFiles) inputs.push_back(folder + "/" + name);
+    inputs.push_back(folder + "/" + kDateFile);
+  }
+  return inputs;
+}
+
 }  // namespace kvmr::tool

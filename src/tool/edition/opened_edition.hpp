@@ -46,4 +46,8 @@ std::vector<int> keywordItems(OpenedEdition& e, int row, std::string& problem);
 const CarriedEdition& carriedTables(const std::string& dir, const std::string* from,
                                     CarriedFolder& folder);
 
+// The files an edition is read from (its database files, its cards, its tables and date, and
+// those of `tables` when another folder's are read), which no output may take the place of.
+std::vector<std::string> editionInputs(const std::string& dir, const std::string* tables);
+
 }  // namespace kvmr::tool

@@ -38,14 +38,6 @@ std::vector<std::string> logicalLines(std::string_view bytes) {
   return out;
 }
 
-// The item the import makes of these card lines alone; false when it makes none.
-bool fitted(const std::vector<std::string>& card, SourceItem& item) {
-  std::string text;
-  for (const auto& l : card) text += l + "\r\n";
-  const ContactFile file = readVcard(text);
-  return !file.contacts.empty() && fitAlone(file.contacts.front(), item);
-}
-
 // The item's lines as the item writer gives them, for the values the user changed.
 std::vector<std::string> itemCardLines(const SourceItem& item, int version) {
   std::ostringstream out;
@@ -296,7 +288,7 @@ class KeptCard {
   }
 
   void write(std::ostream& out) {
-    if (!fitted(item_.card, base_)) base_ = SourceItem{};
+    if (!fitCard(item_.card, base_)) base_ = SourceItem{};
     itemLines_ = itemCardLines(item_, out_);
     name();
     organisation();
@@ -428,9 +420,9 @@ class KeptCard {
     const std::vector<Property*> adrs = named({"ADR"});
     for (Property* p : adrs) {
       SourceItem one;
-      if (fitted({"BEGIN:VCARD", "VERSION:" + (own_.empty() ? "3.0" : own_), "FN:x", p->raw,
-                  "END:VCARD"},
-                 one) &&
+      if (fitCard({"BEGIN:VCARD", "VERSION:" + (own_.empty() ? "3.0" : own_), "FN:x", p->raw,
+                   "END:VCARD"},
+                  one) &&
           addressOf(one) == addressOf(base_)) {
         taken.push_back(p);
         break;
@@ -496,7 +488,7 @@ class KeptCard {
       for (auto& l : labelsOf(*p)) alone.push_back(l);
       alone.push_back("END:VCARD");
       SourceItem one;
-      if (!fitted(alone, one) || one.phones.empty()) continue;  // nothing an item holds
+      if (!fitCard(alone, one) || one.phones.empty()) continue;  // nothing an item holds
       // What the whole card's item never held (a second title, past the 99 lines) stays.
       if (!takeAll(base, one.phones)) continue;
       if (takeAll(held, one.phones)) continue;
@@ -623,15 +615,19 @@ void writeKeptCard(const SourceItem& item, std::ostream& out, int version) {
   KeptCard(item, version).write(out);
 }
 
+bool fitCard(const std::vector<std::string>& card, SourceItem& item) {
+  std::string text;
+  for (const auto& l : card) text += l + "\r\n";
+  const ContactFile file = readVcard(text);
+  return !file.contacts.empty() && fitAlone(file.contacts.front(), item);
+}
+
 std::string personalName(const SourceItem& item) {
   std::string name;
-  if (!item.card.empty()) {
+  if (SourceItem base; !item.card.empty() && fitCard(item.card, base) && base.name == item.name) {
     std::string text;
     for (const auto& l : item.card) text += l + "\r\n";
-    const ContactFile file = readVcard(text);
-    SourceItem base;
-    if (!file.contacts.empty() && fitAlone(file.contacts.front(), base) && base.name == item.name)
-      name = file.contacts.front().fullName;
+    name = readVcard(text).contacts.front().fullName;
   }
   if (name.empty()) name = cp437ToUtf8(readingName(item.name));
   for (char& c : name)

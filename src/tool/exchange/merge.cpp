@@ -19,6 +19,7 @@
 #include "tool/edition/source_writer.hpp"
 #include "tool/exchange/contact.hpp"
 #include "tool/exchange/text_fit.hpp"
+#include "tool/exchange/vcard.hpp"
 
 namespace kvmr::tool {
 
@@ -106,15 +107,9 @@ struct PlacedItem {
     if (!baseDone) {
       baseDone = true;
       SourceItem b;
-      if (!item.card.empty() && fitted(item.card, b)) base = std::move(b);
+      if (!item.card.empty() && fitCard(item.card, b)) base = std::move(b);
     }
     return base ? &*base : nullptr;
-  }
-  static bool fitted(const std::vector<std::string>& card, SourceItem& out) {
-    std::string text;
-    for (const auto& l : card) text += l + "\r\n";
-    const ContactFile f = readContacts(text);
-    return !f.contacts.empty() && fitAlone(f.contacts.front(), out);
   }
 };
 

@@ -36,6 +36,10 @@ void writeKeptCard(const SourceItem& item, std::ostream& out, int version);
 // each value with its label.
 std::vector<std::string> cardOf(const Contact& contact);
 
+// The item the import makes of a card given as its logical lines alone (without the keyword
+// that files a contact with no categories); false when it makes none.
+bool fitCard(const std::vector<std::string>& card, SourceItem& item);
+
 // The item's name as a person reads it, in UTF-8: its card's FN while the item still holds the
 // name the import made of it ("Zoë Chén" for ZOE CHEN), else the item's own in reading order
 // (JOHN SMITH for SMITH/JOHN). One line, no control character.

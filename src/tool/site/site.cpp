@@ -23,21 +23,6 @@ std::string dataFile(const std::string& name, const json& value) {
   return "kvmrData(\"" + name + "\",\n" + value.dump() + "\n);\n";
 }
 
-std::string utf8Of(char32_t u) {
-  std::string out;
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-  return out;
-}
-
 // Where a selected item stands in the site: its index among the selected, or -1.
 class Places {
  public:
@@ -121,16 +106,16 @@ bool isSitePiece(std::string_view name) {
 
 std::string siteFoldTables() {
   std::string all;
-  for (int b = 0; b < 256; ++b) all += utf8Of(cp437ToUnicode(static_cast<unsigned char>(b)));
+  for (int b = 0; b < 256; ++b) all += utf8Encode(cp437ToUnicode(static_cast<unsigned char>(b)));
   json upper = json::object();
   const ByteFolding& folded = findCaseFolding();
   for (int b = 128; b < 256; ++b)
     if (folded[static_cast<size_t>(b)] != b)
-      upper[utf8Of(cp437ToUnicode(static_cast<unsigned char>(b)))] =
-          utf8Of(cp437ToUnicode(folded[static_cast<size_t>(b)]));
+      upper[utf8Encode(cp437ToUnicode(static_cast<unsigned char>(b)))] =
+          utf8Encode(cp437ToUnicode(folded[static_cast<size_t>(b)]));
   json plain = json::object();
   for (char32_t u = 0x80; u < 0x10000; ++u)
-    if (const char* p = plainCapitals(u)) plain[utf8Of(u)] = p;
+    if (const char* p = plainCapitals(u)) plain[utf8Encode(u)] = p;
   return json{{"cp437", all}, {"upper", upper}, {"plain", plain}}.dump();
 }
 
