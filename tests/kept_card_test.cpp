@@ -417,3 +417,24 @@ TEST(KeptCard, ACsvContactGetsACardMadeOfItsColumns) {
 
 }  // namespace
 }  // namespace kvmr::tool
+
+namespace kvmr::tool {
+namespace {
+
+// A kept card goes out with its own bytes, which need not be UTF-8: a line of them is folded
+// at 75 octets all the same, and ends.
+TEST(KeptCard, ALineOfBytesThatAreNoUtf8IsFoldedToo) {
+  std::ostringstream out;
+  writeLine(out, "FN:" + std::string(200, '\xA5'));
+  const std::string folded = out.str();
+  for (const auto& [n, line] : unfold(folded)) EXPECT_EQ(line, "FN:" + std::string(200, '\xA5'));
+  size_t at = 0;
+  while (at < folded.size()) {
+    const size_t end = folded.find("\r\n", at);
+    EXPECT_LE(end - at, 75U);
+    at = end + 2;
+  }
+}
+
+}  // namespace
+}  // namespace kvmr::tool

@@ -498,6 +498,9 @@ void writeLine(std::ostream& out, const std::string& line) {
   while (line.size() - at > room) {
     size_t cut = at + room;
     while (cut > at && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    // A run of bytes that are no UTF-8 (a kept card's own bytes) has no character to keep
+    // whole: cut where the room ends, or the line would never shorten.
+    if (cut == at) cut = at + room;
     out << line.substr(at, cut - at) << "\r\n ";
     at = cut;
     room = kMaxOctets - 1;  // the blank that marks the fold counts
