@@ -120,8 +120,8 @@ std::string escapedFrom21(const std::string& name, const std::string& text) {
       ++i;
     } else if (c == '\n') {
       out += "\\n";
-    } else if (c == '\r') {
-      // part of a line break
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      // part of a line break; a CR alone stays the byte it is, as the import read it
     } else if (c == ',' && !isListed(name)) {
       out += "\\,";
     } else if (c == ';' && !isStructured(name) && !isListed(name)) {
