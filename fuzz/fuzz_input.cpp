@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/input.hpp"
-#include "console/keys.hpp"
+#include "console/key_decoder.hpp"
+#include "console/key_input.hpp"
 #include "fuzz_bodies.hpp"
 #include "text/cp437.hpp"
 

@@ -25,8 +25,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "console/input.hpp"
-#include "console/keys.hpp"
+#include "console/key_decoder.hpp"
+#include "console/key_input.hpp"
 #include "console/legend_click.hpp"
 #include "console/renderer.hpp"
 #include "console/signals.hpp"

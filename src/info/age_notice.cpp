@@ -1,6 +1,6 @@
 #include "info/info.hpp"
 #include "info/maker.hpp"
-#include "run/keys.hpp"
+#include "run/key_reading.hpp"
 #include "run/program.hpp"
 #include "screen/primitives.hpp"
 

@@ -1,5 +1,5 @@
 #include "info/info.hpp"
-#include "run/keys.hpp"
+#include "run/key_reading.hpp"
 #include "run/program.hpp"
 
 namespace kvmr {

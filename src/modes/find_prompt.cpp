@@ -1,14 +1,15 @@
 // The find prompt NAME, KEYWORD and GEO mode share: a blinking bar on the mode's box line,
 // an instruction in the ITEM box, and a typed line read over the bar.
+#include "modes/find_prompt.hpp"
+
 #include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/keys.hpp"
-#include "modes/modes.hpp"
-#include "run/keys.hpp"
+#include "console/key_decoder.hpp"
+#include "run/key_reading.hpp"
 #include "run/program.hpp"
 #include "screen/primitives.hpp"
 #include "text/cp437.hpp"

@@ -1,10 +1,12 @@
 // GEO mode: the items by US state, SCF (three-digit ZIP prefix) and country.
+#include "modes/geo_mode.hpp"
+
 #include <optional>
 
 #include "info/info.hpp"
 #include "modes/boxes.hpp"
+#include "modes/find_prompt.hpp"
 #include "modes/mode_support.hpp"
-#include "modes/modes.hpp"
 #include "run/program.hpp"
 #include "screen/primitives.hpp"
 #include "store/tables.hpp"

@@ -1,13 +1,15 @@
 // ITEM mode: the items in their stored order.
+#include "modes/item_mode.hpp"
+
 #include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "info/info.hpp"
+#include "modes/find_prompt.hpp"
 #include "modes/mode_support.hpp"
-#include "modes/modes.hpp"
-#include "run/keys.hpp"
+#include "run/key_reading.hpp"
 #include "run/program.hpp"
 #include "screen/layout.hpp"
 #include "store/item_search.hpp"

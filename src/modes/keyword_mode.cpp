@@ -1,10 +1,12 @@
 // KEYWORD mode: the items filed under each subject keyword.
+#include "modes/keyword_mode.hpp"
+
 #include <cstdlib>
 
 #include "info/info.hpp"
 #include "modes/boxes.hpp"
+#include "modes/find_prompt.hpp"
 #include "modes/mode_support.hpp"
-#include "modes/modes.hpp"
 #include "run/program.hpp"
 #include "screen/layout.hpp"
 #include "store/errors.hpp"

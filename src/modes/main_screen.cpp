@@ -1,7 +1,12 @@
+#include "modes/main_screen.hpp"
+
 #include "info/info.hpp"
 #include "modes/boxes.hpp"
+#include "modes/geo_mode.hpp"
+#include "modes/item_mode.hpp"
+#include "modes/keyword_mode.hpp"
 #include "modes/mode_support.hpp"
-#include "modes/modes.hpp"
+#include "modes/name_mode.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"
 #include "screen/primitives.hpp"

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "modes/boxes.hpp"
-#include "modes/modes.hpp"
-#include "run/keys.hpp"
+#include "modes/find_prompt.hpp"
+#include "modes/main_screen.hpp"
+#include "run/key_reading.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"
 #include "screen/primitives.hpp"

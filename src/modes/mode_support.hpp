@@ -73,6 +73,12 @@ void drawModeLegend(Program& p, const ModeKeys& mode);
 // empty.
 void runModeKeys(Program& p, const ModeKeys& mode);
 
+// Keys of today's terminals that stand for function keys: in the modes Home, Down, Up, End,
+// PgDn, PgUp and q for F2, F3, F4, F5, F7, F8 and F10; in the main loop q alone, where the
+// arrows would open modes. A key that stands for one becomes that function key's code.
+enum class AliasScope { kModes, kMainLoop };
+void applyKeyAliases(Program& p, AliasScope scope);
+
 // The ITEM box drawn from the item read last, which it is then known to show: the NAME box's
 // read that follows (on the main screen, after F2) changes the text read last, not the box.
 void drawItemBoxOfItemRead(Program& p);

@@ -1,8 +1,10 @@
 // NAME mode: the items in the alphabetical order of their names.
+#include "modes/name_mode.hpp"
+
 #include "info/info.hpp"
 #include "modes/boxes.hpp"
+#include "modes/find_prompt.hpp"
 #include "modes/mode_support.hpp"
-#include "modes/modes.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"
 #include "screen/primitives.hpp"

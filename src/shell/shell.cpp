@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "info/info.hpp"
+#include "modes/main_screen.hpp"
 #include "modes/mode_support.hpp"
-#include "modes/modes.hpp"
-#include "run/keys.hpp"
+#include "run/key_reading.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"
 #include "store/errors.hpp"

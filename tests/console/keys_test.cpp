@@ -1,12 +1,11 @@
-#include "console/keys.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
 
 #include "console/console.hpp"
-#include "run/keys.hpp"
+#include "console/key_decoder.hpp"
+#include "run/key_reading.hpp"
 #include "run/program.hpp"
 #include "shell/shell.hpp"
 #include "support/fixtures.hpp"

@@ -6,7 +6,7 @@
 
 #include "console/console.hpp"
 #include "info/info.hpp"
-#include "modes/modes.hpp"
+#include "modes/main_screen.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"
 #include "screen/screen.hpp"

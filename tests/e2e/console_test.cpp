@@ -19,11 +19,11 @@
 #include <set>
 #include <sstream>
 
-#include "console/keys.hpp"
+#include "console/key_decoder.hpp"
 #include "console/scripted_console.hpp"
 #include "console/terminal_modes.hpp"
 #include "e2e/e2e.hpp"
-#include "run/keys.hpp"
+#include "run/key_reading.hpp"
 #include "shell/shell.hpp"
 #include "support/fixtures.hpp"
 #include "support/pty_terminal.hpp"

@@ -1,8 +1,9 @@
+#include "modes/find_prompt.hpp"
+
 #include <gtest/gtest.h>
 
-#include "console/keys.hpp"
+#include "console/key_decoder.hpp"
 #include "console/scripted_console.hpp"
-#include "modes/modes.hpp"
 #include "run/program.hpp"
 #include "screen/primitives.hpp"
 #include "support/browse_fixture.hpp"

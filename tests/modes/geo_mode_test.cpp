@@ -1,7 +1,9 @@
+#include "modes/geo_mode.hpp"
+
 #include <gtest/gtest.h>
 
 #include "modes/boxes.hpp"
-#include "modes/modes.hpp"
+#include "modes/main_screen.hpp"
 #include "shell/shell.hpp"
 #include "support/browse_fixture.hpp"
 #include "support/snapshot.hpp"

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "modes/modes.hpp"
+#include "modes/find_prompt.hpp"
+#include "modes/item_mode.hpp"
+#include "modes/main_screen.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"
 #include "screen/primitives.hpp"

@@ -1,6 +1,8 @@
+#include "modes/item_mode.hpp"
+
 #include <gtest/gtest.h>
 
-#include "modes/modes.hpp"
+#include "modes/main_screen.hpp"
 #include "shell/shell.hpp"
 #include "support/browse_fixture.hpp"
 #include "support/snapshot.hpp"

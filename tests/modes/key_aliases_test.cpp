@@ -6,7 +6,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "modes/modes.hpp"
+#include "modes/geo_mode.hpp"
+#include "modes/item_mode.hpp"
+#include "modes/keyword_mode.hpp"
+#include "modes/main_screen.hpp"
+#include "modes/name_mode.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"
 #include "screen/layout.hpp"

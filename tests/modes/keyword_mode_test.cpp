@@ -1,7 +1,9 @@
+#include "modes/keyword_mode.hpp"
+
 #include <gtest/gtest.h>
 
 #include "modes/boxes.hpp"
-#include "modes/modes.hpp"
+#include "modes/main_screen.hpp"
 #include "shell/shell.hpp"
 #include "store/errors.hpp"
 #include "store/tables.hpp"

@@ -1,7 +1,7 @@
 // The boxes of the main screen as drawn from the browsing cursors.
 #include <gtest/gtest.h>
 
-#include "modes/modes.hpp"
+#include "modes/main_screen.hpp"
 #include "shell/shell.hpp"
 #include "support/browse_fixture.hpp"
 #include "support/snapshot.hpp"

@@ -1,7 +1,8 @@
 // The title screen, the main screen's frames and the main legend.
+#include "modes/main_screen.hpp"
+
 #include <gtest/gtest.h>
 
-#include "modes/modes.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"
 #include "screen/primitives.hpp"

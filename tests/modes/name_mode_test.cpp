@@ -1,8 +1,10 @@
+#include "modes/name_mode.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "modes/modes.hpp"
+#include "modes/main_screen.hpp"
 #include "shell/shell.hpp"
 #include "support/browse_fixture.hpp"
 #include "support/snapshot.hpp"

@@ -4,7 +4,10 @@
 
 #include <filesystem>
 
-#include "modes/modes.hpp"
+#include "modes/geo_mode.hpp"
+#include "modes/item_mode.hpp"
+#include "modes/keyword_mode.hpp"
+#include "modes/name_mode.hpp"
 #include "run/reader.hpp"
 #include "shell/shell.hpp"
 #include "support/browse_fixture.hpp"

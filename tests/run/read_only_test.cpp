@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "run/keys.hpp"
+#include "run/key_reading.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"
 #include "store/errors.hpp"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.hpp"
-#include "modes/modes.hpp"
+#include "modes/main_screen.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"
 #include "store/errors.hpp"

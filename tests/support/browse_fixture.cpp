@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "modes/modes.hpp"
+#include "modes/main_screen.hpp"
 #include "run/reader.hpp"
 #include "shell/shell.hpp"
 #include "support/snapshot.hpp"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "modes/modes.hpp"
+#include "modes/main_screen.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"
 #include "screen/primitives.hpp"

@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "modes/modes.hpp"
+#include "modes/item_mode.hpp"
 #include "support/sample_fixture.hpp"
 #include "support/tool_fixtures.hpp"
 #include "text/fold.hpp"

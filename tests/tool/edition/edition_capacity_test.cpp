@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "modes/modes.hpp"
+#include "modes/name_mode.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"
 #include "store/store.hpp"

@@ -5,7 +5,8 @@
 #include <set>
 #include <sstream>
 
-#include "modes/modes.hpp"
+#include "modes/geo_mode.hpp"
+#include "modes/keyword_mode.hpp"
 #include "support/browse_fixture.hpp"
 #include "support/sample_fixture.hpp"
 #include "support/tool_fixtures.hpp"

@@ -14,7 +14,7 @@
 #include <map>
 #include <sstream>
 
-#include "console/keys.hpp"
+#include "console/key_decoder.hpp"
 #include "console/scripted_console.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"

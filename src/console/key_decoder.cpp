@@ -1,4 +1,4 @@
-#include "console/keys.hpp"
+#include "console/key_decoder.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "run/keys.hpp"
+#include "run/key_reading.hpp"
 
-#include "console/keys.hpp"
+#include "console/key_decoder.hpp"
 #include "run/program.hpp"
 
 namespace kvmr {

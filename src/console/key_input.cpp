@@ -1,4 +1,4 @@
-#include "console/input.hpp"
+#include "console/key_input.hpp"
 
 #include <poll.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/keys.hpp"
+#include "console/key_decoder.hpp"
 #include "console/signals.hpp"
 #include "text/cp437.hpp"
 

@@ -6,7 +6,7 @@
 #include <deque>
 #include <string>
 
-#include "console/keys.hpp"
+#include "console/key_decoder.hpp"
 
 namespace kvmr {
 

@@ -1,0 +1,21 @@
+#pragma once
+// NAME mode: the items in the alphabetical order of their names.
+
+#include <string>
+#include <vector>
+
+namespace kvmr {
+
+struct Program;
+
+void runNameMode(Program& p);
+// A trace, when given, receives every name position the search reads, in order.
+using NameProbes = std::vector<int>;
+void drawNameLegend(Program& p);
+void showNamePosition(Program& p);
+void findName(Program& p, const std::string& findText, NameProbes* probes = nullptr);
+void searchNameRange(Program& p, int lo, int hi, const std::string& findText,
+                     NameProbes* probes = nullptr);
+void nextAlphabetLetter(Program& p);
+
+}  // namespace kvmr
