@@ -417,17 +417,17 @@ std::string csvField(const std::string& value) {
 
 }  // namespace
 
-ContactFile readCsvContacts(std::string_view bytes) {
-  ContactFile file;
-  bool guessed = false;
-  const std::string text = decodeCharset(bytes, "", guessed);
-  if (guessed) file.notes.push_back("the file is not UTF-8; read as Windows-1252");
+namespace {
 
-  Rows r;
+// ---- reading: rows ----
+
+// The file's rows as libcsv reads them, each with the line it begins on; false, with a note
+// that says why, when the file is no CSV it can read to the end.
+bool readRows(const std::string& text, Rows& r, std::vector<std::string>& notes) {
   csv_parser parser;
   if (csv_init(&parser, 0) != 0) {
-    file.notes.push_back("the CSV reader could not start");
-    return file;
+    notes.push_back("the CSV reader could not start");
+    return false;
   }
   std::unique_ptr<csv_parser, void (*)(csv_parser*)> freed(&parser, csv_free);
   csv_set_delim(&parser, separatorOf(text));
@@ -437,37 +437,60 @@ ContactFile readCsvContacts(std::string_view bytes) {
     size_t end = text.find('\n', at);
     end = end == std::string::npos ? text.size() : end + 1;
     if (csv_parse(&parser, text.data() + at, end - at, onField, onRow, &r) != end - at) {
-      file.notes.push_back(std::string("line ") + std::to_string(r.line) + ": " +
-                           csv_strerror(csv_error(&parser)));
-      return file;
+      notes.push_back(std::string("line ") + std::to_string(r.line) + ": " +
+                      csv_strerror(csv_error(&parser)));
+      return false;
     }
     ++r.line;
     at = end;
   }
-  // A quote that is never closed takes every later row into one field: the parser is still
-  // inside that field at the end (libcsv's state 2, a field begun, with its quote open).
-  constexpr int kFieldBegun = 2;
-  if (parser.quoted && parser.pstate == kFieldBegun) {
-    file.notes.push_back("line " + std::to_string(unclosedQuoteLine(text)) +
-                         ": a quoted field begins there and is never closed (its quote runs "
-                         "to the end of the file); no contact read");
-    return file;
+  // A quote that is never closed takes every later row into one field. Strict only for the
+  // end: a stray quote inside a field is read as the character it is, as it always was.
+  csv_set_opts(&parser, CSV_STRICT | CSV_STRICT_FINI);
+  if (csv_fini(&parser, onField, onRow, &r) != 0) {
+    notes.push_back("line " + std::to_string(unclosedQuoteLine(text)) +
+                    ": a quoted field begins there and is never closed (its quote runs "
+                    "to the end of the file); no contact read");
+    return false;
   }
-  csv_fini(&parser, onField, onRow, &r);
   if (r.rows.empty()) {
-    file.notes.push_back("the file holds no rows");
-    return file;
+    notes.push_back("the file holds no rows");
+    return false;
   }
+  return true;
+}
 
+// ---- reading: the header, or abook's layout ----
+
+// What each column of the file holds, and where the contacts begin.
+struct Layout {
+  std::vector<std::string> headers;
   std::vector<Column> columns;
-  std::vector<std::string> headers = r.rows.front();
-  bool known = false;
-  for (const auto& h : headers) {
-    columns.push_back(classify(normalHeader(h)));
-    known = known || columns.back().role != Role::kIgnore;
-  }
+  std::vector<std::string> groups;  // the address groups, in the order their first column comes
   size_t firstRow = 1;
-  bool abook = false;
+  bool abook = false;  // abook's own five columns, which write a note's line breaks as \n
+};
+
+const char* const kNoFormatRead =
+    "no format this program reads: no vCard (no BEGIN:VCARD line), no abook address book "
+    "(no [format] or [0] section first), no mutt alias file (no alias line first), and as "
+    "CSV the first row names no column this program knows; a header row is needed, naming "
+    "columns such as name, first name, last name, company, street, city, state, zip, "
+    "country, phone, e-mail, web page, categories (as Google, Outlook and Thunderbird "
+    "write them, or dump --format csv), or abook's own five columns without a header "
+    "(name, e-mail, phone, notes, nickname)";
+
+// The first row as a header, or abook's columns by position when the file is abook's own;
+// false, with the note, when neither reads.
+bool layoutOf(const std::vector<std::vector<std::string>>& rows, Layout& layout,
+              std::vector<std::string>& notes) {
+  layout.headers = rows.front();
+  bool known = false;
+  for (const auto& h : layout.headers) {
+    layout.columns.push_back(classify(normalHeader(h)));
+    known = known || layout.columns.back().role != Role::kIgnore;
+  }
+  const std::vector<Column>& columns = layout.columns;
   // A header names a column a name comes from and holds no e-mail address; abook's first
   // contact may hold words a header uses ("k.weber@gmail.com" says web and mail) but is no
   // header for all that.
@@ -477,196 +500,255 @@ ContactFile readCsvContacts(std::string_view bytes) {
   });
   const bool allHeaders = std::all_of(columns.begin(), columns.end(),
                                       [](const Column& c) { return c.role != Role::kIgnore; });
-  const bool holdsAnAddress = std::any_of(headers.begin(), headers.end(), [](const std::string& h) {
-    return h.find('@') != std::string::npos;
-  });
-  if ((!known || holdsAnAddress || (!namesAName && !allHeaders)) && isAbookCsv(r.rows)) {
+  const bool holdsAnAddress =
+      std::any_of(layout.headers.begin(), layout.headers.end(),
+                  [](const std::string& h) { return h.find('@') != std::string::npos; });
+  if ((!known || holdsAnAddress || (!namesAName && !allHeaders)) && isAbookCsv(rows)) {
     // abook's own export has no header: its columns by position.
-    headers = {"name", "email", "phone", "notes", "nick"};
-    columns.clear();
-    for (const auto& h : headers) columns.push_back(classify(h));
-    firstRow = 0;
-    abook = true;
+    layout.headers = {"name", "email", "phone", "notes", "nick"};
+    layout.columns.clear();
+    for (const auto& h : layout.headers) layout.columns.push_back(classify(h));
+    layout.firstRow = 0;
+    layout.abook = true;
   } else if (!known) {
-    file.notes.push_back(
-        "no format this program reads: no vCard (no BEGIN:VCARD line), no abook address book "
-        "(no [format] or [0] section first), no mutt alias file (no alias line first), and as "
-        "CSV the first row names no column this program knows; a header row is needed, naming "
-        "columns such as name, first name, last name, company, street, city, state, zip, "
-        "country, phone, e-mail, web page, categories (as Google, Outlook and Thunderbird "
-        "write them, or dump --format csv), or abook's own five columns without a header "
-        "(name, e-mail, phone, notes, nickname)");
-    return file;
+    notes.push_back(kNoFormatRead);
+    return false;
   }
-  // Address groups in the order their first column comes.
-  std::vector<std::string> groups;
-  for (const auto& c : columns)
+  for (const auto& c : layout.columns)
     if (c.role >= Role::kStreet && c.role <= Role::kCountry &&
-        std::find(groups.begin(), groups.end(), c.group) == groups.end())
-      groups.push_back(c.group);
+        std::find(layout.groups.begin(), layout.groups.end(), c.group) == layout.groups.end())
+      layout.groups.push_back(c.group);
+  return true;
+}
 
-  for (size_t n = firstRow; n < r.rows.size(); ++n) {
+// ---- reading: columns to roles ----
+
+// What one row's cells gave, before it is one contact: the name's parts, each group's
+// addresses (as many as Google lists in its cells), the labels written out whole, and the
+// kinds the type columns name.
+struct RowParts {
+  Contact c;
+  std::string given, middle, family, prefix, suffix, department;
+  std::map<std::string, std::vector<Contact::Address>> addresses;
+  std::map<std::string, std::vector<std::string>> formatted;
+  std::map<std::string, std::string> phoneTypes, emailTypes, webTypes;
+};
+
+// A field an item holds once: the first of several values, the others told.
+std::string firstValue(const std::string& v, const std::string& header, Contact& c) {
+  const std::vector<std::string> values = splitAt(v, " ::: ");
+  for (size_t k = 1; k < values.size(); ++k) {
+    c.notKept.push_back(trimmed(header));
+    c.notes.push_back(trimmed(header) + " " + quotedValue(values[k]) +
+                      " not kept: an item keeps the first");
+  }
+  return values.empty() ? v : values.front();
+}
+
+// A cell of the name, the organisation or a text the item holds once; false for the others.
+bool takeNameCell(Role role, const std::string& v, const std::string& header, RowParts& p) {
+  Contact& c = p.c;
+  switch (role) {
+    case Role::kFullName:
+      c.fullName = v;
+      return true;
+    case Role::kGiven:
+      p.given = v;
+      return true;
+    case Role::kMiddle:
+      p.middle = v;
+      return true;
+    case Role::kFamily:
+      p.family = v;
+      return true;
+    case Role::kPrefix:
+      p.prefix = v;
+      return true;
+    case Role::kSuffix:
+      p.suffix = v;
+      return true;
+    case Role::kOrganization:
+      c.organization = firstValue(v, header, c);
+      return true;
+    case Role::kDepartment:
+      p.department = firstValue(v, header, c);
+      return true;
+    case Role::kTitle:
+      c.title = firstValue(v, header, c);
+      return true;
+    case Role::kNickname:
+      c.nickname = firstValue(v, header, c);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A cell of an address: each of several values to its own address of the group.
+bool takeAddressCell(const Column& col, const std::string& v, RowParts& p) {
+  if (col.role == Role::kFormatted) {
+    p.formatted[col.group] = valuesInPlace(v);
+    return true;
+  }
+  if (col.role < Role::kStreet || col.role > Role::kCountry) return false;
+  const std::vector<std::string> values = valuesInPlace(v);
+  std::vector<Contact::Address>& group = p.addresses[col.group];
+  if (group.size() < values.size()) group.resize(values.size());
+  for (size_t k = 0; k < values.size(); ++k) {
+    if (values[k].empty()) continue;
+    Contact::Address& a = group[k];
+    switch (col.role) {
+      case Role::kStreet:
+        for (const auto& l : linesOf(values[k])) a.lines.push_back(l);
+        break;
+      case Role::kLocality:
+        a.locality = values[k];
+        break;
+      case Role::kRegion:
+        a.region = values[k];
+        break;
+      case Role::kPostalCode:
+        a.postalCode = values[k];
+        break;
+      default:
+        a.country = values[k];
+        break;
+    }
+  }
+  return true;
+}
+
+// A phone's kind: its group's type column where it names one, else what its header says.
+std::string phoneTypeOf(const Column& col, const RowParts& p) {
+  const auto t = p.phoneTypes.find(col.group);
+  if (t == p.phoneTypes.end() || t->second.empty()) return col.phoneType;
+  std::string type;
+  for (char ch : t->second)
+    if (ch != '*') type += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  type = trimmed(type);
+  return type == "MOBILE" ? "CELL" : type;
+}
+
+// A cell of a phone, an e-mail or a web address; false for the others.
+bool takeReachCell(const Column& col, const std::string& v, RowParts& p) {
+  Contact& c = p.c;
+  switch (col.role) {
+    case Role::kPhone:
+      // Google lists several in one field; a phone may hold any other sign.
+      for (const auto& number : splitAt(v, " ::: "))
+        c.phones.push_back({number, phoneTypeOf(col, p)});
+      return true;
+    case Role::kEmail:
+      for (const auto& address : several(v))
+        c.emails.push_back({address, typeOf(p.emailTypes, col.group)});
+      return true;
+    case Role::kWeb:
+      for (const auto& url : splitAt(v, " ::: "))
+        c.webs.push_back({url, typeOf(p.webTypes, col.group)});
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A cell of what is left: categories, keywords, the note, and the columns no role reads.
+void takeOtherCell(const Column& col, const std::string& v, const std::string& header, bool abook,
+                   Contact& c) {
+  switch (col.role) {
+    case Role::kCategories:
+      for (const auto& k : several(v))
+        if (k.rfind("* ", 0) != 0) c.categories.push_back(k);  // Google's own groups
+      break;
+    case Role::kKeywords:  // a keyword may hold ',' or ';': only blanks separate them
+      for (size_t from = 0; from < v.size();) {
+        const size_t blank = std::min(v.find(' ', from), v.size());
+        if (blank > from) c.categories.push_back(v.substr(from, blank - from));
+        from = blank + 1;
+      }
+      break;
+    case Role::kNote:
+      c.note = abook ? withLineBreaks(v) : v;
+      break;
+    case Role::kIgnore:
+      // Outlook writes 0/0/00 for a birthday it has not got.
+      if (v != "0/0/00") c.notKept.push_back(trimmed(header));
+      break;
+    default:  // a type column, read with its group; a column that only labels another
+      break;
+  }
+}
+
+// The row's cells, each to what its column holds.
+RowParts partsOf(const Layout& layout, const std::vector<std::string>& row) {
+  const std::vector<Column>& columns = layout.columns;
+  RowParts p;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].role == Role::kPhoneType) p.phoneTypes[columns[i].group] = field(row, i);
+    if (columns[i].role == Role::kEmailType) p.emailTypes[columns[i].group] = field(row, i);
+    if (columns[i].role == Role::kWebType) p.webTypes[columns[i].group] = field(row, i);
+  }
+  for (size_t i = 0; i < columns.size() && i < row.size(); ++i) {
+    const std::string v = field(row, i);
+    if (v.empty()) continue;
+    if (!takeNameCell(columns[i].role, v, layout.headers[i], p) &&
+        !takeAddressCell(columns[i], v, p) && !takeReachCell(columns[i], v, p))
+      takeOtherCell(columns[i], v, layout.headers[i], layout.abook, p.c);
+  }
+  // A cell past the header's last column has no name to be read by.
+  for (size_t i = columns.size(); i < row.size(); ++i)
+    if (const std::string v = field(row, i); !v.empty()) {
+      const std::string column = "column " + std::to_string(i + 1);
+      p.c.notKept.push_back(column);
+      p.c.notes.push_back(column + " has no header (the header row has " +
+                          std::to_string(columns.size()) + " columns): " + quotedValue(v) +
+                          " not kept");
+    }
+  return p;
+}
+
+// ---- reading: contacts ----
+
+// The row's parts as one contact: the name joined, the department beside the organisation,
+// the addresses in the order of their groups.
+Contact contactOf(const Layout& layout, RowParts&& p) {
+  Contact c = std::move(p.c);
+  c.structuredName = joinedWords({p.prefix, p.given, p.middle, p.family, p.suffix});
+  c.nameParts = {p.family, p.given, p.middle, p.prefix, p.suffix};
+  if (!p.department.empty())
+    c.organization = c.organization.empty() ? p.department : c.organization + ", " + p.department;
+  // A label written out whole stands for an address whose parts are not given.
+  std::vector<std::string> groups = layout.groups;
+  for (const auto& [g, labels] : p.formatted) {
+    std::vector<Contact::Address>& group = p.addresses[g];
+    if (group.size() < labels.size()) group.resize(labels.size());
+    for (size_t k = 0; k < labels.size(); ++k)
+      if (group[k].empty() && !labels[k].empty()) group[k] = addressFromLabel(labels[k]);
+    if (std::find(groups.begin(), groups.end(), g) == groups.end()) groups.push_back(g);
+  }
+  for (const auto& g : groups)
+    if (auto a = p.addresses.find(g); a != p.addresses.end())
+      for (const auto& address : a->second)
+        if (!address.empty()) c.addresses.push_back(address);
+  return c;
+}
+
+}  // namespace
+
+ContactFile readCsvContacts(std::string_view bytes) {
+  ContactFile file;
+  bool guessed = false;
+  const std::string text = decodeCharset(bytes, "", guessed);
+  if (guessed) file.notes.push_back("the file is not UTF-8; read as Windows-1252");
+  Rows r;
+  Layout layout;
+  if (!readRows(text, r, file.notes) || !layoutOf(r.rows, layout, file.notes)) return file;
+  for (size_t n = layout.firstRow; n < r.rows.size(); ++n) {
     const auto& row = r.rows[n];
     if (std::all_of(row.begin(), row.end(),
                     [](const std::string& f) { return trimmed(f).empty(); }))
       continue;
-    Contact c;
+    Contact c = contactOf(layout, partsOf(layout, row));
     c.line = r.lines[n];
-    std::string given, middle, family, prefix, suffix, department;
-    // Each group's addresses, as many as Google lists in its cells.
-    std::map<std::string, std::vector<Contact::Address>> addresses;
-    std::map<std::string, std::vector<std::string>> formatted;
-    std::map<std::string, std::string> phoneTypes, emailTypes, webTypes;
-    for (size_t i = 0; i < columns.size(); ++i) {
-      if (columns[i].role == Role::kPhoneType) phoneTypes[columns[i].group] = field(row, i);
-      if (columns[i].role == Role::kEmailType) emailTypes[columns[i].group] = field(row, i);
-      if (columns[i].role == Role::kWebType) webTypes[columns[i].group] = field(row, i);
-    }
-    for (size_t i = 0; i < columns.size() && i < row.size(); ++i) {
-      const Column& col = columns[i];
-      const std::string v = field(row, i);
-      if (v.empty()) continue;
-      // Each of several values to its own address of the group.
-      const auto toAddresses = [&](auto&& keep) {
-        const std::vector<std::string> values = valuesInPlace(v);
-        std::vector<Contact::Address>& group = addresses[col.group];
-        if (group.size() < values.size()) group.resize(values.size());
-        for (size_t k = 0; k < values.size(); ++k)
-          if (!values[k].empty()) keep(group[k], values[k]);
-      };
-      // A field an item holds once: the first of several values, the others told.
-      const auto first = [&] {
-        const std::vector<std::string> values = splitAt(v, " ::: ");
-        for (size_t k = 1; k < values.size(); ++k) {
-          c.notKept.push_back(trimmed(headers[i]));
-          c.notes.push_back(trimmed(headers[i]) + " " + quotedValue(values[k]) +
-                            " not kept: an item keeps the first");
-        }
-        return values.empty() ? v : values.front();
-      };
-      switch (col.role) {
-        case Role::kFullName:
-          c.fullName = v;
-          break;
-        case Role::kGiven:
-          given = v;
-          break;
-        case Role::kMiddle:
-          middle = v;
-          break;
-        case Role::kFamily:
-          family = v;
-          break;
-        case Role::kPrefix:
-          prefix = v;
-          break;
-        case Role::kSuffix:
-          suffix = v;
-          break;
-        case Role::kOrganization:
-          c.organization = first();
-          break;
-        case Role::kCategories:
-          for (const auto& k : several(v))
-            if (k.rfind("* ", 0) != 0) c.categories.push_back(k);  // Google's own groups
-          break;
-        case Role::kKeywords:  // a keyword may hold ',' or ';': only blanks separate them
-          for (size_t from = 0; from < v.size();) {
-            const size_t blank = std::min(v.find(' ', from), v.size());
-            if (blank > from) c.categories.push_back(v.substr(from, blank - from));
-            from = blank + 1;
-          }
-          break;
-        case Role::kStreet:
-          toAddresses([](Contact::Address& a, const std::string& value) {
-            for (const auto& l : linesOf(value)) a.lines.push_back(l);
-          });
-          break;
-        case Role::kLocality:
-          toAddresses([](Contact::Address& a, const std::string& value) { a.locality = value; });
-          break;
-        case Role::kRegion:
-          toAddresses([](Contact::Address& a, const std::string& value) { a.region = value; });
-          break;
-        case Role::kPostalCode:
-          toAddresses([](Contact::Address& a, const std::string& value) { a.postalCode = value; });
-          break;
-        case Role::kCountry:
-          toAddresses([](Contact::Address& a, const std::string& value) { a.country = value; });
-          break;
-        case Role::kPhone: {
-          std::string type = col.phoneType;
-          if (auto t = phoneTypes.find(col.group); t != phoneTypes.end() && !t->second.empty()) {
-            type.clear();
-            for (char ch : t->second)
-              if (ch != '*')
-                type += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            type = trimmed(type);
-            if (type == "MOBILE") type = "CELL";
-          }
-          // Google lists several in one field; a phone may hold any other sign.
-          for (const auto& number : splitAt(v, " ::: ")) c.phones.push_back({number, type});
-          break;
-        }
-        case Role::kEmail:
-          for (const auto& address : several(v))
-            c.emails.push_back({address, typeOf(emailTypes, col.group)});
-          break;
-        case Role::kWeb:
-          for (const auto& url : splitAt(v, " ::: "))
-            c.webs.push_back({url, typeOf(webTypes, col.group)});
-          break;
-        case Role::kTitle:
-          c.title = first();
-          break;
-        case Role::kNickname:
-          c.nickname = first();
-          break;
-        case Role::kNote:
-          c.note = abook ? withLineBreaks(v) : v;
-          break;
-        case Role::kFormatted:
-          formatted[col.group] = valuesInPlace(v);
-          break;
-        case Role::kDepartment:
-          department = first();
-          break;
-        case Role::kIgnore:
-          // Outlook writes 0/0/00 for a birthday it has not got.
-          if (v != "0/0/00") c.notKept.push_back(trimmed(headers[i]));
-          break;
-        case Role::kSkip:
-        case Role::kPhoneType:
-        case Role::kEmailType:
-        case Role::kWebType:
-          break;
-      }
-    }
-    // A cell past the header's last column has no name to be read by.
-    for (size_t i = columns.size(); i < row.size(); ++i)
-      if (const std::string v = field(row, i); !v.empty()) {
-        const std::string column = "column " + std::to_string(i + 1);
-        c.notKept.push_back(column);
-        c.notes.push_back(column + " has no header (the header row has " +
-                          std::to_string(columns.size()) + " columns): " + quotedValue(v) +
-                          " not kept");
-      }
-    c.structuredName = joinedWords({prefix, given, middle, family, suffix});
-    c.nameParts = {family, given, middle, prefix, suffix};
-    if (!department.empty())
-      c.organization = c.organization.empty() ? department : c.organization + ", " + department;
-    // A label written out whole stands for an address whose parts are not given.
-    for (const auto& [g, labels] : formatted) {
-      std::vector<Contact::Address>& group = addresses[g];
-      if (group.size() < labels.size()) group.resize(labels.size());
-      for (size_t k = 0; k < labels.size(); ++k)
-        if (group[k].empty() && !labels[k].empty()) group[k] = addressFromLabel(labels[k]);
-      if (std::find(groups.begin(), groups.end(), g) == groups.end()) groups.push_back(g);
-    }
-    for (const auto& g : groups)
-      if (auto a = addresses.find(g); a != addresses.end())
-        for (const auto& address : a->second)
-          if (!address.empty()) c.addresses.push_back(address);
     file.contacts.push_back(std::move(c));
   }
   return file;

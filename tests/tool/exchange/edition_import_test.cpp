@@ -423,6 +423,10 @@ TEST(CsvImport, AQuoteNeverClosedIsToldWithItsLineNotMergedWithTheRowsAfter) {
   }
   // A quote closed on a later line is a field with a line break, as it always was.
   EXPECT_EQ(readContacts("name,city\n\"ANN\nLEE\",AUSTIN\nBOB,DOVER\n").contacts.size(), 2U);
+  // A quote inside a field that does not begin with one is the character it is.
+  const ContactFile stray = readContacts("name,phone\nANN 5\" DISK,555\nBOB,556\n");
+  ASSERT_EQ(stray.contacts.size(), 2U);
+  EXPECT_EQ(stray.contacts[0].fullName, "ANN 5\" DISK");
 }
 
 TEST(CsvImport, AbooksOwnCsvIsReadWhateverItsFirstContactHolds) {
