@@ -272,18 +272,10 @@ class CardReader {
   explicit CardReader(ContactFile& file) : file_(file) {}
 
   void line(const ContentLine& l, const std::string& logical) {
-    if (depth_ > 0 || (l.name == "BEGIN" && upper(trimmed(l.value)) == "VCARD"))
-      card_.card.push_back(logical);
-    if (l.name == "BEGIN" && upper(trimmed(l.value)) == "VCARD") {
-      if (depth_++ == 0) {
-        card_ = Contact{};
-        card_.card.push_back(logical);
-        card_.line = l.line;
-        version_ = "2.1";
-        labels_.clear();
-        grouped_.clear();
-        addressLabels_.clear();
-      }
+    const bool begins = l.name == "BEGIN" && upper(trimmed(l.value)) == "VCARD";
+    if (depth_ > 0 || begins) card_.card.push_back(logical);
+    if (begins) {
+      if (depth_++ == 0) begin(l, logical);
       return;
     }
     if (l.name == "END" && upper(trimmed(l.value)) == "VCARD") {
@@ -304,6 +296,30 @@ class CardReader {
       return;
     }
     const std::string value = decode(l);
+    if (!nameProperty(l, value) && !addressProperty(l, value) && !reachProperty(l, value))
+      otherProperty(l, value);
+  }
+
+  void end() {
+    if (depth_ > 0) {
+      card_.notes.push_back("the card has no END:VCARD; read up to the end of the file");
+      finish();
+    }
+  }
+
+ private:
+  void begin(const ContentLine& l, const std::string& logical) {
+    card_ = Contact{};
+    card_.card.push_back(logical);
+    card_.line = l.line;
+    version_ = "2.1";
+    labels_.clear();
+    grouped_.clear();
+    addressLabels_.clear();
+  }
+
+  // FN, N, ORG, TITLE, NICKNAME; false for the others.
+  bool nameProperty(const ContentLine& l, const std::string& value) {
     const bool commas = version_ != "2.1";
     if (l.name == "FN") {
       once(card_.fullName, trimmed(unescape(value)), l.name);
@@ -328,58 +344,80 @@ class CardReader {
           org += (org.empty() ? "" : ", ") + u;
       }
       once(card_.organization, org, l.name);
-    } else if (l.name == "ADR") {
-      std::vector<std::string> c = splitEscaped(value, ';');
-      c.resize(7);
-      Contact::Address a;
-      for (size_t i : {2, 1, 0}) addLines(c[i], commas, a.lines);
-      std::string* fields[] = {&a.locality, &a.region, &a.postalCode, &a.country};
-      for (size_t i = 0; i < 4; ++i) {
-        std::vector<std::string> lines;
-        addLines(c[3 + i], false, lines);
-        *fields[i] = joinedWords(lines);
-      }
-      // vCard 4.0 may give the address as its label alone.
-      if (a.empty() && !l.parameter("LABEL").empty())
-        a = addressFromLabel(unescape(l.parameter("LABEL")));
-      if (a.empty()) return;
-      const bool preferred = l.has("TYPE", "PREF") || l.parameter("PREF") == "1";
-      card_.addresses.insert(preferred ? card_.addresses.begin() : card_.addresses.end(), a);
-    } else if (l.name == "LABEL") {
+    } else if (l.name == "TITLE") {
+      once(card_.title, trimmed(unescape(value)), l.name);
+    } else if (l.name == "NICKNAME") {
+      std::string joined;
+      for (const auto& n : splitEscaped(value, ','))
+        if (std::string t = trimmed(unescape(n)); !t.empty())
+          joined += (joined.empty() ? "" : ", ") + t;
+      once(card_.nickname, joined, l.name);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // ADR and LABEL; false for the others.
+  bool addressProperty(const ContentLine& l, const std::string& value) {
+    if (l.name == "LABEL") {
       addressLabels_.push_back(unescape(value));
-    } else if (l.name == "TEL") {
+      return true;
+    }
+    if (l.name != "ADR") return false;
+    const bool commas = version_ != "2.1";
+    std::vector<std::string> c = splitEscaped(value, ';');
+    c.resize(7);
+    Contact::Address a;
+    for (size_t i : {2, 1, 0}) addLines(c[i], commas, a.lines);
+    std::string* fields[] = {&a.locality, &a.region, &a.postalCode, &a.country};
+    for (size_t i = 0; i < 4; ++i) {
+      std::vector<std::string> lines;
+      addLines(c[3 + i], false, lines);
+      *fields[i] = joinedWords(lines);
+    }
+    // vCard 4.0 may give the address as its label alone.
+    if (a.empty() && !l.parameter("LABEL").empty())
+      a = addressFromLabel(unescape(l.parameter("LABEL")));
+    if (a.empty()) return true;
+    const bool preferred = l.has("TYPE", "PREF") || l.parameter("PREF") == "1";
+    card_.addresses.insert(preferred ? card_.addresses.begin() : card_.addresses.end(), a);
+    return true;
+  }
+
+  // TEL, EMAIL and URL, each of which an X-ABLabel of its group may name; false for the others.
+  bool reachProperty(const ContentLine& l, const std::string& value) {
+    if (l.name == "TEL") {
       Contact::Phone p;
       p.number = trimmed(unescape(value));
       if (startsWithNoCase(p.number, "tel:")) p.number = p.number.substr(4);
       p.type = typeWords(l, kPhoneTypes, std::size(kPhoneTypes));
-      if (p.number.empty()) return;
+      if (p.number.empty()) return true;
       grouped_.push_back({l.group, nullptr, card_.phones.size()});
       card_.phones.push_back(std::move(p));
-    } else if (l.name == "EMAIL" || l.name == "URL") {
-      Contact::Online o;
-      o.address = trimmed(unescape(value));
-      if (l.name == "EMAIL" && startsWithNoCase(o.address, "mailto:"))
-        o.address = o.address.substr(7);
-      o.type = typeWords(l, kPlaceTypes, std::size(kPlaceTypes));
-      if (o.address.empty()) return;
-      auto& list = l.name == "EMAIL" ? card_.emails : card_.webs;
-      const bool preferred = l.has("TYPE", "PREF") || l.parameter("PREF") == "1";
-      // The preferred one first; a label found later still finds it by its group.
-      const size_t at = preferred ? 0 : list.size();
-      for (auto& g : grouped_)
-        if (g.online == &list && g.index >= at) ++g.index;
-      grouped_.push_back({l.group, &list, at});
-      list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(o));
-    } else if (l.name == "TITLE") {
-      once(card_.title, trimmed(unescape(value)), l.name);
-    } else if (l.name == "NICKNAME") {
-      std::vector<std::string> names;
-      for (const auto& n : splitEscaped(value, ','))
-        if (std::string t = trimmed(unescape(n)); !t.empty()) names.push_back(t);
-      std::string joined;
-      for (const auto& n : names) joined += (joined.empty() ? "" : ", ") + n;
-      once(card_.nickname, joined, l.name);
-    } else if (l.name == "NOTE") {
+      return true;
+    }
+    if (l.name != "EMAIL" && l.name != "URL") return false;
+    Contact::Online o;
+    o.address = trimmed(unescape(value));
+    if (l.name == "EMAIL" && startsWithNoCase(o.address, "mailto:"))
+      o.address = o.address.substr(7);
+    o.type = typeWords(l, kPlaceTypes, std::size(kPlaceTypes));
+    if (o.address.empty()) return true;
+    auto& list = l.name == "EMAIL" ? card_.emails : card_.webs;
+    const bool preferred = l.has("TYPE", "PREF") || l.parameter("PREF") == "1";
+    // The preferred one first; a label found later still finds it by its group.
+    const size_t at = preferred ? 0 : list.size();
+    for (auto& g : grouped_)
+      if (g.online == &list && g.index >= at) ++g.index;
+    grouped_.push_back({l.group, &list, at});
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(o));
+    return true;
+  }
+
+  // NOTE, UID, our own X-KVMR-NAME and CATEGORIES.
+  void otherProperty(const ContentLine& l, const std::string& value) {
+    if (l.name == "NOTE") {
       once(card_.note, unescape(value), l.name);
     } else if (l.name == "UID") {
       card_.uid = trimmed(unescape(value));
@@ -394,14 +432,6 @@ class CardReader {
     }
   }
 
-  void end() {
-    if (depth_ > 0) {
-      card_.notes.push_back("the card has no END:VCARD; read up to the end of the file");
-      finish();
-    }
-  }
-
- private:
   // A property an item keeps once: a second one is told as not kept.
   void once(std::string& field, const std::string& value, const std::string& name) {
     if (value.empty()) return;
