@@ -437,18 +437,9 @@ void keepOnceEach(SourceItem& item, Fitter& f, std::vector<std::string>& notKept
   item.phones = std::move(block);
 }
 
-bool fitContact(const Contact& c, const std::vector<std::string>& fallback, SourceItem& item,
-                std::vector<std::string>& notes, std::vector<std::string>& notKept) {
-  notes = c.notes;
-  notKept = c.notKept;
-  Fitter f(notes);
-  item = SourceItem{};
-  item.line = c.line;
-  item.uid = c.uid;
-  item.card = c.card;
-  const bool person = !c.fullName.empty() || !c.structuredName.empty();
-  // A contact without a name of its own is known by its organisation, else by how it is
-  // reached: its first e-mail address, else its first phone.
+// The name the item is filed under: the contact's own, else its organisation, else how it is
+// reached (its first e-mail address, else its first phone); "" when it has none of them.
+std::string itemNameOf(const Contact& c, Fitter& f) {
   std::string name = !c.fullName.empty()         ? c.fullName
                      : !c.structuredName.empty() ? c.structuredName
                                                  : c.organization;
@@ -459,38 +450,24 @@ bool fitContact(const Contact& c, const std::vector<std::string>& fallback, Sour
     name = c.phones.front().number;
     f.note("no name (FN, N or ORG): filed under its phone number");
   }
-  item.name = f.wide(f.text(name, "name"), "name");
+  std::string stored = f.wide(f.text(name, "name"), "name");
   // The name as our own export said the edition files it, while it still reads as the card's
   // name: SMITH/JOHN for JOHN SMITH, but not once the address book renamed him.
   if (!c.sortName.empty()) {
     bool changed = false;
     if (const std::string sorted = storableText(c.sortName, changed);
-        !changed && readingName(sorted) == item.name)
-      item.name = sorted;
+        !changed && readingName(sorted) == stored)
+      stored = sorted;
   }
   // Its first two characters become a quoted key of the carried tables.
-  for (size_t i = 0; i < std::min<size_t>(2, item.name.size()); ++i)
-    if (item.name[i] == '"') item.name[i] = '\'';
-  if (item.name.empty()) {
-    f.note("no name (FN, N or ORG, or a name column), e-mail address or phone: left out");
-    return false;
-  }
-  // A person's organisation is the line after the name; an organisation's name is the name.
-  if (person && !c.organization.empty()) {
-    if (const std::string org = f.text(c.organization, "organisation");
-        !org.empty() && org != item.name && org != readingName(item.name))
-      item.lines.push_back(withLabel(org, kOrganizationWord));
-  }
-  if (!c.addresses.empty()) {
-    fitAddress(c.addresses.front(), item, f);
-    for (size_t i = 1; i < c.addresses.size(); ++i) notKept.push_back("ADR");
-  }
-  auto labelled = [&](const std::string& text, const char* what, std::string_view word) {
-    if (const std::string v = f.text(text, what); !v.empty())
-      item.phones.push_back(withLabel(v, word));
-  };
-  labelled(c.title, "title", kTitleWord);
-  labelled(c.nickname, "nickname", kNicknameWord);
+  for (size_t i = 0; i < std::min<size_t>(2, stored.size()); ++i)
+    if (stored[i] == '"') stored[i] = '\'';
+  return stored;
+}
+
+// The phones, e-mail and web addresses as lines of the phone block; those an item cannot
+// hold are told.
+void fitReach(const Contact& c, SourceItem& item, Fitter& f, std::vector<std::string>& notKept) {
   for (const auto& p : c.phones) {
     std::string number = f.text(p.number, "phone");
     if (number.empty()) continue;  // nothing an item can show was in it
@@ -527,40 +504,25 @@ bool fitContact(const Contact& c, const std::vector<std::string>& fallback, Sour
     item.phones.push_back(
         withLabel(value, joinedWords({labelOf(w.type, f), std::string(kWebWord)})));
   }
-  // The note's first line; the rest is told.
-  {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at <= c.note.size()) {
-      const size_t nl = std::min(c.note.find('\n', at), c.note.size());
-      std::string l = c.note.substr(at, nl - at);
-      while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.pop_back();
-      if (l.find_first_not_of(' ') != std::string::npos) lines.push_back(l);
-      at = nl + 1;
-    }
-    if (!lines.empty()) labelled(lines.front(), "note", kNoteWord);
-    if (lines.size() > 1) {
-      notKept.push_back("NOTE");
-      f.note("note: " + std::to_string(lines.size() - 1) + " more line" +
-             (lines.size() > 2 ? "s" : "") + " not kept, an item keeps the first");
-    }
+}
+
+// The note's lines that hold anything but blanks; an item keeps the first.
+std::vector<std::string> noteLines(const std::string& note) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at <= note.size()) {
+    const size_t nl = std::min(note.find('\n', at), note.size());
+    std::string l = note.substr(at, nl - at);
+    while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.pop_back();
+    if (l.find_first_not_of(' ') != std::string::npos) lines.push_back(l);
+    at = nl + 1;
   }
-  for (const auto& k : c.categories) {
-    const std::string keyword = keywordOf(k, f);
-    if (!keyword.empty() &&
-        std::find(item.keywords.begin(), item.keywords.end(), keyword) == item.keywords.end())
-      item.keywords.push_back(keyword);
-  }
-  if (item.keywords.empty()) item.keywords = fallback;
-  // What a line of the phone block is comes from its shape, not from the property that gave
-  // it (a TEL of "ann@example.org" is an e-mail line to every reader of the item): each kind
-  // goes where the import puts that kind, so that an export read back keeps the order.
-  std::stable_sort(item.phones.begin(), item.phones.end(),
-                   [](const std::string& a, const std::string& b) {
-                     return phoneBlockPlace(lineKind(a)) < phoneBlockPlace(lineKind(b));
-                   });
-  keepOnceEach(item, f, notKept);
-  // The ITEM box keeps 99 lines: phones go first, then address lines.
+  return lines;
+}
+
+// The ITEM box keeps 99 lines: phones give way first, then address lines, then keywords; and
+// an item longer than the box shows is told.
+void fitToItemBox(SourceItem& item, Fitter& f, std::vector<std::string>& notKept) {
   int dropped = 0;
   while (displayLines(item) > kItemLinesCapacity && (!item.phones.empty() || !item.lines.empty())) {
     if (item.phones.empty()) {
@@ -583,6 +545,64 @@ bool fitContact(const Contact& c, const std::vector<std::string>& fallback, Sour
   if (const int lines = displayLines(item); lines > kItemBoxLines)
     f.note(std::to_string(lines) + " lines: the ITEM box shows the first " +
            std::to_string(kItemBoxLines) + "; the rest are found by / and kept by dump and y");
+}
+
+bool fitContact(const Contact& c, const std::vector<std::string>& fallback, SourceItem& item,
+                std::vector<std::string>& notes, std::vector<std::string>& notKept) {
+  notes = c.notes;
+  notKept = c.notKept;
+  Fitter f(notes);
+  item = SourceItem{};
+  item.line = c.line;
+  item.uid = c.uid;
+  item.card = c.card;
+  item.name = itemNameOf(c, f);
+  if (item.name.empty()) {
+    f.note("no name (FN, N or ORG, or a name column), e-mail address or phone: left out");
+    return false;
+  }
+  // A person's organisation is the line after the name; an organisation's name is the name.
+  const bool person = !c.fullName.empty() || !c.structuredName.empty();
+  if (person && !c.organization.empty()) {
+    if (const std::string org = f.text(c.organization, "organisation");
+        !org.empty() && org != item.name && org != readingName(item.name))
+      item.lines.push_back(withLabel(org, kOrganizationWord));
+  }
+  if (!c.addresses.empty()) {
+    fitAddress(c.addresses.front(), item, f);
+    for (size_t i = 1; i < c.addresses.size(); ++i) notKept.push_back("ADR");
+  }
+  auto labelled = [&](const std::string& text, const char* what, std::string_view word) {
+    if (const std::string v = f.text(text, what); !v.empty())
+      item.phones.push_back(withLabel(v, word));
+  };
+  labelled(c.title, "title", kTitleWord);
+  labelled(c.nickname, "nickname", kNicknameWord);
+  fitReach(c, item, f, notKept);
+  if (const std::vector<std::string> lines = noteLines(c.note); !lines.empty()) {
+    labelled(lines.front(), "note", kNoteWord);
+    if (lines.size() > 1) {
+      notKept.push_back("NOTE");
+      f.note("note: " + std::to_string(lines.size() - 1) + " more line" +
+             (lines.size() > 2 ? "s" : "") + " not kept, an item keeps the first");
+    }
+  }
+  for (const auto& k : c.categories) {
+    const std::string keyword = keywordOf(k, f);
+    if (!keyword.empty() &&
+        std::find(item.keywords.begin(), item.keywords.end(), keyword) == item.keywords.end())
+      item.keywords.push_back(keyword);
+  }
+  if (item.keywords.empty()) item.keywords = fallback;
+  // What a line of the phone block is comes from its shape, not from the property that gave
+  // it (a TEL of "ann@example.org" is an e-mail line to every reader of the item): each kind
+  // goes where the import puts that kind, so that an export read back keeps the order.
+  std::stable_sort(item.phones.begin(), item.phones.end(),
+                   [](const std::string& a, const std::string& b) {
+                     return phoneBlockPlace(lineKind(a)) < phoneBlockPlace(lineKind(b));
+                   });
+  keepOnceEach(item, f, notKept);
+  fitToItemBox(item, f, notKept);
   // What a card gave beyond the item rides in the card kept beside it, which the exports give
   // back; what another format gave is gone.
   if (!notKept.empty())
