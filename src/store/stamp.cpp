@@ -59,21 +59,6 @@ bool parseStamp(std::string_view text, std::vector<StampLine>& lines, int& bad) 
   return true;
 }
 
-// The digest of an open file read whole through its descriptor; empty when it cannot be read.
-std::string digestOf(int fd) {
-  Sha256 sha;
-  std::string buffer(1 << 20, '\0');
-  for (off_t at = 0;;) {
-    const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return "";
-    if (n == 0) break;
-    sha.add(std::string_view(buffer.data(), static_cast<size_t>(n)));
-    at += n;
-  }
-  return sha.hex();
-}
-
 std::string str(long long n) { return std::to_string(n); }
 
 // The rows of the carried block, each the fields between its commas, up to the end mark.
@@ -267,7 +252,7 @@ bool stampedFile(const CarriedFolder& folder, std::string_view name, long long& 
 }
 
 std::vector<std::string> stampProblems(const CarriedEdition& carried, const DatabaseFiles& files,
-                                       StampDepth depth) {
+                                       FileDigest digestOf) {
   std::vector<std::string> problems;
   const CarriedFolder* folder = carried.folder;
   if (!folder || !folder->hasStamp) return problems;
@@ -314,7 +299,7 @@ std::vector<std::string> stampProblems(const CarriedEdition& carried, const Data
                          " bytes long; the stamp says " + str(line->size));
       continue;
     }
-    if (a.bytes == nullptr && depth == StampDepth::kSizes) continue;
+    if (a.bytes == nullptr && digestOf == nullptr) continue;
     const std::string digest =
         a.bytes ? sha256Hex(*a.bytes) : digestOf(files.descriptor(a.descriptor));
     if (digest != line->digest)
@@ -436,7 +421,7 @@ void requireWholeEdition(const std::string& dir) {
 
 void requireCarriedTablesFit(const CarriedEdition& carried, Store& store) {
   std::vector<std::string> problems = carriedTableProblems(carried, store);
-  if (problems.empty()) problems = stampProblems(carried, store.files, StampDepth::kSizes);
+  if (problems.empty()) problems = stampProblems(carried, store.files, nullptr);
   if (problems.empty()) problems = carriedRowProblems(carried, store);
   if (problems.empty()) return;
   const std::string dir = carried.folder ? carried.folder->dir : std::string();

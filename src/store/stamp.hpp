@@ -37,15 +37,15 @@ bool stampedFile(const CarriedFolder& folder, std::string_view name, long long& 
 // The stamp of files given by name and bytes, one line each: NAME SIZE DIGEST.
 std::string writeStamp(const std::vector<std::pair<std::string, std::string_view>>& files);
 
-enum class StampDepth {
-  kSizes,  // the database files by their sizes (the browser at start-up)
-  kFull,   // by their digests too (check, dump)
-};
+// How the database files are compared with the stamp beyond their sizes: their digests, each
+// taken from the open file by such a function (the tool's keeps them in the user's cache), or
+// none (nullptr: the browser at start-up, which reads no file whole).
+using FileDigest = std::string (*)(int fd);
 // Where the edition's files differ from its stamp, in words; empty when they agree or the
 // tables carry no stamp. The database files are those `files` has open, the carried ones
 // the bytes that were read.
 std::vector<std::string> stampProblems(const CarriedEdition& carried, const DatabaseFiles& files,
-                                       StampDepth depth);
+                                       FileDigest digestOf);
 
 // Whether the rows of the carried tables fit each other, their capacities and the files:
 // every row in its form, as many as the counts say and nothing after them, the item

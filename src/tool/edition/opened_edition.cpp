@@ -4,6 +4,7 @@
 
 #include "store/database.hpp"
 #include "store/digest.hpp"
+#include "store/digest_cache.hpp"
 #include "store/errors.hpp"
 #include "store/reader.hpp"
 #include "store/stamp.hpp"
@@ -70,7 +71,7 @@ void openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEd
   openStore(e.store, dir, kDatabaseName, DataLimit::kReported);
   if (carried.folder) {
     e.misfits = carriedTableProblems(carried, e.store);
-    for (auto& p : stampProblems(carried, e.store.files, StampDepth::kFull))
+    for (auto& p : stampProblems(carried, e.store.files, [](int fd) { return fileDigest(fd); }))
       e.misfits.push_back(std::move(p));
     if (e.misfits.empty()) e.misfits = carriedRowProblems(carried, e.store);
     readCards(dir, *carried.folder, e);
