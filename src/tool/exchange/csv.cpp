@@ -13,10 +13,9 @@
 #include <ostream>
 
 #include "text/ascii.hpp"
-#include "text/cp437.hpp"
 #include "tool/edition/item_lines.hpp"
 #include "tool/exchange/contact.hpp"
-#include "tool/exchange/item_fields.hpp"
+#include "tool/exchange/item_contact.hpp"
 #include "tool/exchange/postal_formats.hpp"
 #include "tool/exchange/text_fit.hpp"
 #include "tool/support/words.hpp"
@@ -785,43 +784,36 @@ void ItemsCsvWriter::header(std::ostream& out) const {
   out << ",job title,nickname,note,keywords\r\n";
 }
 
-void ItemsCsvWriter::row(const SourceItem& it, int number, std::ostream& out) const {
-  const ItemFields r = itemFields(it);
-  // Each text in UTF-8 before any is joined: a line break is no code page character.
-  auto utf8 = [](const std::vector<std::string>& texts) {
-    std::vector<std::string> all;
-    for (const auto& t : texts) all.push_back(cp437ToUtf8(t));
-    return all;
-  };
+void ItemsCsvWriter::row(const ItemContact& c, int number, std::ostream& out) const {
   auto cell = [&](const std::string& text) { out << ',' << csvField(text); };
   auto cells = [&](const std::vector<std::string>& texts) {
     for (const auto& t : texts) cell(t);
   };
   // An e-mail or web address and its kind; those past the last pair share it.
-  auto pairs = [&](const std::vector<LabelledLine>& texts, size_t count) {
+  auto pairs = [&](const std::vector<const ItemContact::Entry*>& entries, size_t count) {
     std::vector<std::string> values, labels;
-    for (const auto& t : texts) values.push_back(cp437ToUtf8(t.value));
-    for (size_t i = 0; i < texts.size() && i < count; ++i) labels.push_back(texts[i].label);
+    for (const auto* e : entries) values.push_back(e->value);
+    for (size_t i = 0; i < entries.size() && i < count; ++i) labels.push_back(entries[i]->label);
     labels.resize(count);
     const std::vector<std::string> fit = fitted(values, count, kSeveral);
     for (size_t i = 0; i < count; ++i) {
       cell(fit[i]);
-      cell(cp437ToUtf8(labels[i]));
+      cell(labels[i]);
     }
   };
   std::vector<std::string> phones;
-  for (const auto& p : r.phones) phones.push_back(withLabel(p.value, p.label));
+  for (const auto* p : c.entries(LineKind::kPhone)) phones.push_back(withLabel(p->value, p->label));
   out << number;
-  cells(utf8({it.name, r.organization}));
+  cells({c.name, c.organization()});
   // Street lines past the columns stay lines of the last one's cell.
-  cells(fitted(utf8(r.lines), kLineColumns, "\n"));
-  cells(utf8({r.where.locality, r.where.region, r.where.postalCode, it.country}));
-  cells(fitted(utf8(phones), kPhoneColumns, kSeveral));
-  pairs(r.emails, kEmailColumns);
-  pairs(r.webs, kWebColumns);
+  cells(fitted(c.street, kLineColumns, "\n"));
+  cells({c.where.locality, c.where.region, c.where.postalCode, c.country});
+  cells(fitted(phones, kPhoneColumns, kSeveral));
+  pairs(c.entries(LineKind::kEmail), kEmailColumns);
+  pairs(c.entries(LineKind::kWeb), kWebColumns);
   std::string keywords;
-  for (const auto& k : it.keywords) keywords += (keywords.empty() ? "" : " ") + k;
-  cells(utf8({r.title, r.nickname, r.notes.empty() ? "" : r.notes.back(), keywords}));
+  for (const auto& k : c.keywords) keywords += (keywords.empty() ? "" : " ") + k;
+  cells({c.last(LineKind::kTitle), c.last(LineKind::kNickname), c.last(LineKind::kNote), keywords});
   out << "\r\n";
 }
 
@@ -830,7 +822,8 @@ void writeItemsCsv(const std::vector<SourceItem>& items, std::ostream& out,
   ItemsCsvWriter writer;
   writer.header(out);
   for (size_t n = 0; n < items.size(); ++n)
-    writer.row(items[n], n < numbers.size() ? numbers[n] : static_cast<int>(n) + 1, out);
+    writer.row(itemContact(items[n]), n < numbers.size() ? numbers[n] : static_cast<int>(n) + 1,
+               out);
 }
 
 }  // namespace kvmr::tool

@@ -11,6 +11,8 @@
 
 namespace kvmr::tool {
 
+struct ItemContact;
+
 // The rows of a CSV file whose first row names the columns.
 ContactFile readCsvContacts(std::string_view bytes);
 
@@ -19,7 +21,7 @@ ContactFile readCsvContacts(std::string_view bytes);
 class ItemsCsvWriter {
  public:
   void header(std::ostream& out) const;
-  void row(const SourceItem& item, int number, std::ostream& out) const;
+  void row(const ItemContact& contact, int number, std::ostream& out) const;
 };
 
 // Items exported as RFC 4180 CSV with one column per field. The number column holds

@@ -13,10 +13,9 @@
 #include "text/printable.hpp"
 #include "tool/edition/edition_items.hpp"
 #include "tool/edition/opened_edition.hpp"
-#include "tool/edition/reading_name.hpp"
 #include "tool/edition/source_writer.hpp"
 #include "tool/exchange/csv.hpp"
-#include "tool/exchange/item_fields.hpp"
+#include "tool/exchange/item_contact.hpp"
 #include "tool/exchange/mutt_aliases.hpp"
 #include "tool/exchange/vcard.hpp"
 #include "tool/support/failure.hpp"
@@ -24,20 +23,6 @@
 namespace kvmr::tool {
 
 namespace {
-
-LocationKind locationKind(const EditionItem& it) {
-  if (!it.country.empty()) return LocationKind::kCountry;
-  if (!it.state.empty()) return LocationKind::kUs;
-  return LocationKind::kNone;
-}
-
-// The item taken apart into the fields of its source, with its UID and card.
-SourceItem sourceItem(const EditionItem& it) {
-  SourceItem out = itemFromText(it.text, locationKind(it));
-  out.uid = it.uid;
-  out.card = it.card;
-  return out;
-}
 
 // The head of a source that builds this edition again.
 void writeItemsHead(const std::string& dir, std::string_view madeOn, std::ostream& out) {
@@ -93,15 +78,14 @@ void writeText(const EditionItem& it, std::ostream& out) {
 constexpr int kJsonSchema = 1;
 
 // A text field, null when the item has none.
-nlohmann::json textOrNull(const std::string& cp437) {
-  return cp437.empty() ? nlohmann::json(nullptr) : nlohmann::json(cp437ToUtf8(cp437));
+nlohmann::json textOrNull(const std::string& text) {
+  return text.empty() ? nlohmann::json(nullptr) : nlohmann::json(text);
 }
 
 // Labelled values as {VALUE: ..., "kind": the label or null}.
-nlohmann::json labelled(const std::vector<LabelledLine>& lines, const char* value) {
+nlohmann::json labelled(const std::vector<const ItemContact::Entry*>& entries, const char* value) {
   nlohmann::json all = nlohmann::json::array();
-  for (const auto& l : lines)
-    all.push_back({{value, cp437ToUtf8(l.value)}, {"kind", textOrNull(l.label)}});
+  for (const auto* e : entries) all.push_back({{value, e->value}, {"kind", textOrNull(e->label)}});
   return all;
 }
 
@@ -114,12 +98,9 @@ void writeJson(const EditionItem& it, bool first, std::ostream& out) {
     where = {{"state", it.state}, {"scf", it.scf}};
   else if (!it.state.empty())  // a state that counts its SCFs' items itself
     where = {{"state", it.state}};
-  const SourceItem source = sourceItem(it);
-  const ItemFields f = itemFields(source);
-  nlohmann::json street = nlohmann::json::array();
-  for (const auto& l : f.lines) street.push_back(cp437ToUtf8(l));
+  const ItemContact c = itemContact(it);
   nlohmann::json notes = nlohmann::json::array();
-  for (const auto& n : f.notes) notes.push_back(cp437ToUtf8(n));
+  for (const auto* n : c.entries(LineKind::kNote)) notes.push_back(n->value);
   const nlohmann::json item = {
       {"schema", kJsonSchema},
       {"number", it.number},
@@ -127,18 +108,18 @@ void writeJson(const EditionItem& it, bool first, std::ostream& out) {
       {"lines", it.lines},
       {"location", where},
       {"keywords", it.keywords},
-      {"reading_name", cp437ToUtf8(readingName(source.name))},
-      {"organization", textOrNull(f.organization)},
-      {"title", textOrNull(f.title)},
-      {"nickname", textOrNull(f.nickname)},
-      {"address_lines", street},
-      {"locality", textOrNull(f.where.locality)},
-      {"region", textOrNull(f.where.region)},
-      {"postal_code", textOrNull(f.where.postalCode)},
-      {"country", source.isUs() ? nlohmann::json("USA") : textOrNull(source.country)},
-      {"phones", labelled(f.phones, "number")},
-      {"emails", labelled(f.emails, "address")},
-      {"web", labelled(f.webs, "url")},
+      {"reading_name", c.form.reading},
+      {"organization", textOrNull(c.organization())},
+      {"title", textOrNull(c.last(LineKind::kTitle))},
+      {"nickname", textOrNull(c.last(LineKind::kNickname))},
+      {"address_lines", c.street},
+      {"locality", textOrNull(c.where.locality)},
+      {"region", textOrNull(c.where.region)},
+      {"postal_code", textOrNull(c.where.postalCode)},
+      {"country", c.us ? nlohmann::json("USA") : textOrNull(c.country)},
+      {"phones", labelled(c.entries(LineKind::kPhone), "number")},
+      {"emails", labelled(c.entries(LineKind::kEmail), "address")},
+      {"web", labelled(c.entries(LineKind::kWeb), "url")},
       {"notes", notes},
       // The contact's UID, or the one the build made for an item without (text, as JSON
       // holds only that: a byte that is not UTF-8 shown as \xNN).
@@ -146,7 +127,7 @@ void writeJson(const EditionItem& it, bool first, std::ostream& out) {
   // A string holds no line break of its own (JSON escapes it): each is the layout's.
   std::string text = item.dump(2);
   std::string indented = "  ";
-  for (char c : text) indented += c == '\n' ? std::string("\n  ") : std::string(1, c);
+  for (char ch : text) indented += ch == '\n' ? std::string("\n  ") : std::string(1, ch);
   out << (first ? "[\n" : ",\n") << indented;
 }
 
@@ -191,14 +172,14 @@ std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEditio
     case DumpFormat::kCsv: {
       ItemsCsvWriter csv;
       csv.header(out);
-      each([&](const EditionItem& it, size_t) { csv.row(sourceItem(it), it.number, out); });
+      each([&](const EditionItem& it, size_t) { csv.row(itemContact(it), it.number, out); });
       break;
     }
     case DumpFormat::kVcard:
     case DumpFormat::kVcard4:
     case DumpFormat::kVcard3:
       each([&](const EditionItem& it, size_t) {
-        writeVcard({sourceItem(it)}, out,
+        writeVcard(sourceItem(it), out,
                    format == DumpFormat::kVcard    ? 0
                    : format == DumpFormat::kVcard4 ? 4
                                                    : 3);
@@ -211,11 +192,10 @@ std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEditio
     case DumpFormat::kMuttAliases: {
       MuttAliasWriter aliases;
       each([&](const EditionItem& it, size_t) {
-        const SourceItem source = sourceItem(it);
+        const ItemContact c = itemContact(it);
         std::vector<std::string> addresses;
-        for (const auto& email : itemFields(source).emails)
-          addresses.push_back(cp437ToUtf8(email.value));
-        aliases.item(it.number, cp437ToUtf8(readingName(source.name)), addresses, out, problems);
+        for (const auto* email : c.entries(LineKind::kEmail)) addresses.push_back(email->value);
+        aliases.item(it.number, c.form.reading, addresses, out, problems);
       });
       break;
     }
@@ -237,7 +217,7 @@ std::vector<std::string> editionCards(
   for (int item : selected) {
     const EditionItem it = reader.read(item, problems);
     std::ostringstream card;
-    writeVcard({sourceItem(it)}, card, 0);
+    writeVcard(sourceItem(it), card, 0);
     each(it.uid, card.str());
   }
   return problems;

@@ -17,6 +17,7 @@
 #include "tool/edition/item_lines.hpp"
 #include "tool/edition/reading_name.hpp"
 #include "tool/exchange/contact.hpp"
+#include "tool/exchange/item_contact.hpp"
 #include "tool/exchange/postal_formats.hpp"
 #include "tool/exchange/text_fit.hpp"
 #include "tool/exchange/vcard_syntax.hpp"
@@ -540,8 +541,6 @@ void writeLine(std::ostream& out, const std::string& line) {
 
 namespace {
 
-std::string utf8(const std::string& cp437) { return cp437ToUtf8(cp437); }
-
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -566,7 +565,7 @@ class CardWriter {
     }
     const std::string group = "item" + std::to_string(++groups_);
     writeLine(out_, group + "." + head + ":" + value);
-    writeLine(out_, group + ".X-ABLabel:" + escaped(utf8(label), false));
+    writeLine(out_, group + ".X-ABLabel:" + escaped(label, false));
   }
 
  private:
@@ -589,21 +588,16 @@ void placeTypes(const std::string& label, std::vector<std::string>& types, std::
   if (!rest.empty()) types.clear();
 }
 
-void writeCard(const SourceItem& it, CardWriter& card, std::ostream& out, int version) {
-  writeLine(out, "BEGIN:VCARD");
-  writeLine(out, version == 4 ? "VERSION:4.0" : "VERSION:3.0");
-  if (!it.uid.empty()) writeLine(out, "UID:" + escaped(it.uid, false));
+void writeName(const ItemContact& c, std::ostream& out, int version) {
   // The name as a person writes it, and its parts; the sort form, which no address book
   // knows, in a property of our own that our import reads back.
-  const NameForm form = nameForm(it.name);
-  writeLine(out, "FN:" + escaped(utf8(form.reading), false));
+  const NameForm& form = c.form;
+  writeLine(out, "FN:" + escaped(form.reading, false));
   bool organisation = form.kind == NameForm::Kind::kArticle;
   std::string family = form.family, given = form.given;
   if (form.kind == NameForm::Kind::kPlain) {
     // A name filed as it is read is an organisation's, unless the item names one of its own.
-    const bool namesOrganisation = std::any_of(it.lines.begin(), it.lines.end(), [](const auto& l) {
-      return lineKind(l) == LineKind::kOrganization;
-    });
+    const bool namesOrganisation = !c.organizations.empty();
     organisation = !namesOrganisation;
     if (namesOrganisation) {
       const size_t blank = form.reading.rfind(' ');
@@ -612,85 +606,78 @@ void writeCard(const SourceItem& it, CardWriter& card, std::ostream& out, int ve
     }
   }
   if (!family.empty() || !given.empty())
-    writeLine(out, "N:" + escaped(utf8(family), true) + ";" + escaped(utf8(given), true) + ";;;");
+    writeLine(out, "N:" + escaped(family, true) + ";" + escaped(given, true) + ";;;");
   else if (version == 3)
     writeLine(out, "N:;;;;");
-  if (form.kind != NameForm::Kind::kPlain)
-    writeLine(out, "X-KVMR-NAME:" + escaped(utf8(it.name), false));
+  if (form.kind != NameForm::Kind::kPlain) writeLine(out, "X-KVMR-NAME:" + escaped(c.name, false));
   if (organisation) {
     writeLine(out, version == 4 ? "KIND:org" : "X-ABShowAs:COMPANY");
-    writeLine(out, "ORG:" + escaped(utf8(form.reading), true));
+    writeLine(out, "ORG:" + escaped(form.reading, true));
   }
-  std::vector<std::string> lines;
-  for (const auto& l : it.lines) {
-    if (lineKind(l) == LineKind::kOrganization)
-      writeLine(out, "ORG:" + escaped(utf8(splitLabel(l).value), true));
-    else
-      lines.push_back(l);
+}
+
+void writeAddress(const ItemContact& c, std::ostream& out) {
+  for (const auto& o : c.organizations) writeLine(out, "ORG:" + escaped(o, true));
+  if (!c.hasAddress()) return;
+  // The first line is the street, the others its extended part: the reading order comes
+  // back when the card is read, here and by address books with two lines.
+  std::string street, extended;
+  for (size_t i = 0; i < c.street.size(); ++i) {
+    std::string& part = i == 0 ? street : extended;
+    part += (i > 1 ? "," : "") + escaped(c.street[i], true);
   }
-  if (!lines.empty() || it.isUs() || it.isForeign()) {
-    LocalityParts where;
-    if (it.isUs())
-      where = {it.city, it.state, it.zip};
-    else if (it.isForeign())
-      where = takeLocality(it.country, lines);
-    // The first line is the street, the others its extended part: the reading order
-    // comes back when the card is read, here and by address books with two lines.
-    std::string street, extended;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      std::string& part = i == 0 ? street : extended;
-      part += (i > 1 ? "," : "") + escaped(utf8(lines[i]), true);
-    }
-    const std::string country = it.isUs() ? "USA" : utf8(it.country);
-    writeLine(out, "ADR:;" + extended + ";" + street + ";" + escaped(utf8(where.locality), true) +
-                       ";" + escaped(utf8(where.region), true) + ";" +
-                       escaped(utf8(where.postalCode), true) + ";" + escaped(country, true));
-  }
-  for (const auto& line : it.phones) {
-    const LabelledLine l = splitLabel(line);
-    const std::string value = escaped(utf8(l.value), false);
-    std::vector<std::string> types;
-    std::string label;
-    switch (lineKind(line)) {
-      case LineKind::kPhone:
-        // A number that ends in its own label again ("555 (HOME) (HOME)") goes out whole and
-        // without a kind: an import does not label a number twice.
-        if (l.value.ends_with("(" + l.label + ")")) {
-          card.property("TEL", {}, "", escaped(utf8(line), false));
-          break;
-        }
-        types = phoneTypes(l.label);
-        if (!labelIsTypesOnly(l.label)) label = l.label;
-        card.property("TEL", types, label, value);
-        break;
-      case LineKind::kEmail:
-        placeTypes(l.label, types, label);
-        card.property("EMAIL", types, label, value);
-        break;
-      case LineKind::kWeb: {
-        std::string place = l.label.substr(0, l.label.size() - kWebWord.size());
-        placeTypes(trimmed(place), types, label);
-        card.property("URL", types, label, escaped(utf8(webAddressOf(line)), false));
+  const std::string country = c.us ? "USA" : c.country;
+  writeLine(out, "ADR:;" + extended + ";" + street + ";" + escaped(c.where.locality, true) + ";" +
+                     escaped(c.where.region, true) + ";" + escaped(c.where.postalCode, true) + ";" +
+                     escaped(country, true));
+}
+
+void writeEntry(const ItemContact::Entry& e, CardWriter& card, std::ostream& out) {
+  const std::string value = escaped(e.value, false);
+  std::vector<std::string> types;
+  std::string label;
+  switch (e.kind) {
+    case LineKind::kPhone:
+      if (e.labelledTwice) {
+        card.property("TEL", {}, "", escaped(withLabel(e.value, e.label), false));
         break;
       }
-      case LineKind::kTitle:
-        writeLine(out, "TITLE:" + value);
-        break;
-      case LineKind::kNickname:
-        writeLine(out, "NICKNAME:" + value);
-        break;
-      case LineKind::kNote:
-        writeLine(out, "NOTE:" + value);
-        break;
-      case LineKind::kOrganization:
-        writeLine(out, "ORG:" + escaped(utf8(l.value), true));
-        break;
-    }
+      card.property("TEL", e.types, e.typesOnly ? "" : e.label, value);
+      break;
+    case LineKind::kEmail:
+      placeTypes(e.label, types, label);
+      card.property("EMAIL", types, label, value);
+      break;
+    case LineKind::kWeb:
+      placeTypes(e.label, types, label);
+      card.property("URL", types, label, value);
+      break;
+    case LineKind::kTitle:
+      writeLine(out, "TITLE:" + value);
+      break;
+    case LineKind::kNickname:
+      writeLine(out, "NICKNAME:" + value);
+      break;
+    case LineKind::kNote:
+      writeLine(out, "NOTE:" + value);
+      break;
+    case LineKind::kOrganization:
+      writeLine(out, "ORG:" + escaped(e.value, true));
+      break;
   }
-  if (!it.keywords.empty()) {
+}
+
+void writeCard(const ItemContact& c, CardWriter& card, std::ostream& out, int version) {
+  writeLine(out, "BEGIN:VCARD");
+  writeLine(out, version == 4 ? "VERSION:4.0" : "VERSION:3.0");
+  if (!c.uid.empty()) writeLine(out, "UID:" + escaped(c.uid, false));
+  writeName(c, out, version);
+  writeAddress(c, out);
+  for (const auto& e : c.block) writeEntry(e, card, out);
+  if (!c.keywords.empty()) {
     std::string categories;
-    for (const auto& k : it.keywords)
-      categories += (categories.empty() ? "" : ",") + escaped(utf8(k), false);
+    for (const auto& k : c.keywords)
+      categories += (categories.empty() ? "" : ",") + escaped(k, false);
     writeLine(out, "CATEGORIES:" + categories);
   }
   writeLine(out, "END:VCARD");
@@ -710,18 +697,24 @@ ContactFile readVcard(std::string_view bytes) {
   return file;
 }
 
-void writeItemCard(const SourceItem& it, std::ostream& out, int version) {
+void writeItemCard(const ItemContact& contact, std::ostream& out, int version) {
   CardWriter card(out, version);
-  writeCard(it, card, out, version);
+  writeCard(contact, card, out, version);
+}
+
+void writeItemCard(const SourceItem& item, std::ostream& out, int version) {
+  writeItemCard(itemContact(item), out, version);
+}
+
+void writeVcard(const SourceItem& item, std::ostream& out, int version) {
+  if (!item.card.empty())
+    writeKeptCard(item, out, version);
+  else
+    writeItemCard(item, out, version == 0 ? 4 : version);
 }
 
 void writeVcard(const std::vector<SourceItem>& items, std::ostream& out, int version) {
-  for (const auto& it : items) {
-    if (!it.card.empty())
-      writeKeptCard(it, out, version);
-    else
-      writeItemCard(it, out, version == 0 ? 4 : version);
-  }
+  for (const auto& it : items) writeVcard(it, out, version);
 }
 
 std::vector<std::string> cardOf(const Contact& c) {

@@ -10,6 +10,8 @@
 
 namespace kvmr::tool {
 
+struct ItemContact;
+
 // The cards of a vCard file (2.1, 3.0 or 4.0; several cards; folded lines; CRLF or LF).
 ContactFile readVcard(std::string_view bytes);
 
@@ -17,12 +19,14 @@ ContactFile readVcard(std::string_view bytes);
 // gives the card back (writeKeptCard); any other is written from its lines (writeItemCard).
 // `version` 4 or 3 writes every card in that version, 0 each in its own (4.0 for those
 // written from their lines).
+void writeVcard(const SourceItem& item, std::ostream& out, int version = 0);
 void writeVcard(const std::vector<SourceItem>& items, std::ostream& out, int version = 0);
 
-// An item written from its lines, as vCard `version` 4 or 3 (UTF-8 from code page 437): its
-// UID, its name in reading order with its parts (an organisation's as such), the address in
-// its parts, phones with their TYPEs, e-mail and web addresses, the organisation, title,
-// nickname and note from the lines that hold them, its keywords as categories.
+// An item written as the contact it holds, as vCard `version` 4 or 3: its UID, its name in
+// reading order with its parts (an organisation's as such), the address in its parts, phones
+// with their TYPEs, e-mail and web addresses, the organisation, title, nickname and note, its
+// keywords as categories.
+void writeItemCard(const ItemContact& contact, std::ostream& out, int version);
 void writeItemCard(const SourceItem& item, std::ostream& out, int version);
 
 // An item's kept card given back, as vCard `version` (0: the card's own): each property whose
