@@ -190,6 +190,12 @@ class Parser {
   void line(int n, std::string_view raw) {
     const std::string_view text = trimRight(raw);
     if (!text.empty() && text[0] == '#' && !open_) record(text);
+    // Records stand directly above their item: a blank line leaves those before it to no
+    // item, so that an item a merge appends after a source's last lines never takes them.
+    if (text.empty() && !open_) {
+      uid_.clear();
+      card_.clear();
+    }
     if (text.empty() || text[0] == '#') return;
     if (text == "item") {
       if (open_) {

@@ -14,6 +14,7 @@
 
 #include "text/ascii.hpp"
 #include "tool/edition/item_lines.hpp"
+#include "tool/edition/reading_name.hpp"
 #include "tool/exchange/contact.hpp"
 #include "tool/exchange/item_contact.hpp"
 #include "tool/exchange/postal_formats.hpp"
@@ -468,6 +469,7 @@ struct Layout {
   std::vector<std::string> groups;  // the address groups, in the order their first column comes
   size_t firstRow = 1;
   bool abook = false;  // abook's own five columns, which write a note's line breaks as \n
+  bool own = false;    // our own export, whose name column is the name as the edition files it
 };
 
 const char* const kNoFormatRead =
@@ -513,6 +515,9 @@ bool layoutOf(const std::vector<std::vector<std::string>>& rows, Layout& layout,
     notes.push_back(kNoFormatRead);
     return false;
   }
+  layout.own = normalHeader(layout.headers.front()) == "number" &&
+               std::any_of(columns.begin(), columns.end(),
+                           [](const Column& c) { return c.role == Role::kKeywords; });
   for (const auto& c : layout.columns)
     if (c.role >= Role::kStreet && c.role <= Role::kCountry &&
         std::find(layout.groups.begin(), layout.groups.end(), c.group) == layout.groups.end())
@@ -711,6 +716,10 @@ RowParts partsOf(const Layout& layout, const std::vector<std::string>& row) {
 // the addresses in the order of their groups.
 Contact contactOf(const Layout& layout, RowParts&& p) {
   Contact c = std::move(p.c);
+  if (layout.own && !c.fullName.empty()) {  // SMITH/JOHN, read as JOHN SMITH
+    c.sortName = c.fullName;
+    c.fullName = readingName(c.sortName);
+  }
   c.structuredName = joinedWords({p.prefix, p.given, p.middle, p.family, p.suffix});
   c.nameParts = {p.family, p.given, p.middle, p.prefix, p.suffix};
   if (!p.department.empty())

@@ -453,12 +453,18 @@ std::string itemNameOf(const Contact& c, Fitter& f) {
   std::string stored = f.wide(f.text(name, "name"), "name");
   // The name as our own export said the edition files it, while it still reads as the card's
   // name: SMITH/JOHN for JOHN SMITH, but not once the address book renamed him.
+  bool sorted = false;
   if (!c.sortName.empty()) {
     bool changed = false;
-    if (const std::string sorted = storableText(c.sortName, changed);
-        !changed && readingName(sorted) == stored)
-      stored = sorted;
+    if (const std::string filed = storableText(c.sortName, changed);
+        !changed && readingName(filed) == stored) {
+      stored = filed;
+      sorted = true;
+    }
   }
+  // A '/' of the name's own would read as the sort form's ("AC/DC FAN CLUB" as DC FAN CLUB
+  // AC): a closing '/' keeps it as it reads.
+  if (!sorted && readingName(stored) != stored) stored += '/';
   // Its first two characters become a quoted key of the carried tables.
   for (size_t i = 0; i < std::min<size_t>(2, stored.size()); ++i)
     if (stored[i] == '"') stored[i] = '\'';

@@ -274,6 +274,15 @@ std::string converted(const Property& p, const std::string& from, int to) {
 
 // ---- the card checked against the item ----
 
+// BEGIN:VCARD and END:VCARD nest, as the import reads them; an END of anything else is a
+// property like any other, kept as it came.
+bool opensCard(const ContentLine& l) {
+  return l.name == "BEGIN" && upper(trimmed(l.value)) == "VCARD";
+}
+bool closesCard(const ContentLine& l) {
+  return l.name == "END" && upper(trimmed(l.value)) == "VCARD";
+}
+
 class KeptCard {
  public:
   KeptCard(const SourceItem& item, int version) : item_(item), target_(version) {
@@ -302,7 +311,7 @@ class KeptCard {
     const bool same = target_ == 0 || from == versionText(target_);
     bool ended = false;
     for (const Property& p : props_) {
-      if (p.parsed && p.line.name == "END" && !ended && depth(p) == 0) {
+      if (p.parsed && closesCard(p.line) && !ended && depth(p) == 0) {
         for (const auto& l : added_) writeLine(out, l);
         ended = true;
       }
@@ -323,8 +332,8 @@ class KeptCard {
     for (const Property& q : props_) {
       if (&q == &p) return d - 1;
       if (!q.parsed) continue;
-      if (q.line.name == "BEGIN") ++d;
-      if (q.line.name == "END") --d;
+      if (opensCard(q.line)) ++d;
+      if (closesCard(q.line)) --d;
     }
     return 0;
   }
@@ -334,9 +343,9 @@ class KeptCard {
     int d = 0;
     for (Property& p : props_) {
       if (!p.parsed) continue;
-      if (p.line.name == "BEGIN") ++d;
+      if (opensCard(p.line)) ++d;
       const bool own = d == 1;
-      if (p.line.name == "END") --d;
+      if (closesCard(p.line)) --d;
       if (own && std::find(names.begin(), names.end(), p.line.name) != names.end())
         out.push_back(&p);
     }

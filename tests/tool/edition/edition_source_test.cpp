@@ -41,6 +41,29 @@ TEST(EditionSource, ReadsEveryField) {
   EXPECT_TRUE(s.items[1].isForeign());
 }
 
+// Records stand directly above their item; a blank line leaves them to none, so that an
+// item appended after a source's last lines does not take a UID and card that were not its.
+TEST(EditionSource, RecordsBelongToTheItemDirectlyBelowThem) {
+  const Source s = parseSource(
+      "# uid: left-over\n"
+      "# card: BEGIN:VCARD\n"
+      "\n"
+      "# from line 3 of book.vcf\n"
+      "# uid: its-own\n"
+      "# card: BEGIN:VCARD\n"
+      "# card: END:VCARD\n"
+      "item\nname: ANN LEE\nkeywords: FRIEND\nend\n"
+      "# uid: stray\n"
+      "\n"
+      "item\nname: BO LEE\nkeywords: FRIEND\nend\n");
+  ASSERT_TRUE(s.problems.empty()) << s.problems.front().message;
+  ASSERT_EQ(s.items.size(), 2U);
+  EXPECT_EQ(s.items[0].uid, "its-own");
+  EXPECT_EQ(s.items[0].card, (std::vector<std::string>{"BEGIN:VCARD", "END:VCARD"}));
+  EXPECT_EQ(s.items[1].uid, "");
+  EXPECT_TRUE(s.items[1].card.empty());
+}
+
 TEST(EditionSource, ProblemsNameTheLineAndWhatIsWrong) {
   // Each source is one item opened at line 1; `line` is where the problem must be told.
   struct Case {

@@ -170,7 +170,8 @@ TEST(CsvExport, FormulaCellsAreDefusedAndComeBackAsTheyWere) {
     EXPECT_NE(out.str().find("\r\n1," + c.cell + ","), std::string::npos) << out.str();
     const ContactFile back = readContacts(out.str());
     ASSERT_EQ(back.contacts.size(), 1U);
-    EXPECT_EQ(back.contacts[0].fullName, c.value);
+    // Our own CSV's name column is the name as the edition files it.
+    EXPECT_EQ(back.contacts[0].sortName, c.value);
     ASSERT_EQ(back.contacts[0].phones.size(), 1U);
     EXPECT_EQ(back.contacts[0].phones[0].number, c.value);
   }

@@ -300,6 +300,31 @@ TEST(ImportFitting, NamesKeywordsAndPhonesFit) {
   expectBuilds(im);
 }
 
+// A name's own '/' must not read as the sort form's: a closing '/' keeps it as written, and
+// our own CSV's name column is the name as the edition files it.
+TEST(ImportFitting, ANameWithASlashOfItsOwnReadsAsItIsWritten) {
+  const struct {
+    const char* file;
+    const char* stored;
+  } cases[] = {
+      {"BEGIN:VCARD\nVERSION:3.0\nFN:AC/DC Fan Club\nEND:VCARD\n", "AC/DC FAN CLUB/"},
+      {"BEGIN:VCARD\nVERSION:3.0\nFN:Hauptstr. /\nEND:VCARD\n", "HAUPTSTR. //"},
+      {"BEGIN:VCARD\nVERSION:3.0\nFN:Up / Down\nEND:VCARD\n", "UP / DOWN"},
+      {"BEGIN:VCARD\nVERSION:3.0\nFN:John Smith\nX-KVMR-NAME:SMITH/JOHN\nEND:VCARD\n",
+       "SMITH/JOHN"},
+      {"Display Name,City\nAC/DC Fan Club,Berlin\n", "AC/DC FAN CLUB/"},
+      {"number,name,keywords\n1,SMITH/JOHN,FRIEND\n2,AC/DC FAN CLUB/,FRIEND\n"
+       "3,Coyote Bookshop/The,FRIEND\n",
+       "SMITH/JOHN AC/DC FAN CLUB/ COYOTE BOOKSHOP/THE"},
+  };
+  for (const auto& c : cases) {
+    const Imported im = imported(c.file);
+    std::string names;
+    for (const auto& it : im.items) names += (names.empty() ? "" : " ") + it.name;
+    EXPECT_EQ(names, c.stored) << c.file;
+  }
+}
+
 TEST(ImportFitting, AnItemKeepsAtMostTheLinesTheBoxShows) {
   Contact c;
   c.fullName = "Many";

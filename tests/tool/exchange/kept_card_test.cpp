@@ -244,6 +244,24 @@ TEST(KeptCard, OneVersionIntoAnotherConvertsOnlyWhatItNeeds) {
   }
 }
 
+// Only BEGIN:VCARD and END:VCARD open and close a card, as the import reads them: an END of
+// anything else is a property kept as it came, and what follows it is still the card's own.
+TEST(KeptCard, AnEndOfSomethingElseDoesNotCloseTheCard) {
+  RoundTrip t;
+  t.import(
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nEND:VCALENDAR\r\nTEL;TYPE=CELL:021\r\n"
+      "END:VCARD\r\n");
+  const std::string back = t.dump("vcard4");
+  std::vector<std::string> tels;
+  bool kept = false;
+  for (auto& [n, l] : unfold(back)) {
+    if (l.starts_with("TEL")) tels.push_back(l);
+    kept = kept || l == "END:VCALENDAR";
+  }
+  EXPECT_EQ(tels, (std::vector<std::string>{"TEL;TYPE=CELL:021"})) << back;
+  EXPECT_TRUE(kept) << back;
+}
+
 TEST(KeptCard, AnItemWithoutACardIsWrittenWithItsUidNamePartsAndKind) {
   const std::string source =
       "item\nname: SMITH/JOHN\nline: 1 ELM ST\ncity: AUSTIN\nstate: TX\nzip: 78701\n"
