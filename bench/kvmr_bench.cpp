@@ -318,9 +318,9 @@ class RecordingConsole : public ScriptedConsole {
     if (!script_[steps.size()].group.empty()) CALLGRIND_TOGGLE_COLLECT;
   }
 
-  std::string readKeyNoWait() override {
-    std::string key = ScriptedConsole::readKeyNoWait();
-    if (!key.empty()) ++keysRead_;
+  Key readKeyNoWait() override {
+    const Key key = ScriptedConsole::readKeyNoWait();
+    if (key) ++keysRead_;
     return key;
   }
 

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.hpp"
+#include "console/key.hpp"
 #include "console/key_decoder.hpp"
 #include "console/key_input.hpp"
 #include "fuzz_bodies.hpp"
@@ -46,9 +46,8 @@ const KeyStrings& xtermStrings() {
 
 // The bytes cut into pieces at points drawn from `seed`, each decoded as it comes, the rest
 // kept for the next, as a read at a time brings them.
-std::vector<std::string> decodedInPieces(const KeyDecoder& decoder, std::string_view bytes,
-                                         unsigned seed) {
-  std::vector<std::string> keys;
+std::vector<Key> decodedInPieces(const KeyDecoder& decoder, std::string_view bytes, unsigned seed) {
+  std::vector<Key> keys;
   std::string pending;
   DecodedKeys d;
   size_t at = 0;
@@ -78,9 +77,9 @@ class Owner : public KeyInput::Owner {
   [[noreturn]] void terminalGone() override { throw TerminalGone{}; }
   bool dropsKeys() const override { return drops_; }
   void repaint() override { ++repaints; }
-  std::string keyForMouse(const MouseReport& report) override {
+  Key keyForMouse(const MouseReport& report) override {
     require(report.column >= 0 && report.row >= 0, "a mouse report off the screen's grid");
-    return report.press && report.button == 0 ? keys::F(2) : "";
+    return report.press && report.button == 0 ? Key::function(2) : Key{};
   }
   bool typing() const override { return typing_; }
   int repaints = 0;
@@ -107,12 +106,24 @@ class Fd {
   int fd_;
 };
 
-bool isMark(std::string_view key) { return key.size() >= 3 && key[0] == '\0' && key[1] == '\xff'; }
+// The console's own keys, which it never hands on.
+bool isMark(const Key& key) {
+  switch (key.kind) {
+    case KeyKind::kRepaint:
+    case KeyKind::kPasteStart:
+    case KeyKind::kPasteEnd:
+    case KeyKind::kPaste:
+    case KeyKind::kMouse:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // The keys the input hands on for the terminal's bytes, read through a pipe as the terminal
 // would bring them.
-std::vector<std::string> keysThroughInput(const KeyDecoder& decoder, std::string_view bytes,
-                                          bool typing, bool drops) {
+std::vector<Key> keysThroughInput(const KeyDecoder& decoder, std::string_view bytes, bool typing,
+                                  bool drops) {
   int terminal[2], signalPipe[2];
   if (::pipe2(terminal, O_CLOEXEC) != 0) return {};
   Fd read(terminal[0]), write(terminal[1]);
@@ -127,12 +138,11 @@ std::vector<std::string> keysThroughInput(const KeyDecoder& decoder, std::string
   write.close();
   Owner owner(typing, drops);
   KeyInput input(decoder, 0, read.get(), signalRead.get(), owner);
-  std::vector<std::string> keys;
+  std::vector<Key> keys;
   try {
     for (;;) {
       input.gather(true);
-      for (std::string key = input.take(); !key.empty(); key = input.take())
-        keys.push_back(std::move(key));
+      for (Key key = input.take(); key; key = input.take()) keys.push_back(key);
     }
   } catch (const TerminalGone&) {
   }
@@ -152,27 +162,27 @@ int fuzzInput(const std::uint8_t* data, std::size_t size) {
 
   const DecodedKeys whole = decoder.decode(bytes, true);
   require(whole.used == bytes.size(), "the input's end left bytes undecoded");
-  for (const std::string& key : whole.keys) {
-    require(!key.empty(), "an empty key");
+  for (const Key& key : whole.keys) {
+    require(static_cast<bool>(key), "an empty key");
     MouseReport report;
-    if (key.starts_with(kMouseKey))
-      require(mouseReport(key, report), "a mouse key without a report");
-    if (isTypedCharacter(key)) {
-      const Utf8Character c = decodeUtf8(std::string_view(key).substr(kTypedCharacter.size()));
-      require(c.status == Utf8Character::kWhole && c.length == key.size() - kTypedCharacter.size(),
-              "a typed character that is not one whole UTF-8 character");
-    }
+    if (key.kind == KeyKind::kMouse)
+      require(mouseReport(key, report) && mouseKey(report) == key,
+              "a mouse key that does not read back as its report");
+    if (key.kind == KeyKind::kBeyond)
+      require(key.code <= 0x10FFFF && unicodeToCp437(key.code) < 0,
+              "a character beyond the code page that is none or is in it");
+    require(keyOfText(keyText(key)) == key, "a key that does not read back from its text");
   }
   require(decodedInPieces(decoder, bytes, seed) == whole.keys,
           "the keys differ when the bytes come in pieces");
 
-  for (const std::string& key : keysThroughInput(decoder, bytes, typing, drops)) {
+  for (const Key& key : keysThroughInput(decoder, bytes, typing, drops)) {
     require(!drops, "a key handed on while keys are dropped");
-    require(!key.empty(), "an empty key handed on");
-    require(key != kPasteStart && key != kPasteEnd && key != kRepaintKey,
-            "a mark of the decoder handed on as a key");
-    require(!isMark(key) || (typing && isTypedCharacter(key)),
-            [&] { return "a mark handed on as a key: " + key.substr(2, 1); });
+    require(static_cast<bool>(key), "an empty key handed on");
+    require(!isMark(key),
+            [&] { return "a mark handed on as a key: " + keyText(key).substr(2, 1); });
+    require(key.kind != KeyKind::kBeyond || typing,
+            "a character beyond the code page handed on where nothing is typed");
   }
   return 0;
 }

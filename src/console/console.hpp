@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/key.hpp"
+
 namespace kvmr {
 
 class Screen;
@@ -27,9 +29,8 @@ class Console {
   virtual void waitForKey(const Screen& screen) = 0;
   // The same, but waits at most `milliseconds`; returns whether a key is waiting.
   virtual bool waitForKeyFor(const Screen& screen, int milliseconds) = 0;
-  // One key text without waiting: "" when none is waiting, one byte for an ordinary key,
-  // a zero byte and a scan code for an extended key.
-  virtual std::string readKeyNoWait() = 0;
+  // One key without waiting: no key (false) when none is waiting.
+  virtual Key readKeyNoWait() = 0;
   // The bell; returns about 0.44 s after it sounded.
   virtual void beep(const Screen& screen) = 0;
   virtual void pause(const Screen& screen, double seconds) = 0;
@@ -56,26 +57,29 @@ class TypingLine {
   Console& console_;
 };
 
-// Extended key texts: a zero byte and the PC scan code.
+// The texts of keys as scripts and tests press them (keyOfText): a zero byte and the PC scan
+// code for an extended key, one byte for a character.
 namespace keys {
-inline std::string extended(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+inline std::string extended(std::uint32_t code) {
+  return std::string(1, '\0') + static_cast<char>(code);
+}
 inline std::string F(int n) { return extended(58 + n); }  // F1..F10 = 59..68
-inline const std::string kHome = extended(71);
-inline const std::string kUp = extended(72);
-inline const std::string kPgUp = extended(73);
-inline const std::string kLeft = extended(75);
-inline const std::string kRight = extended(77);
-inline const std::string kEnd = extended(79);
-inline const std::string kDown = extended(80);
-inline const std::string kPgDn = extended(81);
-inline const std::string kIns = extended(82);
-inline const std::string kDel = extended(83);
+inline const std::string kHome = extended(scan::kHome);
+inline const std::string kUp = extended(scan::kUp);
+inline const std::string kPgUp = extended(scan::kPgUp);
+inline const std::string kLeft = extended(scan::kLeft);
+inline const std::string kRight = extended(scan::kRight);
+inline const std::string kEnd = extended(scan::kEnd);
+inline const std::string kDown = extended(scan::kDown);
+inline const std::string kPgDn = extended(scan::kPgDn);
+inline const std::string kIns = extended(scan::kIns);
+inline const std::string kDel = extended(scan::kDel);
 inline const std::string kEnter = "\r";
 inline const std::string kBackspace = "\b";
 inline const std::string kEsc = "\x1b";
 // No PC key: the mouse wheel turned up or down a notch.
-inline const std::string kWheelUp = extended(0xF0);
-inline const std::string kWheelDown = extended(0xF1);
+inline const std::string kWheelUp = extended(scan::kWheelUp);
+inline const std::string kWheelDown = extended(scan::kWheelDown);
 }  // namespace keys
 
 }  // namespace kvmr

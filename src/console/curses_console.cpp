@@ -215,7 +215,7 @@ class CursesConsole : public Console, private KeyInput::Owner {
     }
   }
 
-  std::string readKeyNoWait() override { return input_.take(); }
+  Key readKeyNoWait() override { return input_.take(); }
 
   void beep(const Screen& screen) override {
     serviceSignals();
@@ -285,13 +285,13 @@ class CursesConsole : public Console, private KeyInput::Owner {
   bool typing() const override { return typing_; }
 
   // The wheel is Up and Down; a click on a legend line is that line's function key.
-  std::string keyForMouse(const MouseReport& report) override {
-    if (!report.press) return "";
+  Key keyForMouse(const MouseReport& report) override {
+    if (!report.press) return {};
     const int button = report.button & ~(4 | 8 | 16);  // with Shift, Alt or Ctrl as well
-    if (button == 64) return keys::kWheelUp;
-    if (button == 65) return keys::kWheelDown;
+    if (button == 64) return kWheelUpKey;
+    if (button == 65) return kWheelDownKey;
     const Screen* shown = renderer_.latest();
-    if (button != 0 || !shown) return "";
+    if (button != 0 || !shown) return {};
     return legendKeyAt(*shown, report.row - renderer_.pictureTop(),
                        report.column - renderer_.pictureLeft());
   }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "console/console.hpp"
 #include "text/cp437.hpp"
 
 namespace kvmr {
@@ -16,30 +15,68 @@ constexpr char kEscByte = '\x1b';
 // program left it on, the VT220 and rxvt editing keys and the Linux console's F1..F5.
 struct Common {
   const char* bytes;
-  std::string keyText;
+  Key key;
 };
 const std::vector<Common>& commonSequences() {
   static const std::vector<Common> table = {
-      {"\x1b[A", keys::kUp},    {"\x1bOA", keys::kUp},    {"\x1b[B", keys::kDown},
-      {"\x1bOB", keys::kDown},  {"\x1b[C", keys::kRight}, {"\x1bOC", keys::kRight},
-      {"\x1b[D", keys::kLeft},  {"\x1bOD", keys::kLeft},  {"\x1b[H", keys::kHome},
-      {"\x1bOH", keys::kHome},  {"\x1b[1~", keys::kHome}, {"\x1b[7~", keys::kHome},
-      {"\x1b[F", keys::kEnd},   {"\x1bOF", keys::kEnd},   {"\x1b[4~", keys::kEnd},
-      {"\x1b[8~", keys::kEnd},  {"\x1b[2~", keys::kIns},  {"\x1b[3~", keys::kDel},
-      {"\x1b[5~", keys::kPgUp}, {"\x1b[6~", keys::kPgDn}, {"\x1bOP", keys::F(1)},
-      {"\x1bOQ", keys::F(2)},   {"\x1bOR", keys::F(3)},   {"\x1bOS", keys::F(4)},
-      {"\x1b[11~", keys::F(1)}, {"\x1b[12~", keys::F(2)}, {"\x1b[13~", keys::F(3)},
-      {"\x1b[14~", keys::F(4)}, {"\x1b[15~", keys::F(5)}, {"\x1b[[A", keys::F(1)},
-      {"\x1b[[B", keys::F(2)},  {"\x1b[[C", keys::F(3)},  {"\x1b[[D", keys::F(4)},
-      {"\x1b[[E", keys::F(5)},  {"\x1b[17~", keys::F(6)}, {"\x1b[18~", keys::F(7)},
-      {"\x1b[19~", keys::F(8)}, {"\x1b[20~", keys::F(9)}, {"\x1b[21~", keys::F(10)},
-      {"\x1bOM", keys::kEnter}, {"\x1bOp", "0"},          {"\x1bOq", "1"},
-      {"\x1bOr", "2"},          {"\x1bOs", "3"},          {"\x1bOt", "4"},
-      {"\x1bOu", "5"},          {"\x1bOv", "6"},          {"\x1bOw", "7"},
-      {"\x1bOx", "8"},          {"\x1bOy", "9"},          {"\x1bOn", "."},
-      {"\x1bOj", "*"},          {"\x1bOk", "+"},          {"\x1bOm", "-"},
-      {"\x1bOo", "/"},          {"\x1bOl", ","},          {"\x1b[200~", kPasteStart},
-      {"\x1b[201~", kPasteEnd},
+      {"\x1b[A", kUpKey},
+      {"\x1bOA", kUpKey},
+      {"\x1b[B", kDownKey},
+      {"\x1bOB", kDownKey},
+      {"\x1b[C", kRightKey},
+      {"\x1bOC", kRightKey},
+      {"\x1b[D", kLeftKey},
+      {"\x1bOD", kLeftKey},
+      {"\x1b[H", kHomeKey},
+      {"\x1bOH", kHomeKey},
+      {"\x1b[1~", kHomeKey},
+      {"\x1b[7~", kHomeKey},
+      {"\x1b[F", kEndKey},
+      {"\x1bOF", kEndKey},
+      {"\x1b[4~", kEndKey},
+      {"\x1b[8~", kEndKey},
+      {"\x1b[2~", kInsKey},
+      {"\x1b[3~", kDelKey},
+      {"\x1b[5~", kPgUpKey},
+      {"\x1b[6~", kPgDnKey},
+      {"\x1bOP", Key::function(1)},
+      {"\x1bOQ", Key::function(2)},
+      {"\x1bOR", Key::function(3)},
+      {"\x1bOS", Key::function(4)},
+      {"\x1b[11~", Key::function(1)},
+      {"\x1b[12~", Key::function(2)},
+      {"\x1b[13~", Key::function(3)},
+      {"\x1b[14~", Key::function(4)},
+      {"\x1b[15~", Key::function(5)},
+      {"\x1b[[A", Key::function(1)},
+      {"\x1b[[B", Key::function(2)},
+      {"\x1b[[C", Key::function(3)},
+      {"\x1b[[D", Key::function(4)},
+      {"\x1b[[E", Key::function(5)},
+      {"\x1b[17~", Key::function(6)},
+      {"\x1b[18~", Key::function(7)},
+      {"\x1b[19~", Key::function(8)},
+      {"\x1b[20~", Key::function(9)},
+      {"\x1b[21~", Key::function(10)},
+      {"\x1bOM", kEnterKey},
+      {"\x1bOp", Key::character('0')},
+      {"\x1bOq", Key::character('1')},
+      {"\x1bOr", Key::character('2')},
+      {"\x1bOs", Key::character('3')},
+      {"\x1bOt", Key::character('4')},
+      {"\x1bOu", Key::character('5')},
+      {"\x1bOv", Key::character('6')},
+      {"\x1bOw", Key::character('7')},
+      {"\x1bOx", Key::character('8')},
+      {"\x1bOy", Key::character('9')},
+      {"\x1bOn", Key::character('.')},
+      {"\x1bOj", Key::character('*')},
+      {"\x1bOk", Key::character('+')},
+      {"\x1bOm", Key::character('-')},
+      {"\x1bOo", Key::character('/')},
+      {"\x1bOl", Key::character(',')},
+      {"\x1b[200~", Key::of(KeyKind::kPasteStart)},
+      {"\x1b[201~", Key::of(KeyKind::kPasteEnd)},
   };
   return table;
 }
@@ -50,25 +87,25 @@ bool isIntermediate(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
 bool isFinal(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || b == '$'; }
 
 // The character a typed code point stands for, if code page 437 has it.
-void pushCharacter(char32_t u, std::vector<std::string>& out) {
+void pushCharacter(char32_t u, std::vector<Key>& out) {
   const int b = unicodeToCp437(u);
   if (b >= 0)
-    out.emplace_back(1, static_cast<char>(b));
+    out.push_back(Key::character(static_cast<char>(b)));
   else if (u >= 0xA0)  // C1 controls are no characters
-    out.push_back(kTypedCharacter + utf8Encode(u));
+    out.push_back(Key::beyond(u));
 }
 
 }  // namespace
 
 const std::vector<TerminfoKey>& terminfoKeys() {
   static const std::vector<TerminfoKey> table = {
-      {"kf1", keys::F(1)},    {"kf2", keys::F(2)},     {"kf3", keys::F(3)},
-      {"kf4", keys::F(4)},    {"kf5", keys::F(5)},     {"kf6", keys::F(6)},
-      {"kf7", keys::F(7)},    {"kf8", keys::F(8)},     {"kf9", keys::F(9)},
-      {"kf10", keys::F(10)},  {"kcuu1", keys::kUp},    {"kcud1", keys::kDown},
-      {"kcub1", keys::kLeft}, {"kcuf1", keys::kRight}, {"khome", keys::kHome},
-      {"kend", keys::kEnd},   {"kpp", keys::kPgUp},    {"knp", keys::kPgDn},
-      {"kich1", keys::kIns},  {"kdch1", keys::kDel},   {"kent", keys::kEnter},
+      {"kf1", Key::function(1)},   {"kf2", Key::function(2)}, {"kf3", Key::function(3)},
+      {"kf4", Key::function(4)},   {"kf5", Key::function(5)}, {"kf6", Key::function(6)},
+      {"kf7", Key::function(7)},   {"kf8", Key::function(8)}, {"kf9", Key::function(9)},
+      {"kf10", Key::function(10)}, {"kcuu1", kUpKey},         {"kcud1", kDownKey},
+      {"kcub1", kLeftKey},         {"kcuf1", kRightKey},      {"khome", kHomeKey},
+      {"kend", kEndKey},           {"kpp", kPgUpKey},         {"knp", kPgDnKey},
+      {"kich1", kInsKey},          {"kdch1", kDelKey},        {"kent", kEnterKey},
   };
   return table;
 }
@@ -78,10 +115,10 @@ KeyDecoder::KeyDecoder(const KeyStrings& strings, bool utf8) : utf8_(utf8) {
   for (const auto& key : terminfoKeys()) {
     for (const auto& [name, bytes] : strings) {
       if (name == key.capability && bytes.size() > 1 && bytes[0] == kEscByte)
-        sequences_.push_back({bytes, key.keyText});
+        sequences_.push_back({bytes, key.key});
     }
   }
-  for (const auto& common : commonSequences()) sequences_.push_back({common.bytes, common.keyText});
+  for (const auto& common : commonSequences()) sequences_.push_back({common.bytes, common.key});
   // In the order of their bytes, to be looked up by halves; where two give the same bytes,
   // the first (the terminal's own) is kept.
   for (size_t i = 0; i < sequences_.size(); ++i) sequences_[i].order = i;
@@ -123,22 +160,21 @@ void KeyDecoder::decode(std::string_view bytes, bool atEnd, DecodedKeys& result)
   }
 }
 
-size_t KeyDecoder::decodeOne(std::string_view bytes, bool atEnd,
-                             std::vector<std::string>& out) const {
+size_t KeyDecoder::decodeOne(std::string_view bytes, bool atEnd, std::vector<Key>& out) const {
   const auto b = static_cast<unsigned char>(bytes[0]);
   if (b == kEscByte) return decodeEscape(bytes, atEnd, out);
   if (b == '\r' || b == '\n') {
-    out.push_back(keys::kEnter);
+    out.push_back(kEnterKey);
   } else if (b == 0x7F || b == 0x08) {
-    out.push_back(keys::kBackspace);
+    out.push_back(kBackspaceKey);
   } else if (b == '\t') {
-    out.emplace_back("\t");
+    out.push_back(kTabKey);
   } else if (b == 0x0c) {
-    out.push_back(kRepaintKey);
+    out.push_back(Key::of(KeyKind::kRepaint));
   } else if (b < 0x20) {
     // Other control bytes are no key. A zero byte above all must never start a key text.
   } else if (b < 0x7F) {
-    out.emplace_back(1, static_cast<char>(b));
+    out.push_back(Key::character(static_cast<char>(b)));
   } else if (!utf8_) {
     pushCharacter(b, out);  // one byte a character: taken as Latin-1
   } else {
@@ -147,12 +183,11 @@ size_t KeyDecoder::decodeOne(std::string_view bytes, bool atEnd,
   return 1;
 }
 
-size_t KeyDecoder::decodeEscape(std::string_view bytes, bool atEnd,
-                                std::vector<std::string>& out) const {
+size_t KeyDecoder::decodeEscape(std::string_view bytes, bool atEnd, std::vector<Key>& out) const {
   // The longest known sequence the bytes begin with.
   for (size_t length = std::min(longest_, bytes.size()); length >= 2; --length) {
     if (const Sequence* best = find(bytes.substr(0, length))) {
-      out.push_back(best->keyText);
+      out.push_back(best->key);
       return length;
     }
   }
@@ -165,7 +200,7 @@ size_t KeyDecoder::decodeEscape(std::string_view bytes, bool atEnd,
   if (longerMayFollow && !atEnd) return 0;
   if (bytes.size() == 1) {
     if (!atEnd) return 0;
-    out.push_back(keys::kEsc);
+    out.push_back(kEscKey);
     return 1;
   }
   if (bytes.size() >= 3 && bytes[1] == '[' && (bytes[2] == '<' || bytes[2] == 'M'))
@@ -173,7 +208,7 @@ size_t KeyDecoder::decodeEscape(std::string_view bytes, bool atEnd,
   const char introducer = bytes[1];
   if (introducer != '[' && introducer != 'O') {
     // Esc and then another key, typed quickly (or Alt and a key): both count.
-    out.push_back(keys::kEsc);
+    out.push_back(kEscKey);
     return 1;
   }
   // An unknown control sequence (a key with modifiers, say) is used up whole and gives no key,
@@ -190,8 +225,7 @@ size_t KeyDecoder::decodeEscape(std::string_view bytes, bool atEnd,
 
 // SGR reports, "Esc [ < button ; column ; row" and M for a press or m for a release; the
 // older form "Esc [ M" and three bytes, each the number plus 32.
-size_t KeyDecoder::decodeMouse(std::string_view bytes, bool atEnd,
-                               std::vector<std::string>& out) const {
+size_t KeyDecoder::decodeMouse(std::string_view bytes, bool atEnd, std::vector<Key>& out) const {
   MouseReport report;
   if (bytes[2] == 'M') {
     if (bytes.size() < 6) return atEnd ? bytes.size() : 0;
@@ -233,38 +267,12 @@ size_t KeyDecoder::decodeMouse(std::string_view bytes, bool atEnd,
   return i + 1;
 }
 
-std::string mouseKey(const MouseReport& report) {
-  return kMouseKey + std::to_string(report.button) + ";" + std::to_string(report.column) + ";" +
-         std::to_string(report.row) + (report.press ? "M" : "m");
-}
-
-bool mouseReport(std::string_view key, MouseReport& report) {
-  if (key.substr(0, kMouseKey.size()) != kMouseKey || key.size() < kMouseKey.size() + 6)
-    return false;
-  int numbers[3] = {0, 0, 0};
-  int n = 0;
-  for (size_t i = kMouseKey.size(); i + 1 < key.size(); ++i) {
-    if (key[i] == ';')
-      ++n;
-    else if (n < 3)
-      numbers[n] = numbers[n] * 10 + (key[i] - '0');
-  }
-  report = {numbers[0], numbers[1], numbers[2], key.back() == 'M'};
-  return n == 2;
-}
-
 size_t KeyDecoder::decodeMultibyte(std::string_view bytes, bool atEnd,
-                                   std::vector<std::string>& out) const {
+                                   std::vector<Key>& out) const {
   const Utf8Character c = decodeUtf8(bytes);
   if (c.status == Utf8Character::kCutShort) return atEnd ? c.length : 0;
   if (c.status == Utf8Character::kWhole) pushCharacter(c.code, out);
   return c.length;  // a broken character is dropped
-}
-
-std::string keyAfterEscape(const std::string& next) {
-  if (next.size() == 1 && next[0] >= '0' && next[0] <= '9')
-    return keys::F(next[0] == '0' ? 10 : next[0] - '0');
-  return next;
 }
 
 }  // namespace kvmr

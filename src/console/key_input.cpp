@@ -3,14 +3,12 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <string_view>
 #include <vector>
 
-#include "console/console.hpp"
 #include "console/key_decoder.hpp"
 #include "console/signals.hpp"
-#include "text/cp437.hpp"
 
 namespace kvmr {
 
@@ -65,49 +63,49 @@ bool KeyInput::took(const char* buffer, long n) {
 
 namespace {
 
-// A paste waiting among the keys: the mark, then its text.
-const std::string kPasteKey("\0\xffP", 3);
 constexpr size_t kPasteLimit = 1 << 16;  // what a paste can type is far less: a line
 constexpr int kPasteQuietMs = 1000;
 
-bool isPaste(const std::string& key) { return key.compare(0, kPasteKey.size(), kPasteKey) == 0; }
+// What a paste keeps: characters, Tabs and line ends; nothing in it is a key.
+bool typesInPaste(const Key& key) {
+  return (key.kind == KeyKind::kCharacter && (key.code >= 0x20 || key == kTabKey)) ||
+         key.kind == KeyKind::kBeyond;
+}
 
 }  // namespace
 
 void KeyInput::decodePending(bool atEnd) {
   decoder_.decode(pending_, atEnd, decoded_);
   pending_.erase(0, decoded_.used);
-  for (auto& key : decoded_.keys) take(std::move(key));
+  for (const Key& key : decoded_.keys) take(key);
 }
 
-void KeyInput::take(std::string key) {
+void KeyInput::take(const Key& key) {
   if (inPaste_) {
-    // Inside a paste nothing is a key: only its characters and line ends are kept.
-    if (key == kPasteEnd) {
+    if (key.kind == KeyKind::kPasteEnd) {
       inPaste_ = false;
-      if (!owner_.dropsKeys()) keys_.push_back(kPasteKey + pasted_);
+      if (!owner_.dropsKeys()) {
+        keys_.push_back(Key::of(KeyKind::kPaste));
+        pastes_.push_back(std::move(pasted_));
+      }
       pasted_.clear();
-    } else if (((key.size() == 1 && (static_cast<unsigned char>(key[0]) >= 0x20 || key == "\t" ||
-                                     key == keys::kEnter)) ||
-                isTypedCharacter(key)) &&
-               pasted_.size() < kPasteLimit) {
-      pasted_ += key;
+    } else if ((typesInPaste(key) || key == kEnterKey) && pasted_.size() < kPasteLimit) {
+      pasted_.push_back(key);
     }
     return;
   }
-  if (key == kPasteStart) {
+  if (key.kind == KeyKind::kPasteStart) {
     inPaste_ = true;
-  } else if (key == kPasteEnd) {
+  } else if (key.kind == KeyKind::kPasteEnd) {
     // The end of a paste whose start was lost: nothing.
-  } else if (key == kRepaintKey) {
+  } else if (key.kind == KeyKind::kRepaint) {
     owner_.repaint();
   } else if (owner_.dropsKeys()) {
     // Keys pressed while the screen cannot be shown would act unseen.
   } else if (MouseReport report; mouseReport(key, report)) {
-    std::string mapped = owner_.keyForMouse(report);
-    if (!mapped.empty()) keys_.push_back(std::move(mapped));
+    if (const Key mapped = owner_.keyForMouse(report)) keys_.push_back(mapped);
   } else {
-    keys_.push_back(std::move(key));
+    keys_.push_back(key);
   }
 }
 
@@ -115,26 +113,18 @@ void KeyInput::resolvePastes() {
   for (;;) {
     if (keys_.empty()) return;
     // A character beyond the code page counts only in a line being typed.
-    if (isTypedCharacter(keys_.front()) && !owner_.typing()) {
+    if (keys_.front().kind == KeyKind::kBeyond && !owner_.typing()) {
       keys_.pop_front();
       continue;
     }
-    if (!isPaste(keys_.front())) return;
-    std::string text = keys_.front().substr(kPasteKey.size());
+    if (keys_.front().kind != KeyKind::kPaste) return;
     keys_.pop_front();
+    std::vector<Key> typed = std::move(pastes_.front());
+    pastes_.pop_front();
     if (!owner_.typing()) continue;
     // Up to its first line end: what follows would otherwise act after the Enter.
-    text = text.substr(0, text.find('\r'));
-    std::vector<std::string> typed;
-    for (size_t at = 0; at < text.size();) {
-      size_t length = 1;
-      if (isTypedCharacter(std::string_view(text).substr(at)))
-        length = kTypedCharacter.size() +
-                 decodeUtf8(std::string_view(text).substr(at + kTypedCharacter.size())).length;
-      typed.push_back(text.substr(at, length));
-      at += length;
-    }
-    for (auto c = typed.rbegin(); c != typed.rend(); ++c) keys_.push_front(std::move(*c));
+    const auto end = std::find(typed.begin(), typed.end(), kEnterKey);
+    keys_.insert(keys_.begin(), typed.begin(), end);
   }
 }
 
@@ -156,18 +146,18 @@ void KeyInput::gather(bool block) {
     // A paste comes in one go: one whose end mark has not come after a second of quiet
     // has lost it, and ends here, so that the keys after it count again.
     if (inPaste_) {
-      if (!waitForInput(kPasteQuietMs)) take(std::string(kPasteEnd));
+      if (!waitForInput(kPasteQuietMs)) take(Key::of(KeyKind::kPasteEnd));
       continue;
     }
     waitForInput(-1);
   }
 }
 
-std::string KeyInput::take() {
+Key KeyInput::take() {
   resolvePastes();
   if (keys_.empty()) gather(false);
-  if (keys_.empty()) return "";
-  std::string key = std::move(keys_.front());
+  if (keys_.empty()) return {};
+  const Key key = keys_.front();
   keys_.pop_front();
   return key;
 }

@@ -24,8 +24,8 @@ class KeyInput {
     virtual bool dropsKeys() const = 0;
     // Ctrl-L: the whole screen shown again.
     virtual void repaint() = 0;
-    // The key a mouse report stands for, or "" for none.
-    virtual std::string keyForMouse(const MouseReport& report) = 0;
+    // The key a mouse report stands for, or no key.
+    virtual Key keyForMouse(const MouseReport& report) = 0;
     // A line of text is being typed: a paste then types its text.
     virtual bool typing() const = 0;
   };
@@ -40,8 +40,8 @@ class KeyInput {
   void gather(bool block);
 
   bool haveKey() const { return !keys_.empty(); }
-  // The next key, or "" when none is decoded.
-  std::string take();
+  // The next key, or no key when none is decoded.
+  Key take();
   // Something was shown or waited for: the terminal may have more to read.
   void mayHaveMore() { drained_ = false; }
   // A wait with no end reads the terminal through signals::readOrSignal, without a poll.
@@ -51,7 +51,7 @@ class KeyInput {
   void decodePending(bool atEnd);
   // Takes what a read gave; false when it gave nothing.
   bool took(const char* buffer, long n);
-  void take(std::string key);
+  void take(const Key& key);
   // A paste at the front of the keys is typed where a line is being typed, dropped elsewhere.
   void resolvePastes();
 
@@ -60,11 +60,12 @@ class KeyInput {
   int fd_;
   int signalFd_;
   Owner& owner_;
-  std::string pending_;           // bytes read but not yet decoded
-  DecodedKeys decoded_;           // room for the keys of one decode, used again
-  std::deque<std::string> keys_;  // decoded keys not yet read
-  bool inPaste_ = false;          // between the terminal's marks around a paste
-  std::string pasted_;            // the text of that paste so far: characters, '\r' for a line end
+  std::string pending_;   // bytes read but not yet decoded
+  DecodedKeys decoded_;   // room for the keys of one decode, used again
+  std::deque<Key> keys_;  // decoded keys not yet read; a kPaste stands for the first of pastes_
+  std::deque<std::vector<Key>> pastes_;  // pastes among the keys, each its characters
+  bool inPaste_ = false;                 // between the terminal's marks around a paste
+  std::vector<Key> pasted_;              // that paste's characters so far, Enter for a line end
   // The last read took all the terminal had, and nothing has been shown or waited for since.
   bool drained_ = false;
   bool wakingRead_ = false;

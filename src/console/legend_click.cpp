@@ -1,6 +1,5 @@
 #include "console/legend_click.hpp"
 
-#include "console/console.hpp"
 #include "screen/screen.hpp"
 
 namespace kvmr {
@@ -62,24 +61,24 @@ int functionKeyOf(const Screen& s, int row, int first, int last) {
 
 }  // namespace
 
-std::string legendKeyAt(const Screen& screen, int row, int column) {
-  if (row < 1 || row > kRows || column < 1 || column > kColumns) return "";
+Key legendKeyAt(const Screen& screen, int row, int column) {
+  if (row < 1 || row > kRows || column < 1 || column > kColumns) return {};
   int first = 0, last = 0;
-  if (!runAround(screen, row, column, first, last)) return "";
+  if (!runAround(screen, row, column, first, last)) return {};
   // Legends stand at the left (the help menu's from column 15); a box's text that happens to
   // start with "F1 " is no legend.
-  if (first > kLegendsEnd) return "";
-  if (const int n = functionKeyOf(screen, row, first, last); n > 0) return keys::F(n);
+  if (first > kLegendsEnd) return {};
+  if (const int n = functionKeyOf(screen, row, first, last); n > 0) return Key::function(n);
   // The second line of a legend line that takes two ("F10 Exit from this" / "program"): text
   // that starts under the line above.
-  if (row == 1) return "";
+  if (row == 1) return {};
   for (int c = first; c >= 1 && c > first - 2 * kColumns / 8; --c) {
     int aboveFirst = 0, aboveLast = 0;
     if (!runAround(screen, row - 1, c, aboveFirst, aboveLast)) continue;
-    if (aboveFirst > first || aboveLast < first) return "";
-    return functionKeyOf(screen, row - 1, aboveFirst, aboveLast) == 10 ? keys::F(10) : "";
+    if (aboveFirst > first || aboveLast < first) return {};
+    return functionKeyOf(screen, row - 1, aboveFirst, aboveLast) == 10 ? Key::function(10) : Key{};
   }
-  return "";
+  return {};
 }
 
 }  // namespace kvmr

@@ -4,13 +4,13 @@
 // counts wherever it stands (the main menu, the modes, the help menu) and none is listed
 // twice.
 
-#include <string>
+#include "console/key.hpp"
 
 namespace kvmr {
 
 class Screen;
 
-// The key text of the function key whose legend line holds the cell (1-based), or "".
-std::string legendKeyAt(const Screen& screen, int row, int column);
+// The function key whose legend line holds the cell (1-based), or no key.
+Key legendKeyAt(const Screen& screen, int row, int column);
 
 }  // namespace kvmr

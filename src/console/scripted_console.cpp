@@ -36,9 +36,9 @@ void ScriptedConsole::deliver() {
   batches_.pop_front();
 }
 
-std::string ScriptedConsole::readKeyNoWait() {
-  if (waiting_.empty()) return "";
-  std::string key = waiting_.front();
+Key ScriptedConsole::readKeyNoWait() {
+  if (waiting_.empty()) return {};
+  const Key key = waiting_.front();
   waiting_.pop_front();
   return key;
 }

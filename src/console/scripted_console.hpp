@@ -20,17 +20,22 @@ struct ScriptExhausted : std::runtime_error {
 
 class ScriptedConsole : public Console {
  public:
-  // Each press arrives by itself: the program has read the previous ones before it comes.
-  void press(const std::string& key) { batches_.push_back({{key}, 0}); }
+  // Keys are given as their texts (keyOfText). Each press arrives by itself: the program has
+  // read the previous ones before it comes.
+  void press(const std::string& key) { batches_.push_back({{keyOfText(key)}, 0}); }
   // A press that comes `milliseconds` after the program begins to wait for it.
   void pressAfter(int milliseconds, const std::string& key) {
-    batches_.push_back({{key}, milliseconds});
+    batches_.push_back({{keyOfText(key)}, milliseconds});
   }
   void press(std::initializer_list<std::string> keys) {
     for (const auto& k : keys) press(k);
   }
   // Keys that are all waiting at once, as when typed ahead.
-  void typeAhead(std::vector<std::string> keys) { batches_.push_back({std::move(keys), 0}); }
+  void typeAhead(const std::vector<std::string>& keys) {
+    Batch batch{{}, 0};
+    for (const auto& k : keys) batch.keys.push_back(keyOfText(k));
+    batches_.push_back(std::move(batch));
+  }
   void type(const std::string& text) {
     for (char c : text) press(std::string(1, c));
   }
@@ -38,7 +43,7 @@ class ScriptedConsole : public Console {
   void present(const Screen& screen) override;
   void waitForKey(const Screen& screen) override;
   bool waitForKeyFor(const Screen& screen, int milliseconds) override;
-  std::string readKeyNoWait() override;
+  Key readKeyNoWait() override;
   void beep(const Screen& screen) override;
   void pause(const Screen& screen, double seconds) override;
   LocalTime now() override { return clock; }
@@ -60,12 +65,12 @@ class ScriptedConsole : public Console {
 
  private:
   struct Batch {
-    std::vector<std::string> keys;
+    std::vector<Key> keys;
     int delayMs;  // from the start of the wait that receives it
   };
   void deliver();
   std::deque<Batch> batches_;
-  std::deque<std::string> waiting_;
+  std::deque<Key> waiting_;
 };
 
 }  // namespace kvmr

@@ -22,27 +22,30 @@ void drawHelpMenu(Program& p) {
   s.endLine();
 }
 
+namespace {
+
+// Any other key, F1 included, only draws the menu again.
+const KeyAction kHelpPages[] = {
+    {Key::function(2), stay<showItemHelp>},
+    {Key::function(3), stay<showNameHelp>},
+    {Key::function(4), stay<showKeywordHelp>},
+    {Key::function(5), stay<showGeoHelp>},
+    {Key::function(6), stay<showYourDatabasePage>},
+    {Key::function(7), stay<showOrderingPage>},
+    {Key::function(8), stay<showOtherDatabasesPage>},
+    {Key::function(9), stay<showAuthorPage>},
+    {Key::function(10), leave},
+};
+
+}  // namespace
+
 void runHelpMenu(Program& p) {
   for (;;) {
     drawHelpMenu(p);
     p.console.setKeysLine(kHelpMenuKeysLine);
-    readKey(p);
     // q stands for F10, as it does in the modes.
-    if (p.state.lastKey == "q") p.state.lastKey = keys::F(10);
-    // Separate tests, as in the main loop: a page leaves lastKey empty, so the later ones
-    // fail. Any other key, F1 included, only draws the menu again.
-    if (isFunctionKey(p, 2)) showItemHelp(p);
-    if (isFunctionKey(p, 3)) showNameHelp(p);
-    if (isFunctionKey(p, 4)) showKeywordHelp(p);
-    if (isFunctionKey(p, 5)) showGeoHelp(p);
-    if (isFunctionKey(p, 6)) showYourDatabasePage(p);
-    if (isFunctionKey(p, 7)) showOrderingPage(p);
-    if (isFunctionKey(p, 8)) showOtherDatabasesPage(p);
-    if (isFunctionKey(p, 9)) showAuthorPage(p);
-    if (isFunctionKey(p, 10)) {
-      p.state.lastKey.clear();
+    if (actOnKey(p, kHelpPages, functionKeyFor(readKey(p), AliasScope::kMenus)) == Next::kLeave)
       return;
-    }
   }
 }
 

@@ -7,7 +7,7 @@ namespace kvmr {
 
 struct Program;
 
-// Until F10: the menu, then the page its key asks for. Returns with lastKey empty.
+// Until F10: the menu, then the page its key asks for.
 void runHelpMenu(Program& p);
 // The menu screen alone; the cursor is left at row 21, column 1.
 void drawHelpMenu(Program& p);

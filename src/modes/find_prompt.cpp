@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/key_decoder.hpp"
 #include "run/key_reading.hpp"
 #include "run/program.hpp"
 #include "screen/primitives.hpp"
@@ -36,15 +35,14 @@ std::string_view promptWord(int kind) {
 
 // The typed line and what of it the box line shows.
 struct TypedLine {
-  // Each character as typed: a code page byte, or a typed-character key (kTypedCharacter and
-  // the UTF-8 of a letter the code page has not got).
-  std::vector<std::string> typed;
+  // Each character as typed: a code page byte, or a letter the code page has not got.
+  std::vector<Key> typed;
   std::string text;  // what the box line shows and the find looks for, in the code page
   int echoed = 0;    // cells of the box line the echo has covered so far
 
-  void add(std::string c) {
+  void add(const Key& c) {
     if (text.size() >= static_cast<size_t>(kFindTextLimit)) return;
-    typed.push_back(std::move(c));
+    typed.push_back(c);
     spell();
   }
   void takeBack() {
@@ -61,26 +59,24 @@ struct TypedLine {
   // may hang on the letters around it. Without any, the line is the bytes as typed.
   void spell() {
     const bool beyond = std::any_of(typed.begin(), typed.end(),
-                                    [](const std::string& c) { return isTypedCharacter(c); });
+                                    [](const Key& c) { return c.kind == KeyKind::kBeyond; });
     text.clear();
     IcuCalls* icu = beyond ? loadedIcu() : nullptr;
     if (!icu) {
-      for (const auto& c : typed)
-        if (!isTypedCharacter(c)) text += c;
+      for (const Key& c : typed)
+        if (c.kind == KeyKind::kCharacter) text += static_cast<char>(c.code);
       return;
     }
     std::string utf8;
-    for (const auto& c : typed) {
-      if (!isTypedCharacter(c)) {
-        utf8 += cp437ToUtf8(static_cast<unsigned char>(c[0]));
+    for (const Key& c : typed) {
+      if (c.kind == KeyKind::kCharacter) {
+        utf8 += cp437ToUtf8(static_cast<unsigned char>(c.code));
         continue;
       }
       // Signs the code page lacks (€, ☃) are no text to find, as they always were.
-      const Utf8Character u = decodeUtf8(std::string_view(c).substr(kTypedCharacter.size()));
-      const auto code = static_cast<UChar32>(u.code);
-      if (u.status == Utf8Character::kWhole &&
-          (icu->isAlpha(code) || (U_MASK(icu->charType(code)) & U_GC_M_MASK) != 0))
-        utf8 += c.substr(kTypedCharacter.size());
+      const auto code = static_cast<UChar32>(c.code);
+      if (icu->isAlpha(code) || (U_MASK(icu->charType(code)) & U_GC_M_MASK) != 0)
+        utf8 += utf8Encode(c.code);
     }
     const std::string spelled = latinSpellingBy(*icu, utf8);
     for (size_t at = 0; at < spelled.size();) {
@@ -123,27 +119,17 @@ std::string readTypedLine(Program& p, int boxRow) {
   p.screen.locate(boxRow, kLayout.boxTextColumn);
   for (;;) {
     p.console.waitForKey(p.screen);
-    const std::string key = p.console.readKeyNoWait();
-    if (key.empty()) continue;
-    if (isTypedCharacter(key)) {
+    const Key key = p.console.readKeyNoWait();
+    if (key == kEnterKey) return line.text;
+    if (key == kBackspaceKey || key == kLeftKey) {
+      line.takeBack();
+    } else if (key == kEscKey) {
+      line.clear();
+    } else if (key.kind == KeyKind::kBeyond ||
+               (key.kind == KeyKind::kCharacter && (key.code >= 32 || key == kTabKey))) {
       line.add(key);
-      line.show(p, boxRow);
+    } else if (!key) {
       continue;
-    }
-    if (key[0] == '\0') {
-      if (key == keys::kLeft) line.takeBack();
-      line.show(p, boxRow);
-      continue;
-    }
-    for (char c : key) {
-      if (c == '\r') return line.text;
-      if (c == '\b') {
-        line.takeBack();
-      } else if (c == '\x1b') {
-        line.clear();
-      } else if (static_cast<unsigned char>(c) >= 32 || c == '\t') {
-        line.add(std::string(1, c));
-      }
     }
     line.show(p, boxRow);
   }

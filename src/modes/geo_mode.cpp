@@ -75,8 +75,9 @@ const Move kGeoMoves[] = {
     withLegend(kFirstMove, "First Geo"),         withLegend(kNextMove, "Next Geo"),
     withLegend(kPreviousMove, "Previous Geo"),   withLegend(kLastMove, "Last Geo"),
     {7, twoRowsFollow, nextState, "Next State"}, {8, aRowFollows, nextCountry, "Next Country"}};
-const KeyAction kGeoActions[] = {{6, "", findGeoFromPrompt, "Find Geo"},
-                                 {9, "", showFirstNonAddressItem, "First Non-Address Item"}};
+const KeyAction kGeoActions[] = {
+    {Key::function(6), stay<findGeoFromPrompt>, "Find Geo"},
+    {Key::function(9), stay<showFirstNonAddressItem>, "First Non-Address Item"}};
 const ModeKeys kGeoKeys{kLayout.geoBoxRow,
                         showGeoHelp,
                         &BrowseState::geoIndex,

@@ -55,7 +55,8 @@ const Move kItemMoves[] = {
     withLegend(kFirstMove, "First Item"),       withLegend(kNextMove, "Next Item"),
     withLegend(kPreviousMove, "Previous Item"), withLegend(kLastMove, "Last Item"),
     withLegend(kSkip10Move, "Skip 10 Items"),   withLegend(kSkip100Move, "Skip 100 Items")};
-const KeyAction kItemActions[] = {{0, "/", findInItemsFromPrompt}, {0, "n", findInItemsAgain}};
+const KeyAction kItemActions[] = {{Key::character('/'), stay<findInItemsFromPrompt>},
+                                  {Key::character('n'), stay<findInItemsAgain>}};
 const ModeKeys kItemKeys{kLayout.itemBoxRow,
                          showItemKeysThenItemHelp,
                          &BrowseState::requestedItem,
@@ -76,11 +77,7 @@ int findItemHolding(Program& p, int from, const std::string& text) {
   return found != 0 ? found : findInItems(p.store, 1, from, text, folding);
 }
 
-// Also empties lastKey, so that no key test after the legend is drawn can match.
-void drawItemLegend(Program& p) {
-  drawModeLegend(p, kItemKeys);
-  p.state.lastKey.clear();
-}
+void drawItemLegend(Program& p) { drawModeLegend(p, kItemKeys); }
 
 void runItemMode(Program& p) {
   // The ITEM box already shows the item to start from.

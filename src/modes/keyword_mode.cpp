@@ -56,8 +56,9 @@ const Move kKeywordMoves[] = {
     withLegend(kFirstMove, "First Keyword"),       withLegend(kNextMove, "Next Keyword"),
     withLegend(kPreviousMove, "Previous Keyword"), withLegend(kLastMove, "Last Keyword"),
     withLegend(kSkip10Move, "Skip 10 Keywords"),   withLegend(kSkip100Move, "Skip 100 Keywords")};
-const KeyAction kKeywordActions[] = {{6, "", findKeywordFromPrompt, "Find Keyword"},
-                                     {9, "", nextItemOfKeyword, "Next Item<--Keyword"}};
+const KeyAction kKeywordActions[] = {
+    {Key::function(6), stay<findKeywordFromPrompt>, "Find Keyword"},
+    {Key::function(9), stay<nextItemOfKeyword>, "Next Item<--Keyword"}};
 const ModeKeys kKeywordKeys{kLayout.keywordBoxRow,
                             showKeywordHelp,
                             &BrowseState::keywordIndex,

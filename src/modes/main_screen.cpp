@@ -29,24 +29,23 @@ void modeThenMainLegend(Program& p) {
   drawMainLegend(p);
 }
 
-// F6 and F7 only draw the legend again, F8 does nothing.
+// F6 and F7 only draw the legend again, F8 does nothing; F10 ends the loop.
 const KeyAction kMainActions[] = {
-    {1, "", helpThenMainScreen, "Help"},
-    {2, "", modeThenMainLegend<runItemMode>, "Item"},
-    {3, "", modeThenMainLegend<runNameMode>, "Name"},
-    {4, "", modeThenMainLegend<runKeywordMode>, "Keyword"},
-    {5, "", modeThenMainLegend<runGeoMode>, "Geo (State/SCF/Country)"},
-    {6, "", drawMainLegend},
-    {7, "", drawMainLegend},
-    {9, "", profileThenMainScreen, "Database profile"},
+    {Key::function(1), stay<helpThenMainScreen>, "Help"},
+    {Key::function(2), stay<modeThenMainLegend<runItemMode>>, "Item"},
+    {Key::function(3), stay<modeThenMainLegend<runNameMode>>, "Name"},
+    {Key::function(4), stay<modeThenMainLegend<runKeywordMode>>, "Keyword"},
+    {Key::function(5), stay<modeThenMainLegend<runGeoMode>>, "Geo (State/SCF/Country)"},
+    {Key::function(6), stay<drawMainLegend>},
+    {Key::function(7), stay<drawMainLegend>},
+    {Key::function(9), stay<profileThenMainScreen>, "Database profile"},
+    {Key::function(10), leave, "Exit from this"},
 };
 
-// The main legend: the actions' lines, and F10's, which ends the loop.
+// The main legend: the actions' lines; F10's goes on on the row below.
 Legend mainLegend() {
   Legend legend;
-  for (const KeyAction& action : kMainActions)
-    legend.words[static_cast<size_t>(action.functionKey - 1)] = action.legend;
-  legend.words[9] = "Exit from this";
+  for (const KeyAction& action : kMainActions) legend.words[action.key.code - 1] = action.legend;
   legend.secondLine = "program";
   legend.secondLineColumn = 9;
   return legend;
@@ -54,7 +53,9 @@ Legend mainLegend() {
 
 }  // namespace
 
-std::span<const KeyAction> mainKeyActions() { return kMainActions; }
+Next actOnMainKey(Program& p, const Key& key) {
+  return actOnKey(p, kMainActions, functionKeyFor(key, AliasScope::kMenus));
+}
 
 void drawMainLegend(Program& p) { drawLegend(p.screen, mainLegend()); }
 

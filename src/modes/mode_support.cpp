@@ -33,18 +33,12 @@ int skip10(const Program&, int cursor, int) { return cursor + 10; }
 int skip100(const Program&, int cursor, int) { return cursor + 100; }
 
 // Shows the blinking pointer beside the mode's box line, then waits for and reads a key.
-void readModeKey(Program& p, int boxRow) {
+Key readModeKey(Program& p, int boxRow) {
   showModePointer(p.screen, boxRow, kLayout.markerColumn());
-  p.state.lastKey.clear();
-  readKey(p);
+  return readKey(p);
 }
 
 }  // namespace
-
-bool keyIs(const Program& p, const KeyAction& action) {
-  return action.functionKey ? isFunctionKey(p, action.functionKey)
-                            : p.state.lastKey == action.typed;
-}
 
 // Set before any table of a mode is built from them.
 constinit const Move kFirstMove{2, notFirst, first};
@@ -54,25 +48,6 @@ constinit const Move kLastMove{5, beforeLast, last};
 constinit const Move kLastAgainMove{5, always, last};
 constinit const Move kSkip10Move{7, moreThan10Follow, skip10};
 constinit const Move kSkip100Move{8, moreThan100Follow, skip100};
-
-void applyKeyAliases(Program& p, AliasScope scope) {
-  struct Alias {
-    std::string key;
-    int functionKey;
-    bool inMainLoop;
-  };
-  static const std::vector<Alias> kAliases = {
-      {keys::kHome, 2, false}, {keys::kDown, 3, false},      {keys::kUp, 4, false},
-      {keys::kEnd, 5, false},  {keys::kPgDn, 7, false},      {keys::kPgUp, 8, false},
-      {"q", 10, true},         {keys::kWheelDown, 3, false}, {keys::kWheelUp, 4, false},
-  };
-  std::string& key = p.state.lastKey;
-  for (const Alias& alias : kAliases) {
-    if (key != alias.key || (scope == AliasScope::kMainLoop && !alias.inMainLoop)) continue;
-    key = keys::F(alias.functionKey);
-    return;
-  }
-}
 
 namespace {
 
@@ -90,37 +65,40 @@ void copyShownItem(Program& p) {
 
 }  // namespace
 
-void runModeKeys(Program& p, const ModeKeys& mode) {
-  BrowseState& s = p.state;
-  // ITEM mode's find keys are its own typed actions.
-  bool finds = false;
-  for (const KeyAction& action : mode.actions) finds = finds || action.typed == "/";
-  for (;;) {
-    p.console.setKeysLine(finds ? kItemModeKeysLine : kModeKeysLine);
-    readModeKey(p, mode.boxRow);
-    applyKeyAliases(p, AliasScope::kModes);
-    // Separate tests, one key each, so at most one acts; the help pages leave lastKey
-    // empty, so after them the later tests fail.
-    if (isFunctionKey(p, 1)) {
+Next actOnModeKey(Program& p, const ModeKeys& mode, Key key) {
+  key = functionKeyFor(key, AliasScope::kModes);
+  if (key.kind == KeyKind::kFunction) {
+    const int n = static_cast<int>(key.code);
+    if (n == 10) return Next::kLeave;
+    if (n == 1) {
       mode.help(p);
       drawMainScreen(p);
       drawModeLegend(p, mode);
+      return Next::kStay;
     }
     for (const Move& move : mode.moves) {
-      if (!isFunctionKey(p, move.key)) continue;
-      const int cursor = s.*mode.cursor;
+      if (move.key != n) continue;
+      const int cursor = p.state.*mode.cursor;
       const int count = mode.count(p);
-      if (!move.allowed(cursor, count)) continue;
+      if (!move.allowed(cursor, count)) return Next::kStay;
       const int target = move.target(p, cursor, count);
       if (target != 0) mode.moveTo(p, target);
+      return Next::kStay;
     }
-    for (const KeyAction& action : mode.actions)
-      if (keyIs(p, action)) action.act(p);
-    if (s.lastKey == "y") copyShownItem(p);
-    if (isFunctionKey(p, 10)) {
-      s.lastKey.clear();
-      return;
-    }
+  } else if (key.is('y')) {
+    copyShownItem(p);
+    return Next::kStay;
+  }
+  return actOnKey(p, mode.actions, key);
+}
+
+void runModeKeys(Program& p, const ModeKeys& mode) {
+  // ITEM mode's find keys are its own typed actions.
+  bool finds = false;
+  for (const KeyAction& action : mode.actions) finds = finds || action.key.is('/');
+  for (;;) {
+    p.console.setKeysLine(finds ? kItemModeKeysLine : kModeKeysLine);
+    if (actOnModeKey(p, mode, readModeKey(p, mode.boxRow)) == Next::kLeave) return;
   }
 }
 
@@ -157,7 +135,8 @@ Legend legendOf(const ModeKeys& mode) {
   words(1) = "Help";
   for (const Move& move : mode.moves) words(move.key) = move.legend;
   for (const KeyAction& action : mode.actions)
-    if (action.functionKey) words(action.functionKey) = action.legend;
+    if (action.key.kind == KeyKind::kFunction)
+      words(static_cast<int>(action.key.code)) = action.legend;
   words(10) = "Return to the";
   legend.secondLine = "previous screen";
   legend.secondLineColumn = mode.returnColumn;

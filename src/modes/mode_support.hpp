@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "run/key_reading.hpp"
+
 namespace kvmr {
 
 class Screen;
@@ -33,16 +35,6 @@ inline Move withLegend(Move move, std::string_view legend) {
   return move;
 }
 
-// A key a loop gives to an action of its own: a function key (1..10) with the words of its
-// legend line, or a typed key when `functionKey` is 0 (typed keys have no legend line).
-struct KeyAction {
-  int functionKey;
-  std::string_view typed;
-  void (*act)(Program& p);
-  std::string_view legend{};
-};
-bool keyIs(const Program& p, const KeyAction& action);
-
 // What a key loop's legend shows, one line per function key from the legend's first row,
 // every other row: "F1  " to "F10 ", then the key's words (none for a key the loop leaves
 // alone). F10's line goes on on the row below it, at its own column.
@@ -68,16 +60,12 @@ struct ModeKeys {
 // lines come from its moves and its function-key actions.
 void drawModeLegend(Program& p, const ModeKeys& mode);
 
-// The key loop of a mode, once its legend and entry are drawn: until F10 (or an alias of
-// it), each key read, aliases made their function keys, and acted on. Returns with lastKey
-// empty.
+// The key loop of a mode, once its legend and entry are drawn: until F10 (or a key that
+// stands for it), each key read and acted on.
 void runModeKeys(Program& p, const ModeKeys& mode);
-
-// Keys of today's terminals that stand for function keys: in the modes Home, Down, Up, End,
-// PgDn, PgUp and q for F2, F3, F4, F5, F7, F8 and F10; in the main loop q alone, where the
-// arrows would open modes. A key that stands for one becomes that function key's code.
-enum class AliasScope { kModes, kMainLoop };
-void applyKeyAliases(Program& p, AliasScope scope);
+// What one key does in the mode: F1 its help, its moves and its own actions, y the copy of the
+// item shown, F10 back to the caller.
+Next actOnModeKey(Program& p, const ModeKeys& mode, Key key);
 
 // The ITEM box drawn from the item read last, which it is then known to show: the NAME box's
 // read that follows (on the main screen, after F2) changes the text read last, not the box.

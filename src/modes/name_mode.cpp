@@ -53,8 +53,9 @@ const Move kNameMoves[] = {
     withLegend(kFirstMove, "First Name"),       withLegend(kNextMove, "Next Name"),
     withLegend(kPreviousMove, "Previous Name"), withLegend(kLastAgainMove, "Last Name"),
     withLegend(kSkip10Move, "Skip 10 Names"),   withLegend(kSkip100Move, "Skip 100 Names")};
-const KeyAction kNameActions[] = {{6, "", findNameFromPrompt, "Find Name"},
-                                  {9, "", nextAlphabetLetter, "Next Alphabet Letter"}};
+const KeyAction kNameActions[] = {
+    {Key::function(6), stay<findNameFromPrompt>, "Find Name"},
+    {Key::function(9), stay<nextAlphabetLetter>, "Next Alphabet Letter"}};
 const ModeKeys kNameKeys{kLayout.nameBoxRow,
                          showNameHelp,
                          &BrowseState::namePosition,

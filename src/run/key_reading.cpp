@@ -1,6 +1,5 @@
 #include "run/key_reading.hpp"
 
-#include "console/key_decoder.hpp"
 #include "run/program.hpp"
 
 namespace kvmr {
@@ -14,39 +13,59 @@ constexpr int kEscPrefixMs = 1000;
 // Waits for a key and reads it. No loop acts on Esc: it only leads in a function key for
 // terminals that keep one, so an Esc and the key typed within a second after it are read
 // as one key (keyAfterEscape). Later, the Esc is forgotten and is the key read.
-std::string readLedKey(Program& p) {
+Key readLedKey(Program& p) {
   p.console.waitForKey(p.screen);
-  std::string key = p.console.readKeyNoWait();
-  if (key == keys::kEsc && p.console.waitForKeyFor(p.screen, kEscPrefixMs))
-    key = keyAfterEscape(p.console.readKeyNoWait());
+  const Key key = p.console.readKeyNoWait();
+  if (key == kEscKey && p.console.waitForKeyFor(p.screen, kEscPrefixMs))
+    return keyAfterEscape(p.console.readKeyNoWait());
   return key;
-}
-
-// F1 to F10: a zero byte and a scan code from 59 to 68.
-bool isFunctionKeyText(const std::string& key) {
-  return key.size() == 2 && key[0] == '\0' && key >= keys::F(1) && key <= keys::F(10);
 }
 
 }  // namespace
 
-// A function key takes a key typed ahead with it, and the pair then matches nothing. Any other
-// key (an alias, q, a letter) counts by itself however many came in one go: the next one is
-// left for the next read.
-void readKey(Program& p) {
-  std::string key = readLedKey(p);
-  if (isFunctionKeyText(key)) key += p.console.readKeyNoWait();
-  p.state.lastKey = key;
+Key readKey(Program& p) {
+  const Key key = readLedKey(p);
+  if (key.kind != KeyKind::kFunction) return key;
+  const Key ahead = p.console.readKeyNoWait();
+  return ahead ? Key::joined(key, ahead) : key;
 }
 
 // The wheel is no key to press: turned at "Press any key", it leaves the page as it is.
 void readOneKey(Program& p) {
   p.console.setKeysLine("");  // any key does: nothing to name
-  do p.state.lastKey = readLedKey(p);
-  while (p.state.lastKey == keys::kWheelUp || p.state.lastKey == keys::kWheelDown);
-  p.state.lastKey.clear();
+  Key key;
+  do key = readLedKey(p);
+  while (key == kWheelUpKey || key == kWheelDownKey);
 }
 
-bool isFunctionKey(const Program& p, int n) { return p.state.lastKey == keys::F(n); }
+Next actOnKey(Program& p, std::span<const KeyAction> table, const Key& key) {
+  for (const KeyAction& action : table)
+    if (action.key == key) return action.act(p);
+  return Next::kStay;
+}
+
+Next leave(Program&) { return Next::kLeave; }
+
+Key functionKeyFor(const Key& key, AliasScope scope) {
+  struct Alias {
+    Key key;
+    int functionKey;
+  };
+  static constexpr Alias kAliases[] = {{Key::character('q'), 10},
+                                       {kHomeKey, 2},
+                                       {kDownKey, 3},
+                                       {kUpKey, 4},
+                                       {kEndKey, 5},
+                                       {kPgDnKey, 7},
+                                       {kPgUpKey, 8},
+                                       {kWheelDownKey, 3},
+                                       {kWheelUpKey, 4}};
+  // q, first, is the menus' only one.
+  const size_t count = scope == AliasScope::kMenus ? 1 : std::size(kAliases);
+  for (size_t i = 0; i < count; ++i)
+    if (kAliases[i].key == key) return Key::function(kAliases[i].functionKey);
+  return key;
+}
 
 void waitToContinue(Program& p) {
   p.screen.locate(23, 7);

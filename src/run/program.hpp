@@ -14,7 +14,6 @@ namespace kvmr {
 
 // The cursors, texts and counts every loop and screen shares. Never reset during a run.
 struct BrowseState {
-  std::string lastKey;
   int requestedItem = 1;
   int currentItem = 0;
   int namePosition = 1;

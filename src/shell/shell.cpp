@@ -5,7 +5,6 @@
 
 #include "info/info.hpp"
 #include "modes/main_screen.hpp"
-#include "modes/mode_support.hpp"
 #include "run/key_reading.hpp"
 #include "run/program.hpp"
 #include "run/reader.hpp"
@@ -57,20 +56,11 @@ void runProgram(Program& p) {
 }
 
 void mainLoop(Program& p) {
-  BrowseState& s = p.state;
   for (;;) {
-    s.lastKey.clear();
     p.console.setKeysLine(kMainKeysLine);
-    readKey(p);
-    applyKeyAliases(p, AliasScope::kMainLoop);
-    // Separate tests, one key each: whatever ran leaves lastKey empty, so the later ones fail.
-    for (const KeyAction& action : mainKeyActions())
-      if (keyIs(p, action)) action.act(p);
-    if (isFunctionKey(p, 10)) {
-      shutdown(p);
-      return;
-    }
+    if (actOnMainKey(p, readKey(p)) == Next::kLeave) break;
   }
+  shutdown(p);
 }
 
 void shutdown(Program& p) {

@@ -76,10 +76,16 @@ std::string show(const Keys& keys) {
   return out;
 }
 
+Keys texts(const std::vector<Key>& keys) {
+  Keys out;
+  for (const Key& key : keys) out.push_back(keyText(key));
+  return out;
+}
+
 Keys decodeAll(const KeyDecoder& decoder, std::string_view bytes) {
   const DecodedKeys d = decoder.decode(bytes, true);
   EXPECT_EQ(d.used, bytes.size());
-  return d.keys;
+  return texts(d.keys);
 }
 
 const std::string kEsc = keys::kEsc;
@@ -161,11 +167,11 @@ const std::vector<Case>& everyTerminal() {
       // For the console alone: Ctrl-L, the marks around a paste, mouse reports.
       {"\x0c", {kRepaintKey}},
       {"\x1b[200~a\rb\x1b[201~", {kPasteStart, "a", keys::kEnter, "b", kPasteEnd}},
-      {"\x1b[<0;12;5M", {mouseKey({0, 12, 5, true})}},
-      {"\x1b[<0;12;5m", {mouseKey({0, 12, 5, false})}},
-      {"\x1b[<65;300;120M", {mouseKey({65, 300, 120, true})}},
-      {"\x1b[M !+", {mouseKey({0, 1, 11, true})}},  // the older form: each number plus 32
-      {"\x1b[M#!!", {mouseKey({3, 1, 1, false})}},
+      {"\x1b[<0;12;5M", {keyText(mouseKey({0, 12, 5, true}))}},
+      {"\x1b[<0;12;5m", {keyText(mouseKey({0, 12, 5, false}))}},
+      {"\x1b[<65;300;120M", {keyText(mouseKey({65, 300, 120, true}))}},
+      {"\x1b[M !+", {keyText(mouseKey({0, 1, 11, true}))}},  // the older form: each number plus 32
+      {"\x1b[M#!!", {keyText(mouseKey({3, 1, 1, false}))}},
       {"\x1b[<0;12Mx", {"x"}},  // a report short of a number is no report
       {"\x1b[<0;0;0M", {}},
       // A report broken by a byte that belongs in no sequence ends there: what follows is
@@ -195,7 +201,8 @@ TEST_P(KeysPerTerminal, EveryKeyOfTheEntryDecodesToItsKeyText) {
     for (const auto& [name, bytes] : strings) {
       if (name != key.capability) continue;
       ++found;
-      EXPECT_EQ(show(decodeAll(decoder, bytes)), show({key.keyText})) << GetParam() << " " << name;
+      EXPECT_EQ(show(decodeAll(decoder, bytes)), show({keyText(key.key)}))
+          << GetParam() << " " << name;
     }
   }
   EXPECT_GE(found, 14) << GetParam();  // F1..F10 and the four cursor keys at least
@@ -256,7 +263,7 @@ TEST(KeyDecoder, WaitsForTheRestOfAKeyThatArrivesInPieces) {
   for (const auto& c : cases) {
     const DecodedKeys d = decoder.decode(c.bytes, false);
     EXPECT_EQ(d.used, c.used) << show({c.bytes});
-    EXPECT_EQ(show(d.keys), show(c.keys)) << show({c.bytes});
+    EXPECT_EQ(show(texts(d.keys)), show(c.keys)) << show({c.bytes});
   }
   // When nothing more comes, what was there stands alone.
   EXPECT_EQ(show(decodeAll(decoder, "\x1b")), show({kEsc}));
@@ -314,8 +321,7 @@ TEST(KeyLoops, EscAndADigitGiveAFunctionKey) {
   for (const auto& c : cases) {
     test::Harness h(dir.str());
     for (const auto& batch : c.presses) h.console.typeAhead(batch);
-    readKey(h.p());
-    EXPECT_EQ(show({h.p().state.lastKey}), show({c.lastKey})) << show(c.presses.front());
+    EXPECT_EQ(show({keyText(readKey(h.p()))}), show({c.lastKey})) << show(c.presses.front());
     EXPECT_EQ(h.console.keysLeft(), 0u);
   }
 }
@@ -341,8 +347,7 @@ TEST(KeyLoops, OnlyAFunctionKeyTakesTheKeyTypedAheadWithIt) {
     for (const auto& batch : c.presses) h.console.typeAhead(batch);
     std::string got;
     while (h.console.keysLeft() > 0) {
-      readKey(h.p());
-      got += (got.empty() ? "" : "|") + h.p().state.lastKey;
+      got += (got.empty() ? "" : "|") + keyText(readKey(h.p()));
     }
     EXPECT_EQ(show({got}), show({c.lastKey})) << show(c.presses.front());
   }
@@ -374,8 +379,7 @@ TEST(KeyLoops, EscLeadsInAFunctionKeyForOneSecond) {
     loop.console.pressAfter(c.nextAfterMs, c.next);
     Keys got;
     while (loop.console.keysLeft() > 0) {
-      readKey(loop.p());
-      got.push_back(loop.p().state.lastKey);
+      got.push_back(keyText(readKey(loop.p())));
     }
     EXPECT_EQ(show(got), show(c.loopKeys)) << c.what;
     EXPECT_EQ(loop.console.elapsedMs, c.nextAfterMs) << c.what;
@@ -385,7 +389,6 @@ TEST(KeyLoops, EscLeadsInAFunctionKeyForOneSecond) {
     wait.console.pressAfter(c.nextAfterMs, c.next);
     waitToContinue(wait.p());
     EXPECT_EQ(wait.console.keysLeft(), c.leftAfterOneWait) << c.what;
-    EXPECT_EQ(wait.p().state.lastKey, "") << c.what;
   }
 }
 

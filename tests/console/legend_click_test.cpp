@@ -22,7 +22,7 @@ struct Click {
 
 void expectClicks(const Screen& s, const std::vector<Click>& clicks) {
   for (const Click& c : clicks)
-    EXPECT_EQ(legendKeyAt(s, c.row, c.column), c.key)
+    EXPECT_EQ(keyText(legendKeyAt(s, c.row, c.column)), c.key)
         << "row " << c.row << " column " << c.column << ": " << s.rowText(c.row);
 }
 

@@ -27,7 +27,6 @@ TEST(AgeNotice, BeepsThenShowsTheNoticeInTheStartUpColoursAndWaitsAtRow24) {
     EXPECT_TRUE(test::textIsAllIn(p.screen, kStartupColour));
     // The beep comes with the cleared screen, before the key wait.
     EXPECT_EQ(console.events, (std::vector<std::string>{"beep", "wait"}));
-    EXPECT_TRUE(p.state.lastKey.empty());
     EXPECT_EQ(console.keysLeft(), 1u);
   }
 }

@@ -35,7 +35,6 @@ TEST(MethodPages, EachPageStandsAtItsRowsInGreenAndWaitsAtRow23) {
     EXPECT_TRUE(test::textIsAllIn(h.p.screen, kNormalColour));
     // The page was on the screen while its wait was waiting.
     EXPECT_EQ(h.console.lastPresented.toText(), h.p.screen.toText());
-    EXPECT_TRUE(h.p.state.lastKey.empty());
     EXPECT_EQ(h.console.keysLeft(), 0u);
   }
 }
@@ -47,9 +46,8 @@ TEST(MethodPages, TheWaitReadsOneKeyAndLeavesATypedAheadOneWaiting) {
     // An extended key is read whole; the letter behind it stays for the next reader.
     h.console.typeAhead({keys::kLeft, "q"});
     c.show(h.p);
-    EXPECT_TRUE(h.p.state.lastKey.empty());
     ASSERT_EQ(h.console.keysLeft(), 1u);
-    EXPECT_EQ(h.console.readKeyNoWait(), "q");
+    EXPECT_EQ(keyText(h.console.readKeyNoWait()), "q");
   }
 }
 
@@ -82,7 +80,6 @@ TEST(AuthorPage, SeventeenLinesTwoAddressRowsAMailRowAndTheReturnWait) {
   }
   EXPECT_TRUE(showsGolden(s, "author_page"));
   EXPECT_TRUE(test::textIsAllIn(s, kNormalColour));
-  EXPECT_TRUE(h.p.state.lastKey.empty());
   EXPECT_EQ(h.console.keysLeft(), 1u);
 }
 

@@ -31,7 +31,6 @@ TEST(InformationPages, EachPageStandsAtItsRowsInGreenAndReadsOneKey) {
     c.show(h.p);
     EXPECT_TRUE(showsGolden(h.p.screen, c.name));
     EXPECT_TRUE(test::textIsAllIn(h.p.screen, kNormalColour));
-    EXPECT_TRUE(h.p.state.lastKey.empty());
     EXPECT_EQ(h.console.keysLeft(), 1u);
   }
 }

@@ -131,9 +131,8 @@ TEST(Profile, ReadsExactlyOneKeyAndLeavesTheNextForTheMainLoop) {
     OpenedEdition e(8, &tables);
     e.h.console.typeAhead({first, keys::F(1)});
     showProfile(e.h.p());
-    EXPECT_TRUE(e.h.p().state.lastKey.empty());
     ASSERT_EQ(e.h.console.keysLeft(), 1u);
-    EXPECT_EQ(e.h.console.readKeyNoWait(), keys::F(1));
+    EXPECT_EQ(keyText(e.h.console.readKeyNoWait()), keys::F(1));
   }
 }
 

@@ -26,7 +26,6 @@ int itemAfter(Browse& b, int item, const std::vector<std::string>& keys) {
   for (const auto& k : keys) b.console().press(k);
   b.console().press(F10);
   runItemMode(b.p());
-  EXPECT_EQ(b.state().lastKey, "");
   EXPECT_EQ(b.console().keysLeft(), 0u);
   EXPECT_EQ(boxText(b.screen(), 3), "ITEM " + std::to_string(b.state().requestedItem));
   return b.state().requestedItem;
@@ -129,7 +128,6 @@ TEST(ItemMode, HelpRedrawsTheMainScreenThenTheItemLegend) {
   EXPECT_EQ(boxText(b.screen(), 3), "ITEM 2");
   EXPECT_EQ(boxText(b.screen(), 16), "ITEM 12");
   EXPECT_TRUE(test::showsGolden(test::withoutBoxContents(b.screen()), "item_mode"));
-  EXPECT_EQ(b.state().lastKey, "");
 }
 
 TEST(ItemMode, EnteringAgainGoesOnFromTheSameItem) {

@@ -56,7 +56,6 @@ const Mode kModes[] = {
 struct Outcome {
   std::vector<std::string> screens;
   int requestedItem, namePosition, keywordIndex, geoIndex;
-  std::string lastKey;
   size_t keysLeft;
   int beeps;
   bool operator==(const Outcome&) const = default;
@@ -73,8 +72,8 @@ Outcome press(const Mode& mode, const std::string& key) {
   h.console.press({key, keys::F(10)});
   mode.run(p);
   const BrowseState& s = p.state;
-  return {h.console.screens, s.requestedItem, s.namePosition,       s.keywordIndex,
-          s.geoIndex,        s.lastKey,       h.console.keysLeft(), h.console.beeps};
+  return {h.console.screens, s.requestedItem,      s.namePosition, s.keywordIndex,
+          s.geoIndex,        h.console.keysLeft(), h.console.beeps};
 }
 
 class Aliases : public ::testing::Test {

@@ -70,7 +70,6 @@ void run(Browse& b, const std::vector<std::string>& keys) {
   for (const auto& k : keys) b.console().press(k);
   b.console().press(F10);
   runKeywordMode(b.p());
-  EXPECT_EQ(b.state().lastKey, "");
   EXPECT_EQ(b.console().keysLeft(), 0u);
 }
 

@@ -76,7 +76,6 @@ int positionAfter(Browse& b, int start, const std::vector<std::string>& keys) {
   for (const auto& k : keys) b.console().press(k);
   b.console().press(F10);
   runNameMode(b.p());
-  EXPECT_EQ(b.state().lastKey, "");
   EXPECT_EQ(b.console().keysLeft(), 0u);
   return b.state().namePosition;
 }
@@ -280,7 +279,6 @@ TEST(NameMode, HelpRedrawsTheMainScreenThenTheNameLegend) {
   EXPECT_EQ(cells(b.screen(), 24, 40, 44), "     ");
   expectShown(b, 2, "after help");
   EXPECT_TRUE(test::showsGolden(test::withoutBoxContents(b.screen()), "name_mode"));
-  EXPECT_EQ(b.state().lastKey, "");
 }
 
 }  // namespace
