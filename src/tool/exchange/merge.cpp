@@ -658,127 +658,370 @@ std::string_view keyOf(std::string_view line) {
   return colon == std::string_view::npos ? "" : line.substr(0, colon);
 }
 
+// Where an item's block holds what: the keys it has, and the lines after which its
+// address lines, phones and keywords end.
+struct BlockShape {
+  std::set<std::string, std::less<>> keys;
+  size_t linesEnd = 0;                   // the last "line", else "name"
+  size_t lastPhone = std::string::npos;  // the last "phone", if any
+  size_t keywordsAt = 0;                 // "keywords", else "end"
+};
+
+BlockShape shapeOf(const std::vector<std::string>& lines, size_t first, size_t last) {
+  BlockShape shape;
+  size_t lastLine = std::string::npos, nameAt = first;
+  shape.keywordsAt = last;
+  for (size_t i = first + 1; i < last; ++i) {
+    const std::string_view key = keyOf(lines[i]);
+    shape.keys.emplace(key);
+    if (key == "line") lastLine = i;
+    if (key == "phone") shape.lastPhone = i;
+    if (key == "name") nameAt = i;
+    if (key == "keywords") shape.keywordsAt = i;
+  }
+  shape.linesEnd = lastLine != std::string::npos ? lastLine : nameAt;
+  return shape;
+}
+
 // The lines `first`..`last` of an item changed into `u` in place: a field whose value stays
 // keeps its line byte for byte, a changed value is written where the old one stood, new
 // values come beside their neighbours, and every other line (comments, blank lines) stays
 // where it is. Preceded by the record.
+class BlockUpdate {
+ public:
+  BlockUpdate(const std::vector<std::string>& lines, size_t first, size_t last,
+              const SourceItem& old, const SourceItem& u, const std::string& cr)
+      : lines_(lines),
+        first_(first),
+        last_(last),
+        old_(old),
+        u_(u),
+        cr_(cr),
+        shape_(shapeOf(lines, first, last)),
+        linePlan_(planValues(old.lines, std::vector<bool>(old.lines.size(), true), u.lines)),
+        phonePlan_(planValues(old.phones, std::vector<bool>(old.phones.size(), true), u.phones)) {
+    if (u.isUs()) location_ = {{"city", u.city}, {"state", u.state}, {"zip", u.zip}};
+    if (u.isForeign()) location_ = {{"country", u.country}};
+  }
+
+  std::vector<std::string> block(const std::vector<std::string>& record) {
+    for (const auto& r : record) block_.push_back("# " + r + cr_);
+    for (auto& l : cardRecordLines(u_)) block_.push_back(l + cr_);
+    for (size_t i = first_; i <= last_; ++i) {
+      if (i == shape_.keywordsAt && phonePlan_.at.empty())
+        planned("phone", phonePlan_.before.back());
+      line(i);
+      if (i == shape_.linesEnd) {
+        planned("line", linePlan_.before.back());
+        if (shape_.keys.count("city") + shape_.keys.count("country") == 0) addLocation();
+      }
+      if (i == shape_.lastPhone) planned("phone", phonePlan_.before.back());
+    }
+    return checked(record);
+  }
+
+ private:
+  void line(size_t i) {
+    const std::string_view key = keyOf(lines_[i]);
+    if (key == "name") {
+      kept(i, u_.name == old_.name, "name", u_.name);
+    } else if (key == "line") {
+      planned("line", linePlan_.before[lineAt_]);
+      if (const auto& v = linePlan_.at[lineAt_]; v) kept(i, *v == old_.lines[lineAt_], "line", *v);
+      ++lineAt_;
+    } else if (key == "phone") {
+      planned("phone", phonePlan_.before[phoneAt_]);
+      if (const auto& v = phonePlan_.at[phoneAt_]; v)
+        kept(i, *v == old_.phones[phoneAt_], "phone", *v);
+      ++phoneAt_;
+    } else if (key == "city" || key == "state" || key == "zip" || key == "country") {
+      const std::string was = key == "city"    ? old_.city
+                              : key == "state" ? old_.state
+                              : key == "zip"   ? old_.zip
+                                               : old_.country;
+      if (const std::string* now = newLocation(key)) kept(i, *now == was, key, *now);
+      addLocation();
+    } else if (key == "keywords") {
+      std::string words;
+      for (const auto& k : u_.keywords) words += (words.empty() ? "" : " ") + k;
+      kept(i, u_.keywords == old_.keywords, "keywords", words);
+    } else {
+      block_.push_back(lines_[i]);  // item, end, comments, blank lines
+    }
+  }
+
+  // The old line where its value stays, else the field with the new one.
+  void kept(size_t i, bool same, std::string_view key, const std::string& value) {
+    if (same)
+      block_.push_back(lines_[i]);
+    else
+      field(key, value);
+  }
+
+  void field(std::string_view key, const std::string& value) {
+    block_.push_back(std::string(key) + ": " + value + cr_);
+  }
+
+  void planned(std::string_view key, const std::vector<std::string>& values) {
+    for (const auto& v : values) field(key, v);
+  }
+
+  const std::string* newLocation(std::string_view key) const {
+    for (const auto& [k, v] : location_)
+      if (k == key) return &v;
+    return nullptr;
+  }
+
+  // The location's fields the old item did not have, where the first of its own stood or
+  // after the address lines.
+  void addLocation() {
+    if (locationDone_) return;
+    locationDone_ = true;
+    for (const auto& [k, v] : location_)
+      if (!shape_.keys.count(k)) field(k, v);
+  }
+
+  // Read back, the block must give the updated item; should it not, the item is written
+  // whole as the writer writes it, the comments that stood in it after its first line.
+  std::vector<std::string> checked(const std::vector<std::string>& record) {
+    std::string text;
+    for (const auto& l : block_) text += l + "\n";
+    const Source back = parseSource(text);
+    if (back.problems.empty() && back.items.size() == 1 && sameItem(back.items.front(), u_))
+      return std::move(block_);
+    std::vector<std::string> whole = itemBlock(u_, record, cr_);
+    std::vector<std::string> inner;
+    for (size_t i = first_ + 1; i < last_; ++i)
+      if (!lines_[i].empty() && lines_[i][0] == '#') inner.push_back(lines_[i]);
+    whole.insert(whole.begin() + static_cast<std::ptrdiff_t>(record.size() + 1), inner.begin(),
+                 inner.end());
+    return whole;
+  }
+
+  const std::vector<std::string>& lines_;
+  size_t first_, last_;
+  const SourceItem& old_;
+  const SourceItem& u_;
+  const std::string& cr_;
+  const BlockShape shape_;
+  const ValuePlan linePlan_, phonePlan_;
+  std::vector<std::pair<std::string, std::string>> location_;  // the new one's fields, by key
+  bool locationDone_ = false;
+  size_t lineAt_ = 0, phoneAt_ = 0;
+  std::vector<std::string> block_;
+};
+
 std::vector<std::string> updatedBlock(const std::vector<std::string>& lines, size_t first,
                                       size_t last, const SourceItem& old, const SourceItem& u,
                                       const std::vector<std::string>& record,
                                       const std::string& cr) {
-  const ValuePlan linePlan =
-      planValues(old.lines, std::vector<bool>(old.lines.size(), true), u.lines);
-  const ValuePlan phonePlan =
-      planValues(old.phones, std::vector<bool>(old.phones.size(), true), u.phones);
-  // The location's fields as the writer gives them, by key.
-  std::vector<std::pair<std::string, std::string>> location;
-  if (u.isUs()) location = {{"city", u.city}, {"state", u.state}, {"zip", u.zip}};
-  if (u.isForeign()) location = {{"country", u.country}};
-  auto newLocation = [&](std::string_view key) -> const std::string* {
-    for (const auto& [k, v] : location)
-      if (k == key) return &v;
-    return nullptr;
-  };
-  std::set<std::string> oldKeys;
-  size_t lastLine = std::string::npos, lastPhone = std::string::npos, nameAt = first;
-  size_t keywordsAt = last;
-  for (size_t i = first + 1; i < last; ++i) {
-    const std::string_view key = keyOf(lines[i]);
-    oldKeys.emplace(key);
-    if (key == "line") lastLine = i;
-    if (key == "phone") lastPhone = i;
-    if (key == "name") nameAt = i;
-    if (key == "keywords") keywordsAt = i;
-  }
-  const size_t linesEnd = lastLine != std::string::npos ? lastLine : nameAt;
-  bool locationDone = false;
-  std::vector<std::string> block;
-  for (const auto& r : record) block.push_back("# " + r + cr);
-  for (auto& l : cardRecordLines(u)) block.push_back(l + cr);
-  auto field = [&](std::string_view key, const std::string& value) {
-    block.push_back(std::string(key) + ": " + value + cr);
-  };
-  // The location's fields the old item did not have, where the first of its own stood or
-  // after the address lines.
-  auto addLocation = [&] {
-    if (locationDone) return;
-    locationDone = true;
-    for (const auto& [k, v] : location)
-      if (!oldKeys.count(k)) field(k, v);
-  };
-  auto addPlanned = [&](std::string_view key, const std::vector<std::string>& values) {
-    for (const auto& v : values) field(key, v);
-  };
-  size_t lineAt = 0, phoneAt = 0;
-  for (size_t i = first; i <= last; ++i) {
-    const std::string_view key = keyOf(lines[i]);
-    if (i == keywordsAt && phonePlan.at.empty()) addPlanned("phone", phonePlan.before.back());
-    if (key == "name") {
-      if (u.name == old.name)
-        block.push_back(lines[i]);
-      else
-        field("name", u.name);
-    } else if (key == "line") {
-      addPlanned("line", linePlan.before[lineAt]);
-      if (const auto& v = linePlan.at[lineAt]; v) {
-        if (*v == old.lines[lineAt])
-          block.push_back(lines[i]);
-        else
-          field("line", *v);
-      }
-      ++lineAt;
-    } else if (key == "phone") {
-      addPlanned("phone", phonePlan.before[phoneAt]);
-      if (const auto& v = phonePlan.at[phoneAt]; v) {
-        if (*v == old.phones[phoneAt])
-          block.push_back(lines[i]);
-        else
-          field("phone", *v);
-      }
-      ++phoneAt;
-    } else if (key == "city" || key == "state" || key == "zip" || key == "country") {
-      const std::string* now = newLocation(key);
-      const std::string was = key == "city"    ? old.city
-                              : key == "state" ? old.state
-                              : key == "zip"   ? old.zip
-                                               : old.country;
-      if (now && *now == was)
-        block.push_back(lines[i]);
-      else if (now)
-        field(key, *now);
-      addLocation();
-    } else if (key == "keywords") {
-      if (u.keywords == old.keywords) {
-        block.push_back(lines[i]);
-      } else {
-        std::string words;
-        for (const auto& k : u.keywords) words += (words.empty() ? "" : " ") + k;
-        field("keywords", words);
-      }
-    } else {
-      block.push_back(lines[i]);  // item, end, comments, blank lines
-    }
-    if (i == linesEnd) {
-      addPlanned("line", linePlan.before.back());
-      if (oldKeys.count("city") + oldKeys.count("country") == 0) addLocation();
-    }
-    if (i == lastPhone) addPlanned("phone", phonePlan.before.back());
-  }
-  // Read back, the block must give the updated item; should it not, the item is written
-  // whole as the writer writes it, the comments that stood in it after its first line.
-  std::string text;
-  for (const auto& l : block) text += l + "\n";
-  const Source back = parseSource(text);
-  if (back.problems.empty() && back.items.size() == 1 && sameItem(back.items.front(), u))
-    return block;
-  std::vector<std::string> whole = itemBlock(u, record, cr);
-  std::vector<std::string> inner;
-  for (size_t i = first + 1; i < last; ++i)
-    if (!lines[i].empty() && lines[i][0] == '#') inner.push_back(lines[i]);
-  whole.insert(whole.begin() + static_cast<std::ptrdiff_t>(record.size() + 1), inner.begin(),
-               inner.end());
-  return whole;
+  return BlockUpdate(lines, first, last, old, u, cr).block(record);
 }
+
+// The contacts of a book each fitted on its own, in stored order, each with the contact it
+// was made from: whether its state can stay together is a question of the whole source (see
+// SourceMerge), not of the book alone.
+struct FittedBook {
+  Imported fitted;
+  std::vector<const Contact*> madeFrom;
+};
+
+FittedBook fitEach(const std::vector<Contact>& contacts, const std::string& keyword) {
+  FittedBook book;
+  std::vector<std::pair<SourceItem, const Contact*>> made;
+  for (const Contact& c : contacts) {
+    Imported one = fitContacts({c}, keyword);
+    for (auto& n : one.notes) book.fitted.notes.push_back(std::move(n));
+    for (auto& it : one.items) made.emplace_back(std::move(it), &c);
+  }
+  std::stable_sort(made.begin(), made.end(),
+                   [](const auto& a, const auto& b) { return storedBefore(a.first, b.first); });
+  for (auto& [item, contact] : made) {
+    book.fitted.items.push_back(std::move(item));
+    book.madeFrom.push_back(contact);
+  }
+  std::stable_sort(book.fitted.notes.begin(), book.fitted.notes.end(),
+                   [](const ImportNote& a, const ImportNote& b) { return a.line < b.line; });
+  return book;
+}
+
+// One book merged into one source: the source's items placed, the contacts fitted and
+// matched to them, then each item updated in place or added at the end, and the new source
+// put together from the old one's lines and the blocks that replace some of them.
+class SourceMerge {
+ public:
+  SourceMerge(std::string_view sourceText, const ContactBook& book, const std::string& keyword)
+      : sourceText_(sourceText),
+        book_(book),
+        lines_(splitLines(sourceText)),
+        cr_(!lines_.empty() && !lines_[0].empty() && lines_[0].back() == '\r' ? "\r" : ""),
+        placed_(placeItems(lines_, parseSource(sourceText))),
+        index_(placed_),
+        fresh_(fitEach(book.contacts, keyword)) {
+    result_.notes = fresh_.fitted.notes;
+  }
+
+  Merged merge(bool deleteMissing) {
+    const std::vector<SourceItem>& fitted = fresh_.fitted.items;
+    matches_ = matchItems(index_, fitted, fresh_.madeFrom);
+    planUpdates();
+    for (size_t f = 0; f < fitted.size(); ++f) {
+      if (matches_[f])
+        update(f);
+      else
+        add(f);
+    }
+    takeMissing(deleteMissing);
+    result_.source = assembled();
+    return std::move(result_);
+  }
+
+ private:
+  // What each contact makes of its item, and whether that moves the item to a ZIP it did not
+  // have. An item that moves, like a new one, must leave every state's items together: it is
+  // judged against the items that stay where they are, with what the merge makes of them (not
+  // against its own old ZIP), and against those that joined before it. The same contacts
+  // merged again so find each item where this merge puts it.
+  void planUpdates() {
+    const std::vector<SourceItem>& fitted = fresh_.fitted.items;
+    updates_.resize(fitted.size());
+    moves_.assign(fitted.size(), false);
+    for (const auto& p : placed_)
+      if (!p.taken) states_.add(p.item);
+    for (size_t f = 0; f < fitted.size(); ++f) {
+      if (!matches_[f]) continue;
+      const SourceItem& old = matches_[f]->item;
+      SourceItem& u = updates_[f];
+      Conflicts conflicts;
+      u = updated(*matches_[f], fitted[f], !fresh_.madeFrom[f]->categories.empty(), conflicts);
+      for (auto& c : conflicts) result_.notes.push_back({fitted[f].line, old.name, std::move(c)});
+      moves_[f] = u.isUs() && !(old.isUs() && old.state == u.state && old.zip == u.zip);
+      if (!moves_[f]) states_.add(u);
+    }
+  }
+
+  // A contact no item matched, added at the end after the comments that say where it came
+  // from and what fitting it changed.
+  void add(size_t f) {
+    const SourceItem& fresh = fresh_.fitted.items[f];
+    SourceItem added = fresh;
+    std::vector<std::string> told;
+    if (!states_.fits(added)) {
+      told.push_back(filedUnderUnitedStates(added));
+      result_.notes.push_back({fresh.line, added.name, told.back()});
+    }
+    states_.add(added);
+    appended_.push_back(cr_);
+    const auto [file, lineInFile] = book_.fileAndLine(fresh.line);
+    appended_.push_back("# from line " + std::to_string(lineInFile) + " of " + printable(file) +
+                        cr_);
+    // The notes are in line order: an item's are found without going through all of them.
+    const std::vector<ImportNote>& notes = fresh_.fitted.notes;
+    auto n = std::lower_bound(notes.begin(), notes.end(), fresh.line,
+                              [](const ImportNote& note, int line) { return note.line < line; });
+    for (; n != notes.end() && n->line == fresh.line; ++n)
+      if (n->name == fresh.name) appended_.push_back("# " + printable(n->message) + cr_);
+    for (const auto& t : told) appended_.push_back("# " + t + cr_);
+    for (auto& l : itemBlock(added, recordLines(added), cr_)) appended_.push_back(std::move(l));
+    result_.contacts.push_back({MergedContact::kAdded, fresh.line, fresh.name, ""});
+  }
+
+  // The item a contact matched, updated where it stands; told up to date where nothing of it
+  // or of its card changed.
+  void update(size_t f) {
+    const SourceItem& fresh = fresh_.fitted.items[f];
+    const Contact& contact = *fresh_.madeFrom[f];
+    PlacedItem* match = matches_[f];
+    SourceItem u = std::move(updates_[f]);
+    // A move into another state's ZIP codes is filed as the import files it.
+    bool filed = false;
+    if (moves_[f]) {
+      if (!states_.fits(u)) {
+        result_.notes.push_back({fresh.line, u.name, filedUnderUnitedStates(u)});
+        filed = true;
+      }
+      states_.add(u);
+    }
+    u.uid = !contact.uid.empty() ? contact.uid : match->item.uid;
+    u.card = fresh.card;
+    std::string what = changes(match->item, u);
+    // What the item cannot hold may have changed too: the card kept beside it is replaced,
+    // so that the exports give the address book's newest back.
+    if (what.empty() && u.card != match->item.card) what = cardChanges(match->item.card, u.card);
+    if (what.empty()) {
+      result_.contacts.push_back({MergedContact::kUpToDate, fresh.line, fresh.name, ""});
+      return;
+    }
+    // The record now names what came from this contact.
+    SourceItem fromContact = fresh;
+    fromContact.keywords.clear();
+    for (const auto& k : fresh.keywords)
+      if (std::find(u.keywords.begin(), u.keywords.end(), k) != u.keywords.end())
+        fromContact.keywords.push_back(k);
+    if (filed) filedUnderUnitedStates(fromContact);  // its location line came from it too
+    replaced_[match->first] = updatedBlock(lines_, match->first, match->last, match->item, u,
+                                           recordLines(fromContact), cr_);
+    for (size_t i : match->recordAt) dropped_.insert(i);
+    match->item = u;
+    result_.contacts.push_back({MergedContact::kUpdated, fresh.line, u.name, what});
+  }
+
+  // Items an address book gave (they have a record) that this one no longer holds: told,
+  // and taken out when asked, with the comments above them.
+  void takeMissing(bool deleteMissing) {
+    for (const auto& p : placed_) {
+      result_.itemsLeft += p.taken ? 0 : 1;
+      if (p.taken || (!p.recorded && p.item.card.empty())) continue;
+      result_.missing.push_back({p.item.line, p.item.name});
+      if (!deleteMissing) continue;
+      size_t from = p.first;
+      while (from > 0 && !lines_[from - 1].empty() && lines_[from - 1][0] == '#') --from;
+      if (from > 0 && withoutCr(lines_[from - 1]).empty()) --from;
+      for (size_t i = from; i <= p.last; ++i) dropped_.insert(i);
+    }
+  }
+
+  // The old source's lines, less those dropped, the updated items' blocks in place of their
+  // old ones, and the added items at the end.
+  std::string assembled() const {
+    std::map<size_t, size_t> lastOf;
+    for (const auto& p : placed_) lastOf[p.first] = p.last;
+    const bool endsInNewline = !sourceText_.empty() && sourceText_.back() == '\n';
+    std::string out;
+    out.reserve(sourceText_.size() + 1024);
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      if (dropped_.count(i)) continue;
+      const auto r = replaced_.find(i);
+      if (r == replaced_.end()) {
+        out += lines_[i];
+        if (i + 1 < lines_.size() || endsInNewline) out += '\n';
+        continue;
+      }
+      for (const auto& l : r->second) out += l + '\n';
+      i = lastOf.at(i);  // the old item's lines up to its "end" give way
+    }
+    if (!appended_.empty() && !out.empty() && out.back() != '\n') out += '\n';
+    for (const auto& l : appended_) out += l + '\n';
+    return out;
+  }
+
+  std::string_view sourceText_;
+  const ContactBook& book_;
+  const std::vector<std::string> lines_;
+  const std::string cr_;
+  std::vector<PlacedItem> placed_;
+  ItemIndex index_;
+  const FittedBook fresh_;
+  std::vector<PlacedItem*> matches_;  // the item each fitted one updates, or none
+  std::vector<SourceItem> updates_;   // what the merge makes of each matched item
+  std::vector<bool> moves_;           // whether that moves it to a ZIP it did not have
+  StateRanges states_;
+  Merged result_;
+  // Replacements by the line of "item": the new lines for the item and its record.
+  std::map<size_t, std::vector<std::string>> replaced_;
+  std::set<size_t> dropped_;  // old record lines, and the items taken out
+  std::vector<std::string> appended_;
+};
 
 }  // namespace
 
@@ -814,154 +1057,7 @@ std::vector<std::string> contactRecord(const SourceItem& item) { return recordLi
 
 Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
                      const std::string& keyword, bool deleteMissing) {
-  const std::vector<Contact>& contacts = book.contacts;
-  Merged result;
-  const Source source = parseSource(sourceText);
-  std::vector<std::string> lines = splitLines(sourceText);
-  const bool endsInNewline = !sourceText.empty() && sourceText.back() == '\n';
-  const std::string cr = !lines.empty() && !lines[0].empty() && lines[0].back() == '\r' ? "\r" : "";
-  std::vector<PlacedItem> placed = placeItems(lines, source);
-  ItemIndex index(placed);
-
-  // Each contact fitted on its own: whether its state can stay together is a question of
-  // the whole source (below), not of the book alone.
-  Imported fitted;
-  std::vector<const Contact*> madeFrom;
-  {
-    std::vector<std::pair<SourceItem, const Contact*>> made;
-    for (const Contact& c : contacts) {
-      Imported one = fitContacts({c}, keyword);
-      for (auto& n : one.notes) fitted.notes.push_back(std::move(n));
-      for (auto& it : one.items) made.emplace_back(std::move(it), &c);
-    }
-    std::stable_sort(made.begin(), made.end(),
-                     [](const auto& a, const auto& b) { return storedBefore(a.first, b.first); });
-    for (auto& [item, contact] : made) {
-      fitted.items.push_back(std::move(item));
-      madeFrom.push_back(contact);
-    }
-    std::stable_sort(fitted.notes.begin(), fitted.notes.end(),
-                     [](const ImportNote& a, const ImportNote& b) { return a.line < b.line; });
-  }
-  result.notes = fitted.notes;
-
-  // Replacements by the line of "item": the new lines for the item and its record.
-  std::map<size_t, std::vector<std::string>> replaced;
-  std::set<size_t> dropped;  // old record lines
-  std::vector<std::string> appended;
-  const std::vector<PlacedItem*> matches = matchItems(index, fitted.items, madeFrom);
-  // What each contact makes of its item, and whether that moves the item to a ZIP it did not
-  // have. An item that moves, like a new one, must leave every state's items together: it is
-  // judged against the items that stay where they are, with what the merge makes of them (not
-  // against its own old ZIP), and against those that joined before it. The same contacts
-  // merged again so find each item where this merge puts it.
-  std::vector<SourceItem> updates(fitted.items.size());
-  std::vector<bool> moves(fitted.items.size(), false);
-  StateRanges states;
-  for (const auto& p : placed)
-    if (!p.taken) states.add(p.item);
-  for (size_t f = 0; f < fitted.items.size(); ++f) {
-    if (!matches[f]) continue;
-    const SourceItem& old = matches[f]->item;
-    SourceItem& u = updates[f];
-    Conflicts conflicts;
-    u = updated(*matches[f], fitted.items[f], !madeFrom[f]->categories.empty(), conflicts);
-    for (auto& c : conflicts)
-      result.notes.push_back({fitted.items[f].line, old.name, std::move(c)});
-    moves[f] = u.isUs() && !(old.isUs() && old.state == u.state && old.zip == u.zip);
-    if (!moves[f]) states.add(u);
-  }
-  for (size_t f = 0; f < fitted.items.size(); ++f) {
-    const SourceItem& fresh = fitted.items[f];
-    const Contact& contact = *madeFrom[f];
-    PlacedItem* match = matches[f];
-    if (!match) {
-      SourceItem added = fresh;
-      std::vector<std::string> told;
-      if (!states.fits(added)) {
-        told.push_back(filedUnderUnitedStates(added));
-        result.notes.push_back({fresh.line, added.name, told.back()});
-      }
-      states.add(added);
-      appended.push_back(cr);
-      const auto [file, lineInFile] = book.fileAndLine(fresh.line);
-      appended.push_back("# from line " + std::to_string(lineInFile) + " of " + printable(file) +
-                         cr);
-      // The notes are in line order: an item's are found without going through all of them.
-      auto n = std::lower_bound(fitted.notes.begin(), fitted.notes.end(), fresh.line,
-                                [](const ImportNote& note, int line) { return note.line < line; });
-      for (; n != fitted.notes.end() && n->line == fresh.line; ++n)
-        if (n->name == fresh.name) appended.push_back("# " + printable(n->message) + cr);
-      for (const auto& t : told) appended.push_back("# " + t + cr);
-      for (auto& l : itemBlock(added, recordLines(added), cr)) appended.push_back(std::move(l));
-      result.contacts.push_back({MergedContact::kAdded, fresh.line, fresh.name, ""});
-      continue;
-    }
-    SourceItem u = std::move(updates[f]);
-    // A move into another state's ZIP codes is filed as the import files it.
-    bool filed = false;
-    if (moves[f]) {
-      if (!states.fits(u)) {
-        result.notes.push_back({fresh.line, u.name, filedUnderUnitedStates(u)});
-        filed = true;
-      }
-      states.add(u);
-    }
-    u.uid = !contact.uid.empty() ? contact.uid : match->item.uid;
-    u.card = fresh.card;
-    std::string what = changes(match->item, u);
-    // What the item cannot hold may have changed too: the card kept beside it is replaced,
-    // so that the exports give the address book's newest back.
-    if (what.empty() && u.card != match->item.card) what = cardChanges(match->item.card, u.card);
-    if (what.empty()) {
-      result.contacts.push_back({MergedContact::kUpToDate, fresh.line, fresh.name, ""});
-      continue;
-    }
-    // The record now names what came from this contact.
-    SourceItem fromContact = fresh;
-    fromContact.keywords.clear();
-    for (const auto& k : fresh.keywords)
-      if (std::find(u.keywords.begin(), u.keywords.end(), k) != u.keywords.end())
-        fromContact.keywords.push_back(k);
-    if (filed) filedUnderUnitedStates(fromContact);  // its location line came from it too
-    replaced[match->first] = updatedBlock(lines, match->first, match->last, match->item, u,
-                                          recordLines(fromContact), cr);
-    for (size_t i : match->recordAt) dropped.insert(i);
-    match->item = u;
-    result.contacts.push_back({MergedContact::kUpdated, fresh.line, u.name, what});
-  }
-  std::map<size_t, size_t> lastOf;
-  for (const auto& p : placed) {
-    result.itemsLeft += p.taken ? 0 : 1;
-    lastOf[p.first] = p.last;
-    // An item an address book gave (it has a record) that this one no longer holds: told,
-    // and taken out when asked, with the comments above it.
-    if (p.taken || (!p.recorded && p.item.card.empty())) continue;
-    result.missing.push_back({p.item.line, p.item.name});
-    if (!deleteMissing) continue;
-    size_t from = p.first;
-    while (from > 0 && !lines[from - 1].empty() && lines[from - 1][0] == '#') --from;
-    if (from > 0 && withoutCr(lines[from - 1]).empty()) --from;
-    for (size_t i = from; i <= p.last; ++i) dropped.insert(i);
-  }
-
-  std::string out;
-  out.reserve(sourceText.size() + 1024);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (dropped.count(i)) continue;
-    const auto r = replaced.find(i);
-    if (r == replaced.end()) {
-      out += lines[i];
-      if (i + 1 < lines.size() || endsInNewline) out += '\n';
-      continue;
-    }
-    for (const auto& l : r->second) out += l + '\n';
-    i = lastOf.at(i);  // the old item's lines up to its "end" give way
-  }
-  if (!appended.empty() && !out.empty() && out.back() != '\n') out += '\n';
-  for (const auto& l : appended) out += l + '\n';
-  result.source = std::move(out);
-  return result;
+  return SourceMerge(sourceText, book, keyword).merge(deleteMissing);
 }
 
 }  // namespace kvmr::tool
