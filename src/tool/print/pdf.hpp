@@ -61,6 +61,10 @@ class Pdf {
   // The edges of the rectangle `width` x `height` whose top left corner is at x, y.
   void frame(double x, double y, double width, double height, double lineWidth = 0.5);
 
+  // Every text laid out by pango from now on, as it was before characters pango sets alone
+  // were set from what it made of them once: what the quicker way is checked against.
+  void layOutEveryText();
+
   // Ends the page being drawn; the next drawing starts a new one.
   void endPage();
   int pagesEnded() const { return pages_; }
