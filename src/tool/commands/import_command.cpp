@@ -47,13 +47,16 @@ int importBook(const std::string& path, const std::string* outPath, const std::s
                     " is there already; nothing written (--force replaces it, kvmr-edition "
                     "merge adds the contacts to it)");
   }
-  const ContactBook book = readContactBook(path, STDIN_FILENO);
+  ContactBook book = readContactBook(path, STDIN_FILENO);
   const std::string& from = book.name;
   // What the import made of the contacts, told once it is known whether it is written: an
   // import refused says so first, not after a line for every contact it would have changed.
   // --quiet: only errors and the closing count.
   std::vector<std::string> told = quiet ? std::vector<std::string>{} : book.notes;
-  const Imported imported = fitContacts(book.contacts, keyword ? *keyword : "");
+  const size_t contactCount = book.contacts.size();
+  const bool cards = std::all_of(book.contacts.begin(), book.contacts.end(),
+                                 [](const Contact& c) { return !c.card.empty() && !c.cardMade; });
+  Imported imported = fitContacts(std::move(book.contacts), keyword ? *keyword : "");
   if (!quiet)
     for (const auto& n : imported.notes)
       told.push_back(book.place(n.line) + ": " + (n.name.empty() ? "" : n.name + ": ") + n.message);
@@ -69,26 +72,30 @@ int importBook(const std::string& path, const std::string* outPath, const std::s
     return 1;
   }
 
-  std::vector<SourceItem> items = imported.items;
+  std::vector<SourceItem> items = std::move(imported.items);
+  const size_t itemCount = items.size();
   // A contact without a UID gets one now, recorded in the source, so that it keeps it
   // whatever is edited later (and a sync tool sees one contact, not a new one each time).
   std::map<std::string, int> ofName;
   for (SourceItem& it : items)
     if (const int earlier = ofName[it.name]++; it.uid.empty()) it.uid = madeUid(it.name, earlier);
-  std::vector<std::vector<std::string>> comments;
-  for (size_t i = 0; i < items.size(); ++i) {
-    const SourceItem& it = items[i];
+  // The source written an item at a time, each item let go once written: the items and
+  // their source text are not held at once.
+  std::string source;
+  for (SourceItem& it : items) {
     const auto [file, lineInFile] = book.fileAndLine(it.line);
-    comments.push_back({"from line " + std::to_string(lineInFile) + " of " + file});
+    std::vector<std::string> comments = {"from line " + std::to_string(lineInFile) + " of " + file};
     // The notes are in line order: an item's are found without going through all of them.
     auto n = std::lower_bound(imported.notes.begin(), imported.notes.end(), it.line,
                               [](const ImportNote& note, int line) { return note.line < line; });
     for (; n != imported.notes.end() && n->line == it.line; ++n)
-      if (n->name == it.name) comments.back().push_back(n->message);
+      if (n->name == it.name) comments.push_back(n->message);
     // What came from the contact, for a later merge to tell from what is added by hand.
-    for (auto& r : contactRecord(it)) comments.back().push_back(std::move(r));
+    for (auto& r : contactRecord(it)) comments.push_back(std::move(r));
+    appendSourceItem(source, it, comments);
+    it = SourceItem{};
   }
-  const std::string source = writeSource(items, comments);
+  items = {};
 
   // The source must build: what no single item breaks (too many keywords, geo rows or name
   // beginnings for one edition) is told here, not left for `build` to find.
@@ -96,7 +103,7 @@ int importBook(const std::string& path, const std::string* outPath, const std::s
   std::vector<Problem> problems = reread.problems;
   std::vector<std::string> built;
   if (problems.empty())
-    for (const auto& n : buildEdition(reread.items, problems).notes)
+    for (const auto& n : buildEdition(std::move(reread.items), problems).notes)
       if (!quiet) built.push_back(from + ": when built: " + n);
   if (!problems.empty()) {
     const std::string refused =
@@ -121,12 +128,9 @@ int importBook(const std::string& path, const std::string* outPath, const std::s
     out << source;
     finishOutput(out, "the source");  // a full disk is told before the summary, not after
   }
-  say(err, "imported " + std::to_string(imported.items.size()) + " of " +
-               std::to_string(book.contacts.size()) + " contacts from " + from +
-               (outPath ? " into " + *outPath : std::string()));
+  say(err, "imported " + std::to_string(itemCount) + " of " + std::to_string(contactCount) +
+               " contacts from " + from + (outPath ? " into " + *outPath : std::string()));
   if (!imported.notKept.empty()) {
-    const bool cards = std::all_of(book.contacts.begin(), book.contacts.end(),
-                                   [](const Contact& c) { return !c.card.empty() && !c.cardMade; });
     say(err,
         (cards ? "in their cards, not in the items: " : "not kept: ") + notKeptSummary(imported));
   }

@@ -490,7 +490,7 @@ std::string namePointers(const std::vector<int>& order) {
 
 }  // namespace
 
-BuiltEdition buildEdition(const std::vector<SourceItem>& source, std::vector<Problem>& problems) {
+BuiltEdition buildEdition(std::vector<SourceItem> source, std::vector<Problem>& problems) {
   BuiltEdition e;
   const size_t before = problems.size();
   if (source.empty()) {
@@ -503,7 +503,7 @@ BuiltEdition buildEdition(const std::vector<SourceItem>& source, std::vector<Pro
                             " items: item numbers are 16-bit, so make two editions of them"});
     return e;
   }
-  std::vector<SourceItem> items = inEditionOrder(source);
+  std::vector<SourceItem> items = inEditionOrder(std::move(source));
   // A split keyword is part of the item texts, so it comes first.
   e.notes = splitFullKeywords(items, problems);
 

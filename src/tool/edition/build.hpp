@@ -32,7 +32,7 @@ struct BuiltEdition {
 // Derives every table and file from the items, which it stores in edition order (see
 // inEditionOrder); appends a problem for every order or capacity the items break. The
 // edition is only good when no problem was added.
-BuiltEdition buildEdition(const std::vector<SourceItem>& items, std::vector<Problem>& problems);
+BuiltEdition buildEdition(std::vector<SourceItem> items, std::vector<Problem>& problems);
 // The ten files of a built edition, by name; date.txt is taken away when it has no date,
 // and stamp.txt (last) is filled in by writeEdition.
 std::vector<OutputFile> editionFiles(const BuiltEdition& edition);

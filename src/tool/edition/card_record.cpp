@@ -94,15 +94,14 @@ std::string madeUid(std::string_view name, int earlierOfName) {
          hex.substr(16, 4) + "-" + hex.substr(20);
 }
 
-std::vector<KeptCard> keptCards(const std::vector<SourceItem>& items,
-                                std::vector<std::string>& notes) {
+std::vector<KeptCard> keptCards(std::vector<SourceItem>& items, std::vector<std::string>& notes) {
   std::vector<KeptCard> cards;
   cards.reserve(items.size());
   std::map<std::string, int> ofName;
   std::set<std::string> given;
-  for (const SourceItem& it : items) {
+  for (SourceItem& it : items) {
     const int earlier = ofName[it.name]++;
-    KeptCard k{it.uid, it.card};
+    KeptCard k{it.uid, std::move(it.card)};
     if (!k.uid.empty() && !given.insert(k.uid).second) {
       notes.push_back("item " + printable(it.name) + " (line " + std::to_string(it.line) +
                       ") has the UID of an item before it, " + printable(k.uid, 80) +

@@ -46,9 +46,8 @@ struct KeptCard {
 struct SourceItem;
 // The cards of items in stored order, each with its UID: its own, or one made by madeUid. A
 // UID that an item before it has already is made anew and told in `notes`, as a sync tool
-// would take the two for one contact.
-std::vector<KeptCard> keptCards(const std::vector<SourceItem>& items,
-                                std::vector<std::string>& notes);
+// would take the two for one contact. The cards are moved out of the items, which keep the rest.
+std::vector<KeptCard> keptCards(std::vector<SourceItem>& items, std::vector<std::string>& notes);
 
 // cards.txt: a first line that names the form, then for each item in stored order its
 // "uid: " line, its "card: " lines and "end".

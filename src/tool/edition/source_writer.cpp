@@ -64,31 +64,32 @@ SourceItem itemFromText(const std::string& text, LocationKind location) {
   return item;
 }
 
+void appendSourceItem(std::string& out, const SourceItem& it,
+                      const std::vector<std::string>& comments) {
+  if (!out.empty()) out += "\n";
+  for (const auto& c : comments) {
+    // A comment repeats what came in (a value as the address book had it): escaped as
+    // the messages are, so no control byte of it reaches whoever shows the source, and
+    // a line break cannot start a field.
+    out += "# " + printable(c) + "\n";
+  }
+  if (!it.uid.empty()) out += "# " + std::string(kUidRecord) + recordText(it.uid, true) + "\n";
+  for (const auto& line : it.card) out += "# " + std::string(kCardRecord) + recordText(line) + "\n";
+  out += "item\nname: " + it.name + "\n";
+  for (const auto& l : it.lines) out += "line: " + l + "\n";
+  if (it.isUs()) out += "city: " + it.city + "\nstate: " + it.state + "\nzip: " + it.zip + "\n";
+  if (it.isForeign()) out += "country: " + it.country + "\n";
+  for (const auto& p : it.phones) out += "phone: " + p + "\n";
+  std::string keywords;
+  for (const auto& k : it.keywords) keywords += (keywords.empty() ? "" : " ") + k;
+  out += "keywords: " + keywords + "\nend\n";
+}
+
 std::string writeSource(const std::vector<SourceItem>& items,
                         const std::vector<std::vector<std::string>>& comments) {
   std::string out;
-  for (size_t i = 0; i < items.size(); ++i) {
-    const SourceItem& it = items[i];
-    if (i > 0) out += "\n";
-    if (i < comments.size())
-      for (const auto& c : comments[i]) {
-        // A comment repeats what came in (a value as the address book had it): escaped as
-        // the messages are, so no control byte of it reaches whoever shows the source, and
-        // a line break cannot start a field.
-        out += "# " + printable(c) + "\n";
-      }
-    if (!it.uid.empty()) out += "# " + std::string(kUidRecord) + recordText(it.uid, true) + "\n";
-    for (const auto& line : it.card)
-      out += "# " + std::string(kCardRecord) + recordText(line) + "\n";
-    out += "item\nname: " + it.name + "\n";
-    for (const auto& l : it.lines) out += "line: " + l + "\n";
-    if (it.isUs()) out += "city: " + it.city + "\nstate: " + it.state + "\nzip: " + it.zip + "\n";
-    if (it.isForeign()) out += "country: " + it.country + "\n";
-    for (const auto& p : it.phones) out += "phone: " + p + "\n";
-    std::string keywords;
-    for (const auto& k : it.keywords) keywords += (keywords.empty() ? "" : " ") + k;
-    out += "keywords: " + keywords + "\nend\n";
-  }
+  for (size_t i = 0; i < items.size(); ++i)
+    appendSourceItem(out, items[i], i < comments.size() ? comments[i] : std::vector<std::string>{});
   return out;
 }
 

@@ -560,8 +560,7 @@ bool fitContact(const Contact& c, const std::vector<std::string>& fallback, Sour
   Fitter f(notes);
   item = SourceItem{};
   item.line = c.line;
-  item.uid = c.uid;
-  item.card = c.card;
+  item.uid = c.uid;  // the card is the caller's to copy or to move
   item.name = itemNameOf(c, f);
   if (item.name.empty()) {
     f.note("no name (FN, N or ORG, or a name column), e-mail address or phone: left out");
@@ -685,7 +684,9 @@ std::string fileUnderUnitedStates(SourceItem& it) {
 
 bool fitAlone(const Contact& contact, SourceItem& item) {
   std::vector<std::string> notes, notKept;
-  return fitContact(contact, {}, item, notes, notKept);
+  if (!fitContact(contact, {}, item, notes, notKept)) return false;
+  item.card = contact.card;
+  return true;
 }
 
 std::string keywordFor(const std::string& category) {
@@ -694,17 +695,22 @@ std::string keywordFor(const std::string& category) {
   return keywordOf(category, f);
 }
 
-Imported fitContacts(const std::vector<Contact>& contacts, const std::string& keyword) {
+Imported fitContacts(std::vector<Contact> contacts, const std::string& keyword) {
   std::vector<std::string> discard;
   Fitter f(discard);
   const std::vector<std::string> fallback{
       keywordOf(keyword.empty() ? kDefaultKeyword : keyword, f)};
   Imported result;
   std::vector<std::vector<std::string>> notes;
-  for (const auto& c : contacts) {
+  for (auto& c : contacts) {
     SourceItem item;
     std::vector<std::string> itemNotes, notKept;
     const bool kept = fitContact(c, fallback, item, itemNotes, notKept);
+    // The card goes into the item, and the rest of the contact goes now: a book's contacts
+    // and its items are not held at once.
+    item.card = std::move(c.card);
+    const int line = c.line;
+    c = Contact{};
     for (const auto& n : notKept) {
       auto at = std::find_if(result.notKept.begin(), result.notKept.end(),
                              [&](const auto& k) { return k.first == n; });
@@ -717,7 +723,7 @@ Imported fitContacts(const std::vector<Contact>& contacts, const std::string& ke
       result.items.push_back(std::move(item));
       notes.push_back(std::move(itemNotes));
     } else {
-      for (auto& n : itemNotes) result.notes.push_back({c.line, "", std::move(n)});
+      for (auto& n : itemNotes) result.notes.push_back({line, "", std::move(n)});
     }
   }
   order(result.items, notes);

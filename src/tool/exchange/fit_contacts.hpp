@@ -39,6 +39,7 @@ bool fitAlone(const Contact& contact, SourceItem& item);
 std::string keywordFor(const std::string& category);
 
 // The contacts made to fit an edition's source; `keyword` files those without categories.
-Imported fitContacts(const std::vector<Contact>& contacts, const std::string& keyword);
+// Each contact is emptied once it is fitted, its card moved into its item.
+Imported fitContacts(std::vector<Contact> contacts, const std::string& keyword);
 
 }  // namespace kvmr::tool
