@@ -36,24 +36,16 @@ int nextRowAfter(const Tables& t, int from, Test wanted) {
   return 0;
 }
 
-void moveTo(Program& p, int row) {
-  p.state.geoIndex = row;
-  showGeoEntry(p);
-}
-
 // The number of items at row i, or false when the row gets no count.
 bool itemsAtRow(const Program& p, int i, int& count) {
   return geoRowItemCount(p.store.tables, i, p.state.itemCount, count);
 }
 
 void findGeoFromPrompt(Program& p) {
-  BrowseState& s = p.state;
-  const ScreenLayout& l = kLayout;
-  const int remembered = s.geoIndex;
-  const std::string text = readFindTextOverBox(p, kFindGeo, l.geoBoxRow);
+  const int remembered = p.state.geoIndex;
+  const std::string text = readFindTextOverBox(p, kFindGeo, kLayout.geoBoxRow);
   if (!text.empty() && findGeo(p, text)) return;
-  s.geoIndex = remembered;
-  showGeoEntry(p);
+  showGeoEntry(p, remembered);
 }
 
 int geoCountOf(const Program& p) { return p.store.tables.geoEntryCount(); }
@@ -82,7 +74,7 @@ const ModeKeys kGeoKeys{kLayout.geoBoxRow,
                         showGeoHelp,
                         &BrowseState::geoIndex,
                         geoCountOf,
-                        moveTo,
+                        showGeoEntry,
                         kGeoMoves,
                         kGeoActions,
                         8};
@@ -110,7 +102,8 @@ std::optional<int> geoItemCount(const Program& p) {
   return std::nullopt;
 }
 
-void showGeoEntry(Program& p) {
+void showGeoEntry(Program& p, int row) {
+  p.state.geoIndex = row;
   selectGeoEntry(p);
   drawGeoBox(p.screen, p.state.geoBoxText, geoItemCount(p));
   showItemNumber(p, p.state.currentItem);
@@ -120,7 +113,7 @@ bool findGeo(Program& p, const std::string& geoSearchText) {
   const Tables& t = p.store.tables;
   for (int i = 1; i <= t.geoEntryCount(); ++i) {
     if (t.geoRow(i).code == geoSearchText) {
-      moveTo(p, i);
+      showGeoEntry(p, i);
       return true;
     }
   }
@@ -133,7 +126,7 @@ bool findGeo(Program& p, const std::string& geoSearchText) {
     if (isScfCode(code) && sortsBefore(code, geoSearchText)) nearest = i;
   }
   if (nearest == 0) return false;
-  moveTo(p, nearest);
+  showGeoEntry(p, nearest);
   return true;
 }
 

@@ -10,7 +10,8 @@ struct Program;
 
 void runGeoMode(Program& p);
 void drawGeoLegend(Program& p);
-void showGeoEntry(Program& p);
+// Makes `row` the current GEO row and shows it, its count and its first item.
+void showGeoEntry(Program& p, int row);
 bool findGeo(Program& p, const std::string& geoSearchText);
 // The current GEO row made the shared one; the main screen's GEO box shows it.
 void selectGeoEntry(Program& p);

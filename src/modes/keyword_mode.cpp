@@ -23,15 +23,9 @@ int firstItemOfCurrentKeyword(const Program& p) {
 }
 
 void findKeywordFromPrompt(Program& p) {
-  BrowseState& s = p.state;
-  const int remembered = s.keywordIndex;
+  const int remembered = p.state.keywordIndex;
   const std::string text = readFindText(p, kFindKeyword, kLayout.keywordBoxRow);
-  if (!text.empty()) {
-    findKeyword(p, text);
-  } else {
-    s.keywordIndex = remembered;
-  }
-  showKeyword(p);
+  showKeywordAt(p, text.empty() ? remembered : findKeyword(p, text));
 }
 
 // F9 cycles through the keyword's items, back to the first after the last.
@@ -46,11 +40,6 @@ void nextItemOfKeyword(Program& p) {
 }
 
 int keywordCountOf(const Program& p) { return p.store.tables.keywordCount(); }
-
-void showKeywordAt(Program& p, int row) {
-  p.state.keywordIndex = row;
-  showKeyword(p);
-}
 
 const Move kKeywordMoves[] = {
     withLegend(kFirstMove, "First Keyword"),       withLegend(kNextMove, "Next Keyword"),
@@ -105,7 +94,7 @@ void readKeywordPointers(Program& p, int startRecord) {
   for (int item : group.items) s.keywordItems[static_cast<size_t>(++s.keywordListCount)] = item;
 }
 
-void findKeyword(Program& p, const std::string& keywordSearchText) {
+int findKeyword(Program& p, const std::string& keywordSearchText) {
   BrowseState& s = p.state;
   const Tables& t = p.store.tables;
   s.keywordIndex = t.keywordCount();  // sorts after every keyword: the last one
@@ -122,9 +111,11 @@ void findKeyword(Program& p, const std::string& keywordSearchText) {
   }
   buildKeywordItems(p);
   drawKeywordBox(p.screen, s.keywordBoxText, s.keywordListCount);
+  return s.keywordIndex;
 }
 
-void showKeyword(Program& p) {
+void showKeywordAt(Program& p, int row) {
+  p.state.keywordIndex = row;
   buildKeywordItems(p);
   drawKeywordBox(p.screen, p.state.keywordBoxText, p.state.keywordListCount);
   showItemNumber(p, firstItemOfCurrentKeyword(p));

@@ -9,10 +9,12 @@ struct Program;
 
 void runKeywordMode(Program& p);
 void drawKeywordLegend(Program& p);
-void showKeyword(Program& p);
+// Makes `row` the current keyword and shows it, its count and its first item.
+void showKeywordAt(Program& p, int row);
 // The current keyword's items into the shared list; the main screen's KEYWORD box shows them.
 void buildKeywordItems(Program& p);
 void readKeywordPointers(Program& p, int startRecord);
-void findKeyword(Program& p, const std::string& keywordSearchText);
+// Makes the keyword the text finds the current one and shows it in the box; returns its row.
+int findKeyword(Program& p, const std::string& keywordSearchText);
 
 }  // namespace kvmr

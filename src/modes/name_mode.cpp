@@ -17,9 +17,7 @@ namespace {
 // Shows the name the last read left in nameBoxText, and its item.
 void showNameJustRead(Program& p) {
   drawNameBox(p.screen, p.state.nameBoxText);
-  p.state.requestedItem = p.state.currentItem;
-  readItem(p);
-  drawItemBoxOfItemRead(p);
+  showItemNumber(p, p.state.currentItem);
 }
 
 // Reads the name at `position` without showing it; the trace sees which one.
@@ -27,11 +25,6 @@ void probeName(Program& p, int position, NameProbes* probes) {
   p.state.namePosition = position;
   readItemAtNamePosition(p);
   if (probes) probes->push_back(p.state.namePosition);
-}
-
-void showAtPosition(Program& p, int position) {
-  p.state.namePosition = position;
-  showNamePosition(p);
 }
 
 void findNameFromPrompt(Program& p) {
@@ -42,7 +35,7 @@ void findNameFromPrompt(Program& p) {
   if (!findText.empty()) {
     findName(p, findText);
   } else {
-    showAtPosition(p, remembered);
+    showNameAt(p, remembered);
   }
 }
 
@@ -60,7 +53,7 @@ const ModeKeys kNameKeys{kLayout.nameBoxRow,
                          showNameHelp,
                          &BrowseState::namePosition,
                          itemCountOf,
-                         showAtPosition,
+                         showNameAt,
                          kNameMoves,
                          kNameActions,
                          6};
@@ -69,7 +62,8 @@ const ModeKeys kNameKeys{kLayout.nameBoxRow,
 
 void drawNameLegend(Program& p) { drawModeLegend(p, kNameKeys); }
 
-void showNamePosition(Program& p) {
+void showNameAt(Program& p, int position) {
+  p.state.namePosition = position;
   readItemAtNamePosition(p);
   showNameJustRead(p);
 }
@@ -78,21 +72,21 @@ void findName(Program& p, const std::string& findText, NameProbes* probes) {
   const Tables& t = p.store.tables;
   const int n = t.namePrefixCount();
   if (n < 1) {  // only a table that was never completed has no rows
-    showNamePosition(p);
+    showNameAt(p, p.state.namePosition);
     return;
   }
   if (sortsBefore(findText, t.namePrefix(1).key)) {
-    showAtPosition(p, t.namePrefix(1).position);
+    showNameAt(p, t.namePrefix(1).position);
     return;
   }
   if (sortsBefore(t.namePrefix(n).key, findText)) {
-    showAtPosition(p, t.namePrefix(n).position);
+    showNameAt(p, t.namePrefix(n).position);
     return;
   }
   // A key typed exactly needs no name compared at all.
   for (int i = 1; i <= n; ++i) {
     if (findText == t.namePrefix(i).key) {
-      showAtPosition(p, t.namePrefix(i).position);
+      showNameAt(p, t.namePrefix(i).position);
       return;
     }
   }
@@ -113,7 +107,7 @@ void searchNameRange(Program& p, int lo, int hi, const std::string& findText, Na
     const int mid = lo + (hi - lo) / 2;
     probeName(p, mid, probes);
     if (findText == s.nameBoxText) {
-      showNamePosition(p);
+      showNameAt(p, mid);
       return;
     }
     if (sortsBefore(findText, s.nameBoxText)) {
@@ -142,20 +136,21 @@ void nextAlphabetLetter(Program& p) {
   readItemAtNamePosition(p);
   // An empty name has no first letter: every letter comes after it.
   const int first = s.nameBoxText.empty() ? -1 : static_cast<unsigned char>(s.nameBoxText[0]);
+  int position = s.namePosition;  // as the read left it
   for (int i = 1; i <= t.namePrefixCount(); ++i) {
     const std::string& key = t.namePrefix(i).key;
     if (!key.empty() && static_cast<unsigned char>(key[0]) > first) {
-      s.namePosition = t.namePrefix(i).position;
+      position = t.namePrefix(i).position;
       break;
     }
   }
-  showNamePosition(p);
+  showNameAt(p, position);
 }
 
 void runNameMode(Program& p) {
   drawNameLegend(p);
   // The ITEM box changes at once to the item of the current name.
-  showNamePosition(p);
+  showNameAt(p, p.state.namePosition);
   runModeKeys(p, kNameKeys);
 }
 

@@ -12,7 +12,8 @@ void runNameMode(Program& p);
 // A trace, when given, receives every name position the search reads, in order.
 using NameProbes = std::vector<int>;
 void drawNameLegend(Program& p);
-void showNamePosition(Program& p);
+// Makes `position` the name position and shows its name and its item.
+void showNameAt(Program& p, int position);
 void findName(Program& p, const std::string& findText, NameProbes* probes = nullptr);
 void searchNameRange(Program& p, int lo, int hi, const std::string& findText,
                      NameProbes* probes = nullptr);

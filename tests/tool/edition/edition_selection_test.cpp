@@ -186,7 +186,7 @@ TEST_F(SelectionOnTheSample, EachLocationHoldsTheRunGeoModeCounts) {
   using namespace test::fkeys;
   for (int row = 1; row <= p().store.tables.geoEntryCount(); ++row) {
     s().geoIndex = row;
-    showGeoEntry(p());
+    showGeoEntry(p(), row);
     const std::string code = s().geoBoxText;
     const int first = s().requestedItem;
     const int count = std::stoi(test::countField(p().screen, 22));
