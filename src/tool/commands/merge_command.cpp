@@ -92,7 +92,7 @@ int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   recoverFolder(dir, {name}, &err);
   refuseLinkedSource(sourcePath);
 
-  const std::string before = readInputFile(sourcePath, kMaxSourceBytes);
+  std::string before = readInputFile(sourcePath, kMaxSourceBytes);
   if (const Source s = parseSource(before); !s.problems.empty()) {
     tellProblems(sourcePath, s.problems, err);
     throw Failure(sourcePath +
@@ -120,9 +120,11 @@ int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
     if (file != "-") read.insert(read.end(), book.files.begin(), book.files.end());
     books.push_back(std::move(book));
   }
-  std::string text = before;
+  // The source as merged so far: the one read until a book's merge gives a new one.
+  std::string text;
+  std::string_view current = before;
   for (const ContactBook& book : books) {
-    Merged m = mergeContacts(text, book, keyword ? *keyword : "", a.flag("--delete-missing"));
+    Merged m = mergeContacts(current, book, keyword ? *keyword : "", a.flag("--delete-missing"));
     for (const auto& n : m.notes)
       note(book.place(n.line) + ": " + (n.name.empty() ? "" : n.name + ": ") + n.message);
     long added = 0, updated = 0, upToDate = 0;
@@ -153,15 +155,19 @@ int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
                               (a.flag("--delete-missing") ? ", removed)" : ")")
                         : std::string()));
     text = std::move(m.source);
+    current = text;
   }
   const auto tell = [&] {
     for (const auto& line : told) say(err, line);
   };
-  if (text == before) {
+  if (current == before) {
     tell();
     say(err, "nothing to change: " + sourcePath + " left as it was");
     return 0;
   }
+  // Neither the books nor the old source are needed to build and write the new one.
+  books = {};
+  before = {};
 
   // The merged source must build, as an imported one must.
   const Source merged = parseSource(text);

@@ -63,6 +63,19 @@ std::vector<std::string> recordLines(const SourceItem& item) {
   return {imported};
 }
 
+// The lines of a text, without their line ends; they point into the text.
+using Lines = std::vector<std::string_view>;
+Lines linesOf(std::string_view text) {
+  Lines lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
 std::vector<std::string> splitLines(std::string_view text) {
   std::vector<std::string> lines;
   size_t at = 0;
@@ -107,18 +120,22 @@ struct PlacedItem {
     if (!baseDone) {
       baseDone = true;
       SourceItem b;
-      if (!item.card.empty() && fitCard(item.card, b)) base = std::move(b);
+      if (!item.card.empty() && fitCard(item.card, b)) {
+        b.card = {};  // the item's own is the same; no merge reads the ancestor's
+        base = std::move(b);
+      }
     }
     return base ? &*base : nullptr;
   }
 };
 
-std::vector<PlacedItem> placeItems(const std::vector<std::string>& lines, const Source& source) {
+std::vector<PlacedItem> placeItems(const Lines& lines, Source&& source) {
   std::vector<PlacedItem> placed;
-  for (const auto& it : source.items) {
+  placed.reserve(source.items.size());
+  for (auto& it : source.items) {
     PlacedItem p;
-    p.item = it;
-    p.first = static_cast<size_t>(it.line - 1);
+    p.item = std::move(it);
+    p.first = static_cast<size_t>(p.item.line - 1);
     p.last = p.first;
     while (p.last + 1 < lines.size() && withoutCr(lines[p.last]) != "end") ++p.last;
     for (size_t i = p.first; i-- > 0 && !lines[i].empty() && lines[i][0] == '#';) {
@@ -442,13 +459,30 @@ std::string locationText(const SourceItem& it) {
   return it.country;
 }
 
+// The fields of an item but its card, which an update takes from the contact once it is
+// known to be one: a copy of every card of the source would be the merge's largest part.
+SourceItem withoutCard(const SourceItem& it) {
+  SourceItem out;
+  out.line = it.line;
+  out.name = it.name;
+  out.lines = it.lines;
+  out.city = it.city;
+  out.state = it.state;
+  out.zip = it.zip;
+  out.country = it.country;
+  out.phones = it.phones;
+  out.keywords = it.keywords;
+  out.uid = it.uid;
+  return out;
+}
+
 // The item updated from the fresh one; `fresh.keywords` are those the contact gave (its
 // categories, or the keyword for contacts without).
 SourceItem updated(const PlacedItem& p, const SourceItem& fresh, bool categories,
                    Conflicts& conflicts) {
   const SourceItem& old = p.item;
   const SourceItem* base = p.ancestor();
-  SourceItem u = old;
+  SourceItem u = withoutCard(old);
   u.name = merged3(old.name, fresh.name, base ? &base->name : nullptr, "name", old.name, fresh.name,
                    conflicts);
   const bool address = fresh.isUs() || fresh.isForeign() || !fresh.lines.empty() ||
@@ -667,7 +701,7 @@ struct BlockShape {
   size_t keywordsAt = 0;                 // "keywords", else "end"
 };
 
-BlockShape shapeOf(const std::vector<std::string>& lines, size_t first, size_t last) {
+BlockShape shapeOf(const Lines& lines, size_t first, size_t last) {
   BlockShape shape;
   size_t lastLine = std::string::npos, nameAt = first;
   shape.keywordsAt = last;
@@ -689,8 +723,8 @@ BlockShape shapeOf(const std::vector<std::string>& lines, size_t first, size_t l
 // where it is. Preceded by the record.
 class BlockUpdate {
  public:
-  BlockUpdate(const std::vector<std::string>& lines, size_t first, size_t last,
-              const SourceItem& old, const SourceItem& u, const std::string& cr)
+  BlockUpdate(const Lines& lines, size_t first, size_t last, const SourceItem& old,
+              const SourceItem& u, const std::string& cr)
       : lines_(lines),
         first_(first),
         last_(last),
@@ -746,14 +780,14 @@ class BlockUpdate {
       for (const auto& k : u_.keywords) words += (words.empty() ? "" : " ") + k;
       kept(i, u_.keywords == old_.keywords, "keywords", words);
     } else {
-      block_.push_back(lines_[i]);  // item, end, comments, blank lines
+      block_.emplace_back(lines_[i]);  // item, end, comments, blank lines
     }
   }
 
   // The old line where its value stays, else the field with the new one.
   void kept(size_t i, bool same, std::string_view key, const std::string& value) {
     if (same)
-      block_.push_back(lines_[i]);
+      block_.emplace_back(lines_[i]);
     else
       field(key, value);
   }
@@ -792,13 +826,13 @@ class BlockUpdate {
     std::vector<std::string> whole = itemBlock(u_, record, cr_);
     std::vector<std::string> inner;
     for (size_t i = first_ + 1; i < last_; ++i)
-      if (!lines_[i].empty() && lines_[i][0] == '#') inner.push_back(lines_[i]);
+      if (!lines_[i].empty() && lines_[i][0] == '#') inner.emplace_back(lines_[i]);
     whole.insert(whole.begin() + static_cast<std::ptrdiff_t>(record.size() + 1), inner.begin(),
                  inner.end());
     return whole;
   }
 
-  const std::vector<std::string>& lines_;
+  const Lines& lines_;
   size_t first_, last_;
   const SourceItem& old_;
   const SourceItem& u_;
@@ -811,8 +845,8 @@ class BlockUpdate {
   std::vector<std::string> block_;
 };
 
-std::vector<std::string> updatedBlock(const std::vector<std::string>& lines, size_t first,
-                                      size_t last, const SourceItem& old, const SourceItem& u,
+std::vector<std::string> updatedBlock(const Lines& lines, size_t first, size_t last,
+                                      const SourceItem& old, const SourceItem& u,
                                       const std::vector<std::string>& record,
                                       const std::string& cr) {
   return BlockUpdate(lines, first, last, old, u, cr).block(record);
@@ -832,7 +866,12 @@ FittedBook fitEach(const std::vector<Contact>& contacts, const std::string& keyw
   for (const Contact& c : contacts) {
     Imported one = fitContacts({c}, keyword);
     for (auto& n : one.notes) book.fitted.notes.push_back(std::move(n));
-    for (auto& it : one.items) made.emplace_back(std::move(it), &c);
+    // Each item's card is its contact's, which the book holds already: it is taken from
+    // there where an item is written.
+    for (auto& it : one.items) {
+      it.card = {};
+      made.emplace_back(std::move(it), &c);
+    }
   }
   std::stable_sort(made.begin(), made.end(),
                    [](const auto& a, const auto& b) { return storedBefore(a.first, b.first); });
@@ -853,7 +892,7 @@ class SourceMerge {
   SourceMerge(std::string_view sourceText, const ContactBook& book, const std::string& keyword)
       : sourceText_(sourceText),
         book_(book),
-        lines_(splitLines(sourceText)),
+        lines_(linesOf(sourceText)),
         cr_(!lines_.empty() && !lines_[0].empty() && lines_[0].back() == '\r' ? "\r" : ""),
         placed_(placeItems(lines_, parseSource(sourceText))),
         index_(placed_),
@@ -905,6 +944,7 @@ class SourceMerge {
   void add(size_t f) {
     const SourceItem& fresh = fresh_.fitted.items[f];
     SourceItem added = fresh;
+    added.card = fresh_.madeFrom[f]->card;
     std::vector<std::string> told;
     if (!states_.fits(added)) {
       told.push_back(filedUnderUnitedStates(added));
@@ -943,7 +983,7 @@ class SourceMerge {
       states_.add(u);
     }
     u.uid = !contact.uid.empty() ? contact.uid : match->item.uid;
-    u.card = fresh.card;
+    u.card = contact.card;
     std::string what = changes(match->item, u);
     // What the item cannot hold may have changed too: the card kept beside it is replaced,
     // so that the exports give the address book's newest back.
@@ -962,8 +1002,8 @@ class SourceMerge {
     replaced_[match->first] = updatedBlock(lines_, match->first, match->last, match->item, u,
                                            recordLines(fromContact), cr_);
     for (size_t i : match->recordAt) dropped_.insert(i);
-    match->item = u;
     result_.contacts.push_back({MergedContact::kUpdated, fresh.line, u.name, what});
+    match->item = std::move(u);
   }
 
   // Items an address book gave (they have a record) that this one no longer holds: told,
@@ -1007,7 +1047,7 @@ class SourceMerge {
 
   std::string_view sourceText_;
   const ContactBook& book_;
-  const std::vector<std::string> lines_;
+  const Lines lines_;  // the source's, pointing into its text
   const std::string cr_;
   std::vector<PlacedItem> placed_;
   ItemIndex index_;

@@ -28,7 +28,9 @@ Failure tooLong(const std::string& name, size_t limit) {
 // as soon as it is read. A file may grow while it is read, and a pipe tells no size at all.
 std::string readUpTo(int fd, const std::string& name, size_t expected, size_t limit) {
   std::string bytes;
-  bytes.resize(std::min(expected, limit + 1));
+  // A byte more than expected, so that the end is read without growing: a string doubled for
+  // that one read would keep the room twice the file's size as long as it is held.
+  bytes.resize(std::min(expected, limit) + 1);
   size_t have = 0;
   // At most one byte past the limit is read to tell it.
   for (;;) {
