@@ -49,8 +49,8 @@
 #include <vector>
 
 #include "console/scripted_console.hpp"
+#include "run/edition_reading.hpp"
 #include "run/program.hpp"
-#include "run/reader.hpp"
 #include "shell/shell.hpp"
 #include "store/errors.hpp"
 #include "store/store.hpp"

@@ -19,10 +19,10 @@
 
 #include "console/scripted_console.hpp"
 #include "fuzz_bodies.hpp"
+#include "run/edition_reading.hpp"
 #include "run/program.hpp"
-#include "run/reader.hpp"
 #include "store/errors.hpp"
-#include "store/reader.hpp"
+#include "store/expansion.hpp"
 
 namespace kvmr::fuzz {
 

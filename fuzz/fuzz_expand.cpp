@@ -14,7 +14,7 @@
 #include "modes/boxes.hpp"
 #include "screen/layout.hpp"
 #include "screen/screen.hpp"
-#include "store/reader.hpp"
+#include "store/expansion.hpp"
 #include "store/store.hpp"
 
 namespace kvmr::fuzz {

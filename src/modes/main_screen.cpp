@@ -7,8 +7,8 @@
 #include "modes/keyword_mode.hpp"
 #include "modes/mode_support.hpp"
 #include "modes/name_mode.hpp"
+#include "run/edition_reading.hpp"
 #include "run/program.hpp"
-#include "run/reader.hpp"
 #include "screen/primitives.hpp"
 
 namespace kvmr {

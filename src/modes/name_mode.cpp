@@ -5,8 +5,8 @@
 #include "modes/boxes.hpp"
 #include "modes/find_prompt.hpp"
 #include "modes/mode_support.hpp"
+#include "run/edition_reading.hpp"
 #include "run/program.hpp"
-#include "run/reader.hpp"
 #include "screen/primitives.hpp"
 #include "store/tables.hpp"
 

@@ -5,9 +5,9 @@
 
 #include "info/info.hpp"
 #include "modes/main_screen.hpp"
+#include "run/edition_reading.hpp"
 #include "run/key_reading.hpp"
 #include "run/program.hpp"
-#include "run/reader.hpp"
 #include "store/errors.hpp"
 #include "text/printable.hpp"
 

@@ -11,7 +11,7 @@
 
 #include "store/digest.hpp"
 #include "store/errors.hpp"
-#include "store/reader.hpp"
+#include "store/expansion.hpp"
 
 namespace kvmr {
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "store/errors.hpp"
-#include "store/reader.hpp"
+#include "store/expansion.hpp"
 
 namespace kvmr {
 

@@ -7,8 +7,8 @@
 #include "console/console.hpp"
 #include "info/info.hpp"
 #include "modes/main_screen.hpp"
+#include "run/edition_reading.hpp"
 #include "run/program.hpp"
-#include "run/reader.hpp"
 #include "screen/screen.hpp"
 #include "support/fixtures.hpp"
 

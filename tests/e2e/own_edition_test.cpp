@@ -3,9 +3,9 @@
 #include <sstream>
 
 #include "e2e/e2e.hpp"
+#include "run/edition_reading.hpp"
 #include "run/program.hpp"
-#include "run/reader.hpp"
-#include "store/reader.hpp"
+#include "store/expansion.hpp"
 #include "store/store.hpp"
 #include "support/tool_fixtures.hpp"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "info/info.hpp"
-#include "run/reader.hpp"
+#include "run/edition_reading.hpp"
 #include "support/fixtures.hpp"
 #include "support/pages.hpp"
 #include "support/snapshot.hpp"

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "run/edition_reading.hpp"
 #include "run/program.hpp"
-#include "run/reader.hpp"
 #include "screen/primitives.hpp"
 #include "shell/shell.hpp"
 #include "support/fixtures.hpp"

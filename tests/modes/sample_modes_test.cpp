@@ -8,7 +8,7 @@
 #include "modes/item_mode.hpp"
 #include "modes/keyword_mode.hpp"
 #include "modes/name_mode.hpp"
-#include "run/reader.hpp"
+#include "run/edition_reading.hpp"
 #include "shell/shell.hpp"
 #include "support/browse_fixture.hpp"
 #include "support/sample_fixture.hpp"

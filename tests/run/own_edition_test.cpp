@@ -8,12 +8,12 @@
 #include <sstream>
 
 #include "console/console.hpp"
+#include "run/edition_reading.hpp"
 #include "run/program.hpp"
-#include "run/reader.hpp"
 #include "shell/shell.hpp"
 #include "store/carried_folder.hpp"
 #include "store/errors.hpp"
-#include "store/reader.hpp"
+#include "store/expansion.hpp"
 #include "support/fixtures.hpp"
 #include "support/tool_fixtures.hpp"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "run/edition_reading.hpp"
 #include "run/key_reading.hpp"
 #include "run/program.hpp"
-#include "run/reader.hpp"
 #include "store/errors.hpp"
 #include "support/fixtures.hpp"
 

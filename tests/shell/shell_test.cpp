@@ -6,8 +6,8 @@
 
 #include "console/console.hpp"
 #include "modes/main_screen.hpp"
+#include "run/edition_reading.hpp"
 #include "run/program.hpp"
-#include "run/reader.hpp"
 #include "store/errors.hpp"
 #include "support/fixtures.hpp"
 #include "support/snapshot.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "store/errors.hpp"
-#include "store/reader.hpp"
+#include "store/expansion.hpp"
 #include "support/fixtures.hpp"
 
 namespace kvmr {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "modes/main_screen.hpp"
-#include "run/reader.hpp"
+#include "run/edition_reading.hpp"
 #include "shell/shell.hpp"
 #include "support/snapshot.hpp"
 

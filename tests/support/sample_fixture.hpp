@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "modes/main_screen.hpp"
+#include "run/edition_reading.hpp"
 #include "run/program.hpp"
-#include "run/reader.hpp"
 #include "screen/primitives.hpp"
 #include "support/fixtures.hpp"
 

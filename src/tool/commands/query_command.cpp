@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "store/errors.hpp"
-#include "store/reader.hpp"
+#include "store/expansion.hpp"
 #include "text/cp437.hpp"
 #include "tool/edition/item_lines.hpp"
 #include "tool/edition/opened_edition.hpp"

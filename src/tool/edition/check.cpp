@@ -10,7 +10,7 @@
 #include <set>
 
 #include "store/errors.hpp"
-#include "store/reader.hpp"
+#include "store/expansion.hpp"
 #include "text/ascii.hpp"
 #include "text/cp437.hpp"
 #include "tool/edition/opened_edition.hpp"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "store/errors.hpp"
-#include "store/reader.hpp"
+#include "store/expansion.hpp"
 #include "text/cp437.hpp"
 #include "tool/edition/card_record.hpp"
 

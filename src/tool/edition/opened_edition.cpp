@@ -6,7 +6,7 @@
 #include "store/digest.hpp"
 #include "store/digest_cache.hpp"
 #include "store/errors.hpp"
-#include "store/reader.hpp"
+#include "store/expansion.hpp"
 #include "store/stamp.hpp"
 #include "tool/support/failure.hpp"
 #include "tool/support/folder_lock.hpp"

@@ -5,8 +5,8 @@
 #include <tuple>
 
 #include "store/errors.hpp"
+#include "store/expansion.hpp"
 #include "store/item_search.hpp"
-#include "store/reader.hpp"
 #include "text/cp437.hpp"
 #include "text/fold.hpp"
 #include "text/plain_letters.hpp"

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "store/errors.hpp"
-#include "store/reader.hpp"
+#include "store/expansion.hpp"
 #include "text/cp437.hpp"
 #include "text/printable.hpp"
 #include "tool/edition/edition_items.hpp"

@@ -6,9 +6,9 @@
 #include <set>
 #include <sstream>
 
+#include "run/edition_reading.hpp"
 #include "run/program.hpp"
-#include "run/reader.hpp"
-#include "store/reader.hpp"
+#include "store/expansion.hpp"
 #include "support/tool_fixtures.hpp"
 #include "tool/edition/build.hpp"
 #include "tool/edition/check.hpp"

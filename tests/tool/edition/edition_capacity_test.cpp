@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "modes/name_mode.hpp"
+#include "run/edition_reading.hpp"
 #include "run/program.hpp"
-#include "run/reader.hpp"
 #include "store/store.hpp"
 #include "support/tool_fixtures.hpp"
 #include "tool/edition/build.hpp"

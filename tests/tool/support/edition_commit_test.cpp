@@ -16,8 +16,8 @@
 
 #include "console/key_decoder.hpp"
 #include "console/scripted_console.hpp"
+#include "run/edition_reading.hpp"
 #include "run/program.hpp"
-#include "run/reader.hpp"
 #include "shell/shell.hpp"
 #include "store/errors.hpp"
 #include "support/tool_fixtures.hpp"

@@ -1,4 +1,4 @@
-#include "run/reader.hpp"
+#include "run/edition_reading.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 
 #include "run/program.hpp"
 #include "store/errors.hpp"
-#include "store/reader.hpp"
+#include "store/expansion.hpp"
 #include "store/store.hpp"
 #include "support/fixtures.hpp"
 

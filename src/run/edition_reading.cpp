@@ -1,9 +1,9 @@
-#include "run/reader.hpp"
+#include "run/edition_reading.hpp"
 
 #include "console/console.hpp"
 #include "run/program.hpp"
 #include "store/errors.hpp"
-#include "store/reader.hpp"
+#include "store/expansion.hpp"
 #include "store/stamp.hpp"
 #include "store/store.hpp"
 

@@ -1,4 +1,4 @@
-#include "store/reader.hpp"
+#include "store/expansion.hpp"
 
 namespace kvmr {
 
