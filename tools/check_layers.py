@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Fails when an include in src/ points up or sideways between layers.
 
-The allowed arrows live here and nowhere else: each layer names the layers it may include.
-A layer may always include its own headers.
+The allowed arrows live here: each layer names the layers it may include. A layer may always
+include its own headers. The build holds the layers to the same arrows (each layer a target
+in CMakeLists.txt that is compiled seeing only the layers it links), so an include pointing
+the wrong way fails the build as a header not found; this check says in words which arrow is
+wrong, and tests/cmake/layer_targets_test.py checks that the build and this list agree.
 """
 import pathlib
 import re
