@@ -315,6 +315,278 @@ std::string where(const EditionItem& item) {
   return item.state;
 }
 
+// What the indexes and the title page learn from the entries: the pages where each keyword's
+// and each place's entries begin, and how many there are.
+struct EntryPages {
+  int first = 0;  // the entries' first page
+  std::map<std::string, std::set<int>> keywordPages, placePages;
+  std::map<std::string, size_t> keywordCount, placeCount;
+  std::vector<std::pair<std::string, int>> letters;  // each first letter's first page
+  std::set<int> noAddressPages;
+  size_t noAddress = 0;
+
+  void add(const EditionItem& item, const std::string& name, int page) {
+    const std::string letter = name.substr(0, 1);
+    if (!letter.empty() && (letters.empty() || letters.back().first != letter))
+      letters.emplace_back(letter, page);
+    for (const auto& k : item.keywords) {
+      keywordPages[k].insert(page);
+      ++keywordCount[k];
+    }
+    if (!item.scf.empty()) {
+      placePages[item.state + " " + item.scf].insert(page);
+      ++placeCount[item.state + " " + item.scf];
+    }
+    if (!where(item).empty()) {
+      placePages[where(item)].insert(page);
+      ++placeCount[where(item)];
+    } else {
+      noAddressPages.insert(page);
+      ++noAddress;
+    }
+  }
+};
+
+// The places of the index: the states in alphabetical order, each with its SCFs in the
+// table's (ZIP) order, then the countries in alphabetical order; only those with entries.
+struct Places {
+  std::map<std::string, std::vector<std::string>> states;  // each with its SCFs
+  std::set<std::string> countries;
+  size_t scfs = 0;
+};
+
+Places placesOf(const Tables& tables, const std::map<std::string, std::set<int>>& placePages) {
+  Places p;
+  std::string state;
+  for (int row = 1; row <= tables.geoEntryCount(); ++row) {
+    const std::string code = cp437ToUtf8(tables.geoRow(row).code);
+    if (isStateCode(code)) {
+      state = code;
+      if (placePages.count(code)) p.states[code];
+    } else if (isScfCode(code)) {
+      if (placePages.count(state + " " + code)) {
+        p.states[state].push_back(code);
+        ++p.scfs;
+      }
+    } else if (placePages.count(code)) {
+      p.countries.insert(code);
+    }
+  }
+  return p;
+}
+
+// An entry as it is set: its name (as it is filed, SMITH, JOHN), its address and other lines,
+// its keywords as the index has them.
+Unit entryOf(const EditionItem& item, Setter& set) {
+  const auto blocks = blocksOf(item);
+  Unit entry;
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    const bool keywordsBlock = b + 1 == blocks.size() && b > 0;
+    if (keywordsBlock) continue;  // set below from the keyword lists, as the index has them
+    for (size_t i = 0; i < blocks[b].size(); ++i) {
+      const bool name = b == 0 && i == 0;
+      // In name order a name is shown by the word it is filed under, as SMITH, JOHN.
+      entry.pieces.push_back(set.piece(name ? listedName(blocks[b][i]) : blocks[b][i],
+                                       name ? kNameFont : kLineFont, name ? 0 : 6));
+    }
+  }
+  if (!item.keywords.empty())
+    entry.pieces.push_back(set.piece(joined(item.keywords, " \xc2\xb7 "), kKeywordFont, 6));
+  entry.name = listedName(item.name);
+  return entry;
+}
+
+const char* const kEntriesHeading = "Entries, in name order";
+const char* const kKeywordHeading = "Index of keywords";
+const char* const kPlaceHeading = "Index of states, SCFs and countries";
+
+// The directory made part by part: the entries laid out, then each index, then the title
+// page (which names their counts and pages), then every page drawn.
+class Directory {
+ public:
+  Directory(const DirectoryPaper& paper, const std::string& made)
+      : g_(paper),
+        pdf_(g_.width, g_.height, "The KVMR Directory", made),
+        pages_(1),
+        flow_(g_, pages_),
+        set_(pdf_, g_) {
+    pages_[0].head = false;  // the title page, filled last
+    headingHeight_ = pdf_.measure(kKeywordHeading, kIndexHeading).height;
+  }
+
+  // The entries, each whole in one column.
+  void layOutEntries(const std::vector<const EditionItem*>& items, Progress& progress) {
+    flow_.startSection("", 0);
+    found_.first = flow_.pageNumber();
+    for (const EditionItem* item : items) {
+      const Unit entry = entryOf(*item, set_);
+      const int page = flow_.place(entry);
+      progress.pages(page);  // laid out; the count starts again as they are drawn
+      found_.add(*item, entry.name, page);
+    }
+    flow_.endSection();
+  }
+
+  // The index of keywords, in the table's order.
+  void layOutKeywordIndex(const Tables& tables) {
+    flow_.startSection(kKeywordHeading, headingHeight_);
+    keywordIndexPage_ = flow_.pageNumber();
+    std::map<std::string, std::set<int>>& pages = found_.keywordPages;
+    for (int row = 1; row <= tables.keywordCount(); ++row) {
+      const std::string k = cp437ToUtf8(tables.keyword(row).keyword);
+      auto it = pages.find(k);
+      if (it == pages.end()) continue;
+      flow_.place(set_.indexTerm(k, found_.keywordCount[k], it->second, false, 0));
+      pages.erase(it);  // a keyword in two rows is listed once
+    }
+    flow_.endSection();
+  }
+
+  // The index of places: each state with its SCFs below it, the countries, and the entries
+  // without an address.
+  void layOutPlaceIndex(const Tables& tables) {
+    places_ = placesOf(tables, found_.placePages);
+    flow_.startSection(kPlaceHeading, headingHeight_);
+    placeIndexPage_ = flow_.pageNumber();
+    for (const auto& [state, codes] : places_.states) {
+      Unit heading = placeTerm(state, state, true, 0);
+      std::vector<Unit> under;
+      for (const auto& scf : codes) under.push_back(placeTerm(scf, state + " " + scf, false, 12));
+      // A state is never the last line of a column: its first SCF's first line goes with it.
+      if (!under.empty()) heading.keepNext = under.front().pieces.front().height;
+      flow_.place(heading);
+      for (const Unit& u : under) flow_.place(u);
+    }
+    for (const auto& country : places_.countries) flow_.place(placeTerm(country, country, true, 0));
+    if (found_.noAddress > 0)
+      flow_.place(
+          set_.indexTerm("Without an address", found_.noAddress, found_.noAddressPages, true, 0));
+    flow_.endSection();
+  }
+
+  // The title page, now that every count and page is known.
+  void setTitlePage(size_t entries, const std::string& made, const std::string& selection) {
+    TitlePage t{pdf_, g_, pages_[0].texts};
+    t.centred("The KVMR Directory", Font{26, true, false}, 10);
+    t.centred("Edition of " + editionDay(made), Font{13, false, false}, selection.empty() ? 40 : 8);
+    if (!selection.empty()) t.centred(selection, Font{11, false, true}, 32);
+    t.centred(plural(static_cast<long>(entries), "entry", "entries"), Font{12, true, false}, 6);
+    t.centred("under " + plural(static_cast<long>(found_.keywordCount.size()), "keyword"),
+              kIndexFont, 4);
+    const std::string places = placesTold();
+    if (!places.empty()) t.centred("in " + places, kIndexFont, 4);
+    if (found_.noAddress > 0)
+      t.centred(
+          plural(static_cast<long>(found_.noAddress), "entry", "entries") + " without an address",
+          kIndexFont, 4);
+    t.y += 36;
+    t.contents({{kEntriesHeading, found_.first},
+                {kKeywordHeading, keywordIndexPage_},
+                {kPlaceHeading, placeIndexPage_}});
+  }
+
+  // The outline: the entries by their first letter, and each index.
+  void addOutline() {
+    const int entries = pdf_.outline(0, kEntriesHeading, found_.first);
+    for (const auto& [letter, page] : found_.letters) pdf_.outline(entries, letter, page);
+    pdf_.outline(0, kKeywordHeading, keywordIndexPage_);
+    pdf_.outline(0, kPlaceHeading, placeIndexPage_);
+  }
+
+  // Every page drawn: its running head, its texts and their links, its number.
+  std::string draw(Progress& progress) {
+    for (size_t i = 0; i < pages_.size(); ++i) {
+      drawPage(pages_[i], i == 0 ? 0 : static_cast<int>(i + 1));
+      pdf_.endPage();
+      progress.pages(pdf_.pagesEnded(), static_cast<int>(pages_.size()));
+    }
+    progress.done(pdf_.pagesEnded());
+    return pdf_.finish();
+  }
+
+ private:
+  // The lines of the title page, one below the other.
+  struct TitlePage {
+    Pdf& pdf;
+    const Geometry& g;
+    std::vector<Placed>& texts;
+    double y = 2.2 * kPointsPerInch;
+
+    void centred(const std::string& text, const Font& font, double after) {
+      const double w = g.width - 2 * kSide;
+      const TextBox box = pdf.measure(text, font, Fit::kWrap, w);
+      const double tw = std::min(box.width, w);
+      texts.push_back(
+          {(g.width - tw) / 2, y, text, font, tw, 0, Fit::kWrap, false, {}, box.height});
+      y += box.height + after;
+    }
+    // Each part's heading and its page, both linked to the page.
+    void contents(const std::vector<std::pair<std::string, int>>& parts) {
+      const double cx = g.width / 2 - 2 * kPointsPerInch, cw = 4 * kPointsPerInch;
+      for (const auto& [what, page] : parts) {
+        const double h = pdf.measure(what, kIndexFont).height;
+        const std::string number = "page " + std::to_string(page);
+        texts.push_back(
+            {cx, y, what, kIndexFont, cw, 0, Fit::kOneLine, false, {{0, what.size(), page}}, h});
+        texts.push_back(
+            {cx, y, number, kIndexFont, cw, 0, Fit::kCut, true, {{0, number.size(), page}}, h});
+        y += h + 4;
+      }
+    }
+  };
+
+  Unit placeTerm(const std::string& term, const std::string& key, bool bold, double dx) {
+    Unit u = set_.indexTerm(term, found_.placeCount[key], found_.placePages[key], bold, dx);
+    u.name = key;
+    return u;
+  }
+
+  // "51 states (1,024 SCFs) and 22 countries"
+  std::string placesTold() const {
+    std::string places;
+    if (!places_.states.empty())
+      places = plural(static_cast<long>(places_.states.size()), "state") + " (" +
+               plural(static_cast<long>(places_.scfs), "SCF") + ")";
+    if (!places_.countries.empty())
+      places += (places.empty() ? "" : " and ") +
+                plural(static_cast<long>(places_.countries.size()), "country", "countries");
+    return places;
+  }
+
+  // `number` 0: the page has none.
+  void drawPage(const Page& page, int number) {
+    if (page.head && !page.first.empty()) {
+      const double w = (g_.width - 2 * kSide) / 2 - 6;
+      pdf_.draw(kSide, kHeadAt - 4, page.first, kHeadFont, Fit::kCut, w);
+      pdf_.draw(g_.width / 2 + 6, kHeadAt - 4, page.last, kHeadFont, Fit::kCut, w, 0, true);
+      pdf_.rule(kSide, kHeadAt + 8, g_.width - kSide, kHeadAt + 8);
+    }
+    for (const Placed& p : page.texts) {
+      const TextBox b = pdf_.draw(p.x, p.y, p.text, p.font, p.fit, p.width, p.indent, p.right);
+      const double x = p.right ? p.x + p.width - b.width : p.x;
+      for (const PageLink& k : p.links) {
+        const auto [from, to] = pdf_.spanAcross(p.text, p.font, k.from, k.to);
+        pdf_.link(x + from, p.y, to - from, p.height, k.page);
+      }
+    }
+    if (number > 0) {
+      const std::string text = std::to_string(number);
+      const double nw = pdf_.measure(text, kLineFont).width;
+      pdf_.draw((g_.width - nw) / 2, g_.foot, text, kLineFont);
+    }
+  }
+
+  const Geometry g_;
+  Pdf pdf_;
+  std::vector<Page> pages_;
+  Flow flow_;
+  Setter set_;
+  double headingHeight_ = 0;
+  EntryPages found_;
+  Places places_;
+  int keywordIndexPage_ = 0, placeIndexPage_ = 0;
+};
+
 }  // namespace
 
 std::string editionDay(const std::string& made) {
@@ -341,192 +613,13 @@ const DirectoryPaper* findDirectoryPaper(const std::string& name) {
 std::string printDirectory(const std::vector<const EditionItem*>& items, const Tables& tables,
                            const DirectoryPaper& paper, const std::string& made,
                            const std::string& selection, Progress& progress) {
-  const Geometry g(paper);
-  Pdf pdf(g.width, g.height, "The KVMR Directory", made);
-  std::vector<Page> pages(1);  // the title page, filled last
-  pages[0].head = false;
-  Flow flow(g, pages);
-  Setter set(pdf, g);
-
-  // The entries, each whole in one column.
-  flow.startSection("", 0);
-  const int firstEntryPage = flow.pageNumber();
-  std::map<std::string, std::set<int>> keywordPages, placePages;
-  std::map<std::string, size_t> keywordCount, placeCount;
-  std::vector<std::pair<std::string, int>> letters;  // each first letter's first page
-  std::set<int> noAddressPages;
-  size_t noAddress = 0;
-  for (const EditionItem* item : items) {
-    const auto blocks = blocksOf(*item);
-    Unit entry;
-    for (size_t b = 0; b < blocks.size(); ++b) {
-      const bool keywordsBlock = b + 1 == blocks.size() && b > 0;
-      if (keywordsBlock) continue;  // set below from the keyword lists, as the index has them
-      for (size_t i = 0; i < blocks[b].size(); ++i) {
-        const bool name = b == 0 && i == 0;
-        // In name order a name is shown by the word it is filed under, as SMITH, JOHN.
-        entry.pieces.push_back(set.piece(name ? listedName(blocks[b][i]) : blocks[b][i],
-                                         name ? kNameFont : kLineFont, name ? 0 : 6));
-      }
-    }
-    if (!item->keywords.empty())
-      entry.pieces.push_back(set.piece(joined(item->keywords, " \xc2\xb7 "), kKeywordFont, 6));
-    entry.name = listedName(item->name);
-    const int page = flow.place(entry);
-    progress.pages(page);  // laid out; the count starts again as they are drawn
-    const std::string letter = entry.name.substr(0, 1);
-    if (!letter.empty() && (letters.empty() || letters.back().first != letter))
-      letters.emplace_back(letter, page);
-    for (const auto& k : item->keywords) {
-      keywordPages[k].insert(page);
-      ++keywordCount[k];
-    }
-    if (!item->scf.empty()) {
-      placePages[item->state + " " + item->scf].insert(page);
-      ++placeCount[item->state + " " + item->scf];
-    }
-    if (!where(*item).empty()) {
-      placePages[where(*item)].insert(page);
-      ++placeCount[where(*item)];
-    } else {
-      noAddressPages.insert(page);
-      ++noAddress;
-    }
-  }
-  flow.endSection();
-
-  // The index of keywords, in the table's order.
-  const std::string keywordHeading = "Index of keywords";
-  const std::string placeHeading = "Index of states, SCFs and countries";
-  const double headingHeight = pdf.measure(keywordHeading, kIndexHeading).height;
-  flow.startSection(keywordHeading, headingHeight);
-  const int keywordIndexPage = flow.pageNumber();
-  for (int row = 1; row <= tables.keywordCount(); ++row) {
-    const std::string k = cp437ToUtf8(tables.keyword(row).keyword);
-    auto it = keywordPages.find(k);
-    if (it == keywordPages.end()) continue;
-    flow.place(set.indexTerm(k, keywordCount[k], it->second, false, 0));
-    keywordPages.erase(it);  // a keyword in two rows is listed once
-  }
-  flow.endSection();
-
-  // The index of places: the states in alphabetical order, each with its SCFs below it in
-  // the table's (ZIP) order, then the countries in alphabetical order.
-  std::map<std::string, std::vector<std::string>> states;  // each with its SCFs
-  std::set<std::string> countries;
-  {
-    std::string state;
-    for (int row = 1; row <= tables.geoEntryCount(); ++row) {
-      const std::string code = cp437ToUtf8(tables.geoRow(row).code);
-      if (isStateCode(code)) {
-        state = code;
-        if (placePages.count(code)) states[code];
-      } else if (isScfCode(code)) {
-        if (placePages.count(state + " " + code)) states[state].push_back(code);
-      } else if (placePages.count(code)) {
-        countries.insert(code);
-      }
-    }
-  }
-  flow.startSection(placeHeading, headingHeight);
-  const int placeIndexPage = flow.pageNumber();
-  size_t scfs = 0;
-  for (const auto& [state, codes] : states) {
-    Unit heading = set.indexTerm(state, placeCount[state], placePages[state], true, 0);
-    std::vector<Unit> under;
-    for (const auto& scf : codes) {
-      const std::string key = state + " " + scf;
-      under.push_back(set.indexTerm(scf, placeCount[key], placePages[key], false, 12));
-      under.back().name = key;
-    }
-    // A state is never the last line of a column: its first SCF's first line goes with it.
-    if (!under.empty()) heading.keepNext = under.front().pieces.front().height;
-    flow.place(heading);
-    for (const Unit& u : under) flow.place(u);
-    scfs += codes.size();
-  }
-  for (const auto& country : countries)
-    flow.place(set.indexTerm(country, placeCount[country], placePages[country], true, 0));
-  if (noAddress > 0)
-    flow.place(set.indexTerm("Without an address", noAddress, noAddressPages, true, 0));
-  flow.endSection();
-
-  // The title page, now that every count and page is known.
-  {
-    std::vector<Placed>& t = pages[0].texts;
-    double y = 2.2 * kPointsPerInch;
-    const double w = g.width - 2 * kSide;
-    auto centred = [&](const std::string& text, const Font& font, double after) {
-      const TextBox box = pdf.measure(text, font, Fit::kWrap, w);
-      const double tw = std::min(box.width, w);
-      t.push_back({(g.width - tw) / 2, y, text, font, tw, 0, Fit::kWrap, false, {}, box.height});
-      y += box.height + after;
-    };
-    centred("The KVMR Directory", Font{26, true, false}, 10);
-    centred("Edition of " + editionDay(made), Font{13, false, false}, selection.empty() ? 40 : 8);
-    if (!selection.empty()) centred(selection, Font{11, false, true}, 32);
-    centred(plural(static_cast<long>(items.size()), "entry", "entries"), Font{12, true, false}, 6);
-    centred("under " + plural(static_cast<long>(keywordCount.size()), "keyword"), kIndexFont, 4);
-    std::string places;
-    if (!states.empty())
-      places = plural(static_cast<long>(states.size()), "state") + " (" +
-               plural(static_cast<long>(scfs), "SCF") + ")";
-    if (!countries.empty())
-      places += (places.empty() ? "" : " and ") +
-                plural(static_cast<long>(countries.size()), "country", "countries");
-    if (!places.empty()) centred("in " + places, kIndexFont, 4);
-    if (noAddress > 0)
-      centred(plural(static_cast<long>(noAddress), "entry", "entries") + " without an address",
-              kIndexFont, 4);
-    y += 36;
-    const std::pair<std::string, int> contents[] = {{"Entries, in name order", firstEntryPage},
-                                                    {keywordHeading, keywordIndexPage},
-                                                    {placeHeading, placeIndexPage}};
-    const double cx = g.width / 2 - 2 * kPointsPerInch, cw = 4 * kPointsPerInch;
-    for (const auto& [what, page] : contents) {
-      const double h = pdf.measure(what, kIndexFont).height;
-      const std::string number = "page " + std::to_string(page);
-      t.push_back(
-          {cx, y, what, kIndexFont, cw, 0, Fit::kOneLine, false, {{0, what.size(), page}}, h});
-      t.push_back(
-          {cx, y, number, kIndexFont, cw, 0, Fit::kCut, true, {{0, number.size(), page}}, h});
-      y += h + 4;
-    }
-  }
-
-  // The outline: the entries by their first letter, and each index.
-  const int entries = pdf.outline(0, "Entries, in name order", firstEntryPage);
-  for (const auto& [letter, page] : letters) pdf.outline(entries, letter, page);
-  pdf.outline(0, keywordHeading, keywordIndexPage);
-  pdf.outline(0, placeHeading, placeIndexPage);
-
-  // Every page drawn: its running head, its texts and their links, its number.
-  for (size_t i = 0; i < pages.size(); ++i) {
-    const Page& page = pages[i];
-    if (page.head && !page.first.empty()) {
-      const double w = (g.width - 2 * kSide) / 2 - 6;
-      pdf.draw(kSide, kHeadAt - 4, page.first, kHeadFont, Fit::kCut, w);
-      pdf.draw(g.width / 2 + 6, kHeadAt - 4, page.last, kHeadFont, Fit::kCut, w, 0, true);
-      pdf.rule(kSide, kHeadAt + 8, g.width - kSide, kHeadAt + 8);
-    }
-    for (const Placed& p : page.texts) {
-      const TextBox b = pdf.draw(p.x, p.y, p.text, p.font, p.fit, p.width, p.indent, p.right);
-      const double x = p.right ? p.x + p.width - b.width : p.x;
-      for (const PageLink& k : p.links) {
-        const auto [from, to] = pdf.spanAcross(p.text, p.font, k.from, k.to);
-        pdf.link(x + from, p.y, to - from, p.height, k.page);
-      }
-    }
-    if (i > 0) {
-      const std::string number = std::to_string(i + 1);
-      const double nw = pdf.measure(number, kLineFont).width;
-      pdf.draw((g.width - nw) / 2, g.foot, number, kLineFont);
-    }
-    pdf.endPage();
-    progress.pages(pdf.pagesEnded(), static_cast<int>(pages.size()));
-  }
-  progress.done(pdf.pagesEnded());
-  return pdf.finish();
+  Directory directory(paper, made);
+  directory.layOutEntries(items, progress);
+  directory.layOutKeywordIndex(tables);
+  directory.layOutPlaceIndex(tables);
+  directory.setTitlePage(items.size(), made, selection);
+  directory.addOutline();
+  return directory.draw(progress);
 }
 
 }  // namespace kvmr::tool
