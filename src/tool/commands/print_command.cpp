@@ -99,6 +99,61 @@ std::string selectionTold(const Selection& s) {
   return told;
 }
 
+// What is printed, from its options: labels on a sheet, envelopes or the directory, and
+// how.
+struct Printed {
+  std::optional<LabelSheet> sheet;
+  LabelPrint how;
+  const EnvelopeSize* envelope = nullptr;
+  const DirectoryPaper* paper = nullptr;
+  bool directory = false;
+};
+
+Printed printedFrom(const Arguments& a) {
+  Printed p;
+  const std::string* labels = a.option("--labels");
+  p.directory = a.flag("--directory");
+  const std::string* envelopes = a.option("--envelopes");
+  if ((labels ? 1 : 0) + (p.directory ? 1 : 0) + (envelopes ? 1 : 0) != 1)
+    throw UsageError("print takes one of --labels SHEET, --envelopes SIZE and --directory");
+  if (envelopes) {
+    p.envelope = findEnvelope(*envelopes);
+    if (!p.envelope) throw UsageError("unknown envelope " + *envelopes + " (dl, c5 or 10)");
+    if (!a.option("--from"))
+      throw UsageError("--envelopes needs --from FILE, the return address, one line a line");
+    if (a.option("--paper")) throw UsageError("--paper is for --directory: an envelope is its own");
+  } else if (a.option("--from")) {
+    throw UsageError("--from is for --envelopes: the return address printed on each");
+  }
+  p.paper = findDirectoryPaper("letter");
+  if (const std::string* name = a.option("--paper")) {
+    p.paper = findDirectoryPaper(*name);
+    if (!p.paper) throw UsageError("unknown paper " + *name + " (letter or a4)");
+  }
+  if (labels) {
+    p.sheet = findLabelSheet(*labels);
+    if (p.sheet && a.option("--paper"))
+      throw UsageError("--paper is for --directory and a sheet given by its sizes: " + *labels +
+                       " has its own");
+    if (p.sheet && (a.option("--pitch") || a.option("--margins")))
+      throw UsageError("--pitch and --margins are for a sheet given by its sizes: " + *labels +
+                       " has its own");
+    if (!p.sheet && labels->find('@') == std::string::npos)
+      throw UsageError("unknown sheet " + *labels + " (" + labelSheetNames() +
+                       ", a product number, or WIDTHxHEIGHT@COLUMNSxROWS)");
+    if (!p.sheet)
+      p.sheet = customLabelSheet(*labels, a.option("--pitch"), a.option("--margins"),
+                                 p.paper->width, p.paper->height);
+    p.how.start = startLabel(a.option("--start"), *p.sheet);
+    if (const std::string* offset = a.option("--offset")) labelOffset(*offset, p.how);
+    p.how.outline = a.flag("--outline");
+  } else {
+    for (const char* word : {"--start", "--pitch", "--margins", "--offset", "--outline"})
+      if (a.option(word) || a.flag(word)) throw UsageError(std::string(word) + " is for --labels");
+  }
+  return p;
+}
+
 }  // namespace
 
 int printCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
@@ -108,54 +163,12 @@ int printCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   const Arguments a =
       parseArguments(args, 1, allowed, {"--directory", "--outline"}, kRepeatedSelectionOptions);
   if (a.positional.size() > 1) throw UsageError("print takes one DIR");
-  const std::string* labels = a.option("--labels");
-  const bool directory = a.flag("--directory");
-  const std::string* envelopes = a.option("--envelopes");
-  if ((labels ? 1 : 0) + (directory ? 1 : 0) + (envelopes ? 1 : 0) != 1)
-    throw UsageError("print takes one of --labels SHEET, --envelopes SIZE and --directory");
-  const EnvelopeSize* envelope = nullptr;
-  if (envelopes) {
-    envelope = findEnvelope(*envelopes);
-    if (!envelope) throw UsageError("unknown envelope " + *envelopes + " (dl, c5 or 10)");
-    if (!a.option("--from"))
-      throw UsageError("--envelopes needs --from FILE, the return address, one line a line");
-    if (a.option("--paper")) throw UsageError("--paper is for --directory: an envelope is its own");
-  } else if (a.option("--from")) {
-    throw UsageError("--from is for --envelopes: the return address printed on each");
-  }
-  const DirectoryPaper* paper = findDirectoryPaper("letter");
-  if (const std::string* name = a.option("--paper")) {
-    paper = findDirectoryPaper(*name);
-    if (!paper) throw UsageError("unknown paper " + *name + " (letter or a4)");
-  }
-  std::optional<LabelSheet> sheet;
-  LabelPrint how;
-  if (labels) {
-    sheet = findLabelSheet(*labels);
-    if (sheet && a.option("--paper"))
-      throw UsageError("--paper is for --directory and a sheet given by its sizes: " + *labels +
-                       " has its own");
-    if (sheet && (a.option("--pitch") || a.option("--margins")))
-      throw UsageError("--pitch and --margins are for a sheet given by its sizes: " + *labels +
-                       " has its own");
-    if (!sheet && labels->find('@') == std::string::npos)
-      throw UsageError("unknown sheet " + *labels + " (" + labelSheetNames() +
-                       ", a product number, or WIDTHxHEIGHT@COLUMNSxROWS)");
-    if (!sheet)
-      sheet = customLabelSheet(*labels, a.option("--pitch"), a.option("--margins"), paper->width,
-                               paper->height);
-    how.start = startLabel(a.option("--start"), *sheet);
-    if (const std::string* offset = a.option("--offset")) labelOffset(*offset, how);
-    how.outline = a.flag("--outline");
-  } else {
-    for (const char* word : {"--start", "--pitch", "--margins", "--offset", "--outline"})
-      if (a.option(word) || a.flag(word)) throw UsageError(std::string(word) + " is for --labels");
-  }
+  const Printed printed = printedFrom(a);
   const Selection selection = selectionFrom(a);
   std::vector<std::string> from;
-  if (envelope)
+  if (printed.envelope)
     from = returnAddress(readInputFile(*a.option("--from"), 64 << 10), *a.option("--from"));
-  if (directory && a.option("--order") && selection.order != ItemOrder::kName)
+  if (printed.directory && a.option("--order") && selection.order != ItemOrder::kName)
     throw UsageError("a directory is in name order; --order is for --labels");
   const std::string* outOption = a.option("--out");
   if (!outOption) throw UsageError("print needs --out FILE.pdf");
@@ -166,7 +179,7 @@ int printCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   requireFolder(out.folder);
   const std::string* tablesFrom = a.option("--tables");
   std::vector<std::string> inputs = editionInputs(dir, tablesFrom);
-  if (envelope) inputs.push_back(*a.option("--from"));
+  if (printed.envelope) inputs.push_back(*a.option("--from"));
   refuseInputsAmongOutputs(out.folder, {out.name}, inputs);
 
   CarriedFolder folder;
@@ -176,7 +189,7 @@ int printCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   openEdition(dir, carried, e, problems);
   if (!e.pairsLoaded) throw Failure(dir + ": " + problems.front());
   Selection asked = selection;
-  if (directory) asked.order = ItemOrder::kName;
+  if (printed.directory) asked.order = ItemOrder::kName;
   const std::vector<int> selected = selectItems(e, asked, problems);
   const std::vector<EditionItem> items = readEditionItems(e, problems);
   if (selected.empty()) throw Failure("the selection holds no item; nothing written");
@@ -188,14 +201,15 @@ int printCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   std::vector<std::string> cuts;
   const std::string made(carried.madeOn);
   std::string pdf;
-  if (sheet) {
-    pdf = printLabels(chosen, *sheet, how, made, cuts, progress);
-  } else if (envelope) {
-    pdf = printEnvelopes(chosen, *envelope, from, made, cuts, progress);
+  if (printed.sheet) {
+    pdf = printLabels(chosen, *printed.sheet, printed.how, made, cuts, progress);
+  } else if (printed.envelope) {
+    pdf = printEnvelopes(chosen, *printed.envelope, from, made, cuts, progress);
   } else {
     // Its index of keywords and places is made from the tables.
     if (!e.tablesLoaded) throw Failure(dir + ": " + problems.front() + "; no directory printed");
-    pdf = printDirectory(chosen, e.store.tables, *paper, made, selectionTold(selection), progress);
+    pdf = printDirectory(chosen, e.store.tables, *printed.paper, made, selectionTold(selection),
+                         progress);
   }
   writeOutputFolder(out.folder, {{out.name, pdf}}, inputs);
   for (const auto& c : cuts) say(err, "kvmr-edition: " + c);
