@@ -25,6 +25,19 @@ namespace kvmr::tool {
 
 namespace {
 
+// More than the source of `items` takes: a text that grows by doubling holds its old bytes and
+// their copy at once, where room set aside once and never touched costs no memory.
+size_t sourceBound(const std::vector<SourceItem>& items) {
+  constexpr size_t kPerLine = 16, kPerItem = 1024;  // field names, records, the comments
+  size_t bytes = 0;
+  for (const SourceItem& it : items) {
+    bytes += kPerItem + it.name.size();
+    for (const auto* lines : {&it.card, &it.lines, &it.phones, &it.keywords})
+      for (const auto& l : *lines) bytes += kPerLine + l.size();
+  }
+  return 2 * bytes;
+}
+
 int importBook(const std::string& path, const std::string* outPath, const std::string* keyword,
                bool force, bool quiet, std::ostream& out, std::ostream& err) {
   std::string outDir, outName;
@@ -82,6 +95,7 @@ int importBook(const std::string& path, const std::string* outPath, const std::s
   // The source written an item at a time, each item let go once written: the items and
   // their source text are not held at once.
   std::string source;
+  source.reserve(sourceBound(items));
   for (SourceItem& it : items) {
     const auto [file, lineInFile] = book.fileAndLine(it.line);
     std::vector<std::string> comments = {"from line " + std::to_string(lineInFile) + " of " + file};
@@ -101,6 +115,9 @@ int importBook(const std::string& path, const std::string* outPath, const std::s
   // beginnings for one edition) is told here, not left for `build` to find.
   Source reread = parseSource(source);
   std::vector<Problem> problems = reread.problems;
+  // The build is only asked whether it fits: the cards it would keep beside the items are
+  // in the source already, and nothing it checks or tells reads them.
+  for (SourceItem& it : reread.items) it.card = {};
   std::vector<std::string> built;
   if (problems.empty())
     for (const auto& n : buildEdition(std::move(reread.items), problems).notes)
