@@ -152,8 +152,9 @@ class PairCover {
     const Pair p = pairAt(static_cast<int>(pair));
     const auto a = static_cast<unsigned char>(p[0]);
     const auto b = static_cast<unsigned char>(p[1]);
-    for (size_t k = first_[pair]; k < first_[pair + 1]; ++k) {
-      const size_t i = places_[k];
+    size_t i = 0;
+    for (size_t k = first_[pair]; k < first_[pair + 1];) {
+      i += nextGap(k);
       if (at(i) != a || at(i + 1) != b) continue;  // covered since
       if (a == b)
         coverRun(pair, i);
@@ -176,11 +177,10 @@ class PairCover {
     }
   }
 
-  // The counts, and how many places each pair has, one run of a character at a time.
+  // The counts, one run of a character at a time.
   void countPairs() {
     const size_t n = chars_.size();
     counts_.assign(kPairSlots, 0);
-    first_.assign(kPairSlots + 1, 0);
     for (size_t i = 0; i < n;) {
       if (!pairable(at(i))) {
         ++i;
@@ -188,23 +188,49 @@ class PairCover {
       }
       const size_t end = runEnd(i);
       counts_[pairOf(at(i), at(i))] += static_cast<long>((end - i + 1) / 2);
-      first_[pairOf(at(i), at(i)) + 1] += end - i;
-      if (end + 1 < n && pairable(at(end + 1))) {
-        ++counts_[pairOf(at(end), at(end + 1))];
-        ++first_[pairOf(at(end), at(end + 1)) + 1];
-      }
+      if (end + 1 < n && pairable(at(end + 1))) ++counts_[pairOf(at(end), at(end + 1))];
       i = end + 1;
     }
-    std::partial_sum(first_.begin(), first_.end(), first_.begin());
   }
 
-  // The places of pair k, in order, at first_[k] .. first_[k+1].
+  // The places of pair k, in order, at first_[k] .. first_[k+1]: each the gap from the one
+  // before (from 0 for the first) in 7-bit groups, low first, the high bit saying more follow.
+  // A pair's places are close together, so most gaps take one byte where a place takes four:
+  // the places of the largest edition's texts are the most memory a build holds at once.
   void listPlaces() {
+    std::vector<size_t> last(kPairSlots, 0);
+    first_.assign(kPairSlots + 1, 0);
+    forEachPlace([&](size_t pair, size_t i) {
+      for (size_t gap = i - last[pair]; gap >= 0x80; gap >>= 7) ++first_[pair + 1];
+      ++first_[pair + 1];
+      last[pair] = i;
+    });
+    std::partial_sum(first_.begin(), first_.end(), first_.begin());
     places_.resize(first_.back());
     std::vector<size_t> next(first_.begin(), first_.end() - 1);
+    last.assign(kPairSlots, 0);
+    forEachPlace([&](size_t pair, size_t i) {
+      size_t gap = i - last[pair];
+      for (; gap >= 0x80; gap >>= 7) places_[next[pair]++] = static_cast<std::uint8_t>(gap | 0x80);
+      places_[next[pair]++] = static_cast<std::uint8_t>(gap);
+      last[pair] = i;
+    });
+  }
+
+  template <typename Visit>
+  void forEachPlace(Visit visit) const {
     for (size_t i = 0; i + 1 < chars_.size(); ++i)
-      if (pairable(at(i)) && pairable(at(i + 1)))
-        places_[next[pairOf(at(i), at(i + 1))]++] = static_cast<std::uint32_t>(i);
+      if (pairable(at(i)) && pairable(at(i + 1))) visit(pairOf(at(i), at(i + 1)), i);
+  }
+
+  // The gap at places_[k], and k moved past it.
+  size_t nextGap(size_t& k) const {
+    size_t gap = 0;
+    for (int shift = 0;; shift += 7) {
+      const std::uint8_t byte = places_[k++];
+      gap |= static_cast<size_t>(byte & 0x7F) << shift;
+      if ((byte & 0x80) == 0) return gap;
+    }
   }
 
   // The places come in order, so `i` is the run's first: cover it from the left as far as it
@@ -251,7 +277,7 @@ class PairCover {
   std::string chars_;
   std::vector<long> counts_;
   std::vector<size_t> first_;
-  std::vector<std::uint32_t> places_;
+  std::vector<std::uint8_t> places_;
 };
 
 }  // namespace
