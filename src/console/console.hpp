@@ -57,29 +57,4 @@ class TypingLine {
   Console& console_;
 };
 
-// The texts of keys as scripts and tests press them (keyOfText): a zero byte and the PC scan
-// code for an extended key, one byte for a character.
-namespace keys {
-inline std::string extended(std::uint32_t code) {
-  return std::string(1, '\0') + static_cast<char>(code);
-}
-inline std::string F(int n) { return extended(58 + n); }  // F1..F10 = 59..68
-inline const std::string kHome = extended(scan::kHome);
-inline const std::string kUp = extended(scan::kUp);
-inline const std::string kPgUp = extended(scan::kPgUp);
-inline const std::string kLeft = extended(scan::kLeft);
-inline const std::string kRight = extended(scan::kRight);
-inline const std::string kEnd = extended(scan::kEnd);
-inline const std::string kDown = extended(scan::kDown);
-inline const std::string kPgDn = extended(scan::kPgDn);
-inline const std::string kIns = extended(scan::kIns);
-inline const std::string kDel = extended(scan::kDel);
-inline const std::string kEnter = "\r";
-inline const std::string kBackspace = "\b";
-inline const std::string kEsc = "\x1b";
-// No PC key: the mouse wheel turned up or down a notch.
-inline const std::string kWheelUp = extended(scan::kWheelUp);
-inline const std::string kWheelDown = extended(scan::kWheelDown);
-}  // namespace keys
-
 }  // namespace kvmr

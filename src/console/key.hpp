@@ -99,6 +99,30 @@ inline const std::string kPasteKey("\0\xffP", 3);
 inline const std::string kTypedCharacter("\0\xffU", 3);  // then the character's UTF-8
 inline const std::string kMouseKey("\0\xffM", 3);        // then "button;column;row" and M or m
 
+// The texts of the keys scripts and tests press most.
+namespace keys {
+inline std::string extended(std::uint32_t code) {
+  return std::string(1, '\0') + static_cast<char>(code);
+}
+inline std::string F(int n) { return extended(58 + n); }  // F1..F10 = 59..68
+inline const std::string kHome = extended(scan::kHome);
+inline const std::string kUp = extended(scan::kUp);
+inline const std::string kPgUp = extended(scan::kPgUp);
+inline const std::string kLeft = extended(scan::kLeft);
+inline const std::string kRight = extended(scan::kRight);
+inline const std::string kEnd = extended(scan::kEnd);
+inline const std::string kDown = extended(scan::kDown);
+inline const std::string kPgDn = extended(scan::kPgDn);
+inline const std::string kIns = extended(scan::kIns);
+inline const std::string kDel = extended(scan::kDel);
+inline const std::string kEnter = "\r";
+inline const std::string kBackspace = "\b";
+inline const std::string kEsc = "\x1b";
+// No PC key: the mouse wheel turned up or down a notch.
+inline const std::string kWheelUp = extended(scan::kWheelUp);
+inline const std::string kWheelDown = extended(scan::kWheelDown);
+}  // namespace keys
+
 // Many terminals keep F1 and F10 for themselves. In the key loops an Esc is therefore a
 // prefix: the key typed after it decides. A digit gives a function key (Esc 1 is F1,
 // Esc 0 is F10); any other key counts as itself, so a stray Esc never swallows one.
