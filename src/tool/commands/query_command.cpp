@@ -13,6 +13,7 @@
 #include "tool/edition/selection.hpp"
 #include "tool/edition/source_writer.hpp"
 #include "tool/exchange/dump.hpp"
+#include "tool/exchange/item_contact.hpp"
 #include "tool/exchange/vcard.hpp"
 #include "tool/support/arguments.hpp"
 #include "tool/support/input.hpp"
@@ -54,17 +55,14 @@ std::vector<AddressLine> addressLines(OpenedEdition& e, const std::vector<int>& 
     // The name as the address book writes it, which a mail reader shows.
     if (static_cast<size_t>(item) <= e.cards.size())
       fields.card = e.cards[static_cast<size_t>(item) - 1].card;
-    const std::string name = personalName(fields);
+    const ItemContact contact = itemContact(fields);
+    const std::vector<const ItemContact::Entry*> emails = contact.entries(LineKind::kEmail);
+    if (emails.empty()) continue;
+    const std::string name = personalName(contact);
     const std::string where =
         cp437ToUtf8(locationLine(text, noAddressFrom == 0 || item < noAddressFrom));
-    bool any = false;
-    for (const auto& line : fields.phones) {
-      const std::string address = emailOf(line);
-      if (address.empty()) continue;
-      lines.push_back({address, name, where});
-      any = true;
-    }
-    if (any) ++withAddress;
+    for (const auto* email : emails) lines.push_back({email->value, name, where});
+    ++withAddress;
   }
   return lines;
 }

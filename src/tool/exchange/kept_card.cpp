@@ -16,6 +16,7 @@
 #include "tool/edition/item_lines.hpp"
 #include "tool/edition/reading_name.hpp"
 #include "tool/exchange/fit_contacts.hpp"
+#include "tool/exchange/item_contact.hpp"
 #include "tool/exchange/text_fit.hpp"
 #include "tool/exchange/vcard.hpp"
 #include "tool/exchange/vcard_syntax.hpp"
@@ -631,14 +632,15 @@ bool fitCard(const std::vector<std::string>& card, SourceItem& item) {
   return !file.contacts.empty() && fitAlone(file.contacts.front(), item);
 }
 
-std::string personalName(const SourceItem& item) {
+std::string personalName(const ItemContact& contact) {
   std::string name;
-  if (SourceItem base; !item.card.empty() && fitCard(item.card, base) && base.name == item.name) {
+  if (SourceItem base; !contact.card.empty() && fitCard(contact.card, base) &&
+                       cp437ToUtf8(base.name) == contact.name) {
     std::string text;
-    for (const auto& l : item.card) text += l + "\r\n";
+    for (const auto& l : contact.card) text += l + "\r\n";
     name = readVcard(text).contacts.front().fullName;
   }
-  if (name.empty()) name = cp437ToUtf8(readingName(item.name));
+  if (name.empty()) name = contact.form.reading;
   for (char& c : name)
     if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
   return name;

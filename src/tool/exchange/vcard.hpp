@@ -47,6 +47,6 @@ bool fitCard(const std::vector<std::string>& card, SourceItem& item);
 // The item's name as a person reads it, in UTF-8: its card's FN while the item still holds the
 // name the import made of it ("Zoë Chén" for ZOE CHEN), else the item's own in reading order
 // (JOHN SMITH for SMITH/JOHN). One line, no control character.
-std::string personalName(const SourceItem& item);
+std::string personalName(const ItemContact& contact);
 
 }  // namespace kvmr::tool
