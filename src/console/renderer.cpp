@@ -1,10 +1,16 @@
 #include "console/renderer.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <cwchar>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "text/cp437.hpp"
 #include "text/wrap.hpp"
@@ -46,17 +52,73 @@ Screen blankScreen() {
   return blank;
 }
 
-bool looksSame(const Cell& a, const Cell& b) {
-  return a.ch == b.ch && (a.colour == b.colour || a.ch == ' ');
+// Ten pairs of digits: the text of 0 to 99 in two stores.
+constexpr char kTwoDigits[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// One bit for each cell of a row, column c at bit c - 1: a row is looked at through these
+// rather than cell by cell.
+static_assert(kColumns <= 128);
+__extension__ using Bits = unsigned __int128;
+
+// Columns c and right of it; none for c past the row.
+Bits columnsFrom(int c) { return c > kColumns ? Bits{0} : ~Bits{0} << (c - 1); }
+// Columns 1 to c.
+Bits columnsTo(int c) { return (Bits{1} << c) - 1; }
+// The column of the lowest and of the highest bit; `bits` is not empty.
+int firstColumn(Bits bits) {
+  const auto low = static_cast<std::uint64_t>(bits);
+  return low ? std::countr_zero(low) + 1
+             : std::countr_zero(static_cast<std::uint64_t>(bits >> 64)) + 65;
+}
+int lastColumn(Bits bits) {
+  const auto high = static_cast<std::uint64_t>(bits >> 64);
+  return high ? 128 - std::countl_zero(high)
+              : 64 - std::countl_zero(static_cast<std::uint64_t>(bits));
 }
 
-// Four cells from `a` and `b` the same byte for byte, compared as one word.
-bool sameFour(const Cell* a, const Cell* b) {
-  static_assert(sizeof(Cell) == 2);
-  std::uint64_t x, y;
-  std::memcpy(&x, a, sizeof x);
-  std::memcpy(&y, b, sizeof y);
-  return x == y;
+// A row compared with what the terminal shows: the cells that do not look the same there (a
+// blank looks the same in any colour), and the row's blanks.
+struct RowLook {
+  Bits differs = 0;
+  Bits blanks = 0;
+};
+
+// Only the blocks of eight cells from the one that holds column `first` to the row's end are
+// looked at: the bits of those before it are left clear, so the cells there count as differing
+// from nothing and as no blanks, which no run from `first` on looks at.
+RowLook lookAtRow(const Cell* shown, const Cell* wanted, int first) {
+  static_assert(sizeof(Cell) == 2 && offsetof(Cell, ch) == 0 && kColumns % 8 == 0);
+  std::uint64_t differs[2] = {}, blanks[2] = {};
+  for (int block = (first - 1) / 8; block < kColumns / 8; ++block) {
+    const Cell* a = shown + 8 * block;
+    const Cell* b = wanted + 8 * block;
+    unsigned same = 0, blank = 0;
+#if defined(__SSE2__)
+    // The byte of a character in the low half of each 16-bit lane.
+    const __m128i low = _mm_set1_epi16(0x00FF), space = _mm_set1_epi16(' ');
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i xBlank = _mm_cmpeq_epi16(_mm_and_si128(x, low), space);
+    const __m128i yBlank = _mm_cmpeq_epi16(_mm_and_si128(y, low), space);
+    const __m128i alike = _mm_or_si128(_mm_cmpeq_epi16(x, y), _mm_and_si128(xBlank, yBlank));
+    same = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(alike, yBlank)));
+    blank = same >> 8;
+    same &= 0xFF;
+#else
+    for (int i = 0; i < 8; ++i) {
+      const bool yBlank = b[i].ch == ' ';
+      same |= static_cast<unsigned>(a[i] == b[i] || (a[i].ch == ' ' && yBlank)) << i;
+      blank |= static_cast<unsigned>(yBlank) << i;
+    }
+#endif
+    const int word = block / 8, shift = 8 * (block % 8);
+    differs[word] |= static_cast<std::uint64_t>(~same & 0xFF) << shift;
+    blanks[word] |= static_cast<std::uint64_t>(blank) << shift;
+  }
+  return {differs[0] | Bits{differs[1]} << 64, blanks[0] | Bits{blanks[1]} << 64};
 }
 
 }  // namespace
@@ -113,31 +175,8 @@ Renderer::Parameterised::Parameterised(std::string capability,
     firstUses_ += piece.parameter == 1;
     secondUses_ += piece.parameter == 2;
   }
-}
-
-namespace {
-
-int decimalDigits(int v) { return v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : 5; }
-
-}  // namespace
-
-bool Renderer::Parameterised::inRange(int a, int b) const {
-  return !capability_.empty() && a >= 0 && b >= 0 && a < kLimit && b < kLimit;
-}
-
-size_t Renderer::Parameterised::size(int a, int b) const {
-  if (!usual_) return (*this)(a, b).size();
-  if (!inRange(a, b)) return 0;
-  return textSize_ + static_cast<size_t>(firstUses_ * decimalDigits(a + increment_) +
-                                         secondUses_ * decimalDigits(b + increment_));
-}
-
-void Renderer::Parameterised::append(const TerminalStrings& strings, std::string& out, int a,
-                                     int b) const {
-  if (!usual_ || padded_)
-    appendCapability(strings, (*this)(a, b), out);  // the padding as put() writes it
-  else if (inRange(a, b))
-    appendUsual(out, a, b);
+  // Five digits at most for each parameter, and a text piece's whole copy past its end.
+  room_ = textSize_ + 5 * static_cast<size_t>(firstUses_ + secondUses_) + kSpare;
 }
 
 void Renderer::Parameterised::addText(std::string_view text) {
@@ -158,6 +197,15 @@ size_t Renderer::Parameterised::format(char* to, int a, int b) const {
       continue;
     }
     int v = (piece.parameter == 1 ? a : b) + increment_;  // below 10,001: five digits at most
+    if (v < 10) {
+      *at++ = static_cast<char>('0' + v);
+      continue;
+    }
+    if (v < 100) {  // a row or a column of the usual window
+      std::memcpy(at, kTwoDigits + 2 * v, 2);
+      at += 2;
+      continue;
+    }
     const int digits = decimalDigits(v);
     for (int i = digits - 1; i >= 0; --i, v /= 10) at[i] = static_cast<char>('0' + v % 10);
     at += digits;
@@ -165,25 +213,12 @@ size_t Renderer::Parameterised::format(char* to, int a, int b) const {
   return static_cast<size_t>(at - to);
 }
 
-void Renderer::Parameterised::appendUsual(std::string& out, int a, int b) const {
-  // Put together in one buffer (a cursor move is a dozen bytes), then appended at once.
-  const size_t n = size(a, b);
-  char buffer[64];
-  if (n + kSpare <= sizeof buffer) {
-    out.append(buffer, format(buffer, a, b));
-    return;
-  }
-  std::string longer(n + kSpare, '\0');
-  longer.resize(format(longer.data(), a, b));
-  out += longer;
-}
-
 const std::string& Renderer::Parameterised::operator()(int a, int b) const {
   static const std::string kNone;
   if (!inRange(a, b)) return kNone;
   if (usual_) {
-    value_.clear();
-    appendUsual(value_, a, b);
+    value_.resize(room_);
+    value_.resize(format(value_.data(), a, b));
     return value_;
   }
   if (!expand_) return kNone;
@@ -204,6 +239,10 @@ Renderer::Renderer(const TerminalStrings& strings, bool utf8, WindowSize size)
       setaf_(strings.setaf, strings.expand),
       setab_(strings.setab, strings.expand),
       size_(size) {
+  elPadded_ = strings_.el.find("$<") != std::string::npos;
+  crPadded_ = strings_.cr.find("$<") != std::string::npos;
+  cub1Padded_ = strings_.cub1.find("$<") != std::string::npos;
+  grow(8192);  // a whole screen in colours, most often
   for (int ch = 0; ch < 256; ++ch) {
     const auto b = static_cast<unsigned char>(ch);
     const char32_t u = cp437ToUnicode(b);
@@ -215,6 +254,9 @@ Renderer::Renderer(const TerminalStrings& strings, bool utf8, WindowSize size)
     glyph.size = static_cast<std::uint8_t>(std::min(bytes.size(), sizeof glyph.bytes));
     std::memcpy(glyph.bytes, bytes.data(), glyph.size);
   }
+  asciiAsItself_ = true;
+  for (int ch = 0x20; ch < 0x7F; ++ch)
+    asciiAsItself_ = asciiAsItself_ && glyphs_[ch].size == 1 && glyphs_[ch].bytes[0] == ch;
 }
 
 void Renderer::resize(WindowSize size) {
@@ -224,7 +266,40 @@ void Renderer::resize(WindowSize size) {
   cursorKnown_ = false;
 }
 
-void Renderer::append(const std::string& capability) { put(capability); }
+void Renderer::append(const std::string& capability) {
+  put(capability);
+  finish();
+}
+
+void Renderer::grow(size_t n) {
+  const size_t wanted = std::max(updateSize_ + n, 2 * updateRoom_);
+  auto larger = std::make_unique_for_overwrite<char[]>(wanted);
+  if (updateSize_ > 0) std::memcpy(larger.get(), update_.get(), updateSize_);
+  update_ = std::move(larger);
+  updateRoom_ = wanted;
+}
+
+void Renderer::finish() {
+  out_.append(update_.get(), updateSize_);
+  updateSize_ = 0;
+}
+
+void Renderer::put(const std::string& capability) {
+  // Only a string that asks for padding needs more; the rest go as they are.
+  if (capability.find("$<") == std::string::npos) {
+    emit(capability);
+    return;
+  }
+  finish();  // what was built before it goes first
+  appendCapability(strings_, capability, out_);
+}
+
+void Renderer::put(const Parameterised& capability, int a, int b) {
+  if (capability.direct())
+    updateSize_ += capability.write(room(capability.room()), a, b);
+  else
+    put(capability(a, b));  // the library's, or with its padding
+}
 
 Renderer::Look Renderer::lookOf(int colour) const {
   const int fg = colour & 15;
@@ -244,7 +319,7 @@ void Renderer::resetLook() {
   put(strings_.sgr0);
   look_ = Look{};
   lookColour_ = -1;
-  if (strings_.colours > 0) put(setab_(0));
+  if (strings_.colours > 0) put(setab_, 0);
 }
 
 void Renderer::setLook(const Look& want) {
@@ -253,7 +328,7 @@ void Renderer::setLook(const Look& want) {
   if ((look_.bold && !want.bold) || (look_.blink && !want.blink)) resetLook();
   if (want.bold && !look_.bold) put(strings_.bold);
   if (want.blink && !look_.blink) put(strings_.blink);
-  if (want.colour != look_.colour && want.colour >= 0) put(setaf_(want.colour));
+  if (want.colour != look_.colour && want.colour >= 0) put(setaf_, want.colour);
   look_ = want;
   lookColour_ = -1;
 }
@@ -286,15 +361,23 @@ void Renderer::moveTo(int row, int column) {
   }
   if (cursorKnown_ && column == cursorColumn_) consider(Way::kRow, vpa_.size(row));
   if (backspaces && strings_.cub1.size() * static_cast<size_t>(back) < best) {
-    for (int i = 0; i < back; ++i) put(strings_.cub1);
+    for (int i = 0; i < back; ++i) {
+      if (cub1Padded_)
+        put(strings_.cub1);
+      else
+        emit(strings_.cub1);
+    }
   } else if (way == Way::kAddress) {
-    cup_.append(strings_, out_, row, column);
+    put(cup_, row, column);
   } else if (way == Way::kColumn) {
-    hpa_.append(strings_, out_, column);
+    put(hpa_, column);
   } else if (way == Way::kReturn) {
-    put(strings_.cr);
+    if (crPadded_)
+      put(strings_.cr);
+    else
+      emit(strings_.cr);
   } else {
-    vpa_.append(strings_, out_, row);
+    put(vpa_, row);
   }
   cursorRow_ = row;
   cursorColumn_ = column;
@@ -311,31 +394,54 @@ void Renderer::writeCorner(const Cell& cell) {
   lookFor(cell);
   if (scrolls) put(strings_.rmam);
   const Glyph& glyph = glyphs_[cell.ch];
-  out_.append(glyph.bytes, glyph.size);
+  emit(glyph.bytes, glyph.size);
   if (scrolls) put(strings_.smam);
 }
 
 // Cells `first` to `end - 1` of row r, from where the cursor stands: the glyphs of a run
-// gathered in one buffer, a look set only where a cell's colour differs from its left one's.
+// stored straight into the update, a look set only where a cell's colour differs from its
+// left one's.
 void Renderer::writeCells(const Screen& screen, int r, int first, int end, int row) {
   const bool corner = row == size_.rows - 1 && left() + end - 2 == size_.cols - 1;
   const int stop = corner ? end - 1 : end;
-  char buffer[kColumns * sizeof(Glyph::bytes)];
-  char* to = buffer;
+  const Cell* cells = &screen.at(r, 1);
+  // Each glyph is copied whole (four bytes) and the next one written over its unused end.
+  auto roomFor = [&](int from) {
+    return room(static_cast<size_t>(stop - from) * sizeof(Glyph::bytes));
+  };
+  char* to = roomFor(first);
   int colour = lookColour_;  // held here: the stores through `to` could be to any member
   for (int c = first; c < stop; ++c) {
-    const Cell& cell = screen.at(r, c);
+#if defined(__SSE2__)
+    // Eight cells at a time where they are printable ASCII in the colour set, which most
+    // text is: their characters are the bytes sent.
+    if (asciiAsItself_ && c + 8 <= stop) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + c - 1));
+      const __m128i chars = _mm_and_si128(x, _mm_set1_epi16(0x00FF));
+      const __m128i alike =
+          _mm_and_si128(_mm_cmpeq_epi16(_mm_srli_epi16(x, 8), _mm_set1_epi16(colour)),
+                        _mm_and_si128(_mm_cmpgt_epi16(chars, _mm_set1_epi16(0x1F)),
+                                      _mm_cmplt_epi16(chars, _mm_set1_epi16(0x7F))));
+      if (_mm_movemask_epi8(alike) == 0xFFFF) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(chars, chars));
+        to += 8;
+        c += 7;
+        continue;
+      }
+    }
+#endif
+    const Cell& cell = cells[c - 1];
     if (cell.colour != colour) {
-      out_.append(buffer, static_cast<size_t>(to - buffer));
-      to = buffer;
+      updateSize_ = static_cast<size_t>(to - update_.get());
       lookFor(cell);
       colour = lookColour_;
+      to = roomFor(c);
     }
     const Glyph& glyph = glyphs_[cell.ch];
     std::memcpy(to, glyph.bytes, sizeof glyph.bytes);
     to += glyph.size;
   }
-  out_.append(buffer, static_cast<size_t>(to - buffer));
+  updateSize_ = static_cast<size_t>(to - update_.get());
   cursorColumn_ += stop - first;
   // At the right edge where the cursor stands now differs from terminal to terminal.
   if (cursorColumn_ >= size_.cols) cursorKnown_ = false;
@@ -344,10 +450,11 @@ void Renderer::writeCells(const Screen& screen, int r, int first, int end, int r
 
 // Cells first to last of a row, written over; long runs of blanks are erased instead.
 // Returns the last column the terminal now shows as the screen has it.
-int Renderer::writeRun(const Screen& screen, int r, int first, int last) {
+// `blankCells`: the row's blank cells (RowLook).
+int Renderer::writeRun(const Screen& screen, int r, int first, int last, Bits blankCells) {
   const int row = top() + r - 1;
-  int lastInk = kColumns;  // the row's last cell that is not blank
-  while (lastInk >= 1 && screen.at(r, lastInk).ch == ' ') --lastInk;
+  const Bits ink = ~blankCells & columnsTo(kColumns);
+  const int lastInk = ink ? lastColumn(ink) : 0;  // the row's last cell that is not blank
   moveTo(row, left() + first - 1);
   // Erased cells take the background, which is always black (resetLook), where the terminal
   // erases in the current colours; elsewhere blanks are written.
@@ -355,10 +462,11 @@ int Renderer::writeRun(const Screen& screen, int r, int first, int last) {
     return c > lastInk && erasesInBlack() && !strings_.el.empty() &&
            last - c + 1 >= static_cast<int>(strings_.el.size());
   };
+  const Bits inRun = columnsTo(last);
+  // The blanks from column c on, up to the run's last.
   auto blanksFrom = [&](int c) {
-    int blanks = 0;
-    while (c + blanks <= last && screen.at(r, c + blanks).ch == ' ') ++blanks;
-    return blanks;
+    const Bits after = ink & columnsFrom(c) & inRun;
+    return (after ? firstColumn(after) : last + 1) - c;
   };
   auto worthErasing = [&](int blanks) {
     if (blanks <= 8 || !erasesInBlack()) return false;
@@ -368,12 +476,16 @@ int Renderer::writeRun(const Screen& screen, int r, int first, int last) {
   int c = first;
   while (c <= last) {
     if (erasesToEnd(c)) {
-      put(strings_.el);  // to the terminal's edge, which is blank beside the picture anyway
+      // To the terminal's edge, which is blank beside the picture anyway.
+      if (elPadded_)
+        put(strings_.el);
+      else
+        emit(strings_.el);
       return kColumns;
     }
     const int blanks = blanksFrom(c);
     if (worthErasing(blanks)) {
-      ech_.append(strings_, out_, blanks);
+      put(ech_, blanks);
       c += blanks;
       if (c <= last) moveTo(row, left() + c - 1);
       continue;
@@ -382,7 +494,8 @@ int Renderer::writeRun(const Screen& screen, int r, int first, int last) {
     // in one go.
     int end = c + blanks;
     for (;;) {
-      while (end <= last && screen.at(r, end).ch != ' ') ++end;
+      const Bits blank = blankCells & columnsFrom(end) & inRun;
+      end = blank ? firstColumn(blank) : last + 1;
       if (end > last || erasesToEnd(end)) break;
       const int more = blanksFrom(end);
       if (worthErasing(more)) break;
@@ -404,6 +517,7 @@ void Renderer::draw(const Screen& screen) {
     marked_ = nullptr;
     screen.forgetTouched();
     if (!showingTooSmall_) drawTooSmall();
+    finish();
     return;
   }
   const bool whole = !shownValid_ || &screen != marked_;
@@ -422,7 +536,7 @@ void Renderer::draw(const Screen& screen) {
   const int rows = std::min(size_.rows, kRows);  // 24 rows: the last is only a frame edge
   for (int r = 1; r <= rows; ++r) {
     if (rowErased_[static_cast<size_t>(r)]) {
-      writeRun(screen, r, 1, kColumns);
+      writeRun(screen, r, 1, kColumns, lookAtRow(&shown_.at(r, 1), &screen.at(r, 1), 1).blanks);
       rowErased_[static_cast<size_t>(r)] = false;
       shown_.copyCells(screen, r, 1, kColumns);
       continue;
@@ -433,19 +547,19 @@ void Renderer::draw(const Screen& screen) {
     if (std::memcmp(&shown_.at(r, first), &screen.at(r, first),
                     sizeof(Cell) * static_cast<size_t>(end - first + 1)) == 0)
       continue;
-    int c = first;
-    while (c <= end) {
-      // Runs of cells that are the same byte for byte, four at a time.
-      while (c + 3 <= end && sameFour(&shown_.at(r, c), &screen.at(r, c))) c += 4;
-      if (c > end) break;
-      if (looksSame(shown_.at(r, c), screen.at(r, c))) {
-        ++c;
-        continue;
-      }
-      int last = c;
-      for (int k = c + 1; k <= end && k - last <= kGap + 1; ++k)
-        if (!looksSame(shown_.at(r, k), screen.at(r, k))) last = k;
-      c = writeRun(screen, r, c, last) + 1;
+    const RowLook look = lookAtRow(&shown_.at(r, 1), &screen.at(r, 1), first);
+    const Bits inSpan = columnsFrom(first) & columnsTo(end);
+    const Bits differs = look.differs & inSpan;
+    for (int c = first;;) {
+      const Bits rest = differs & columnsFrom(c);
+      if (!rest) break;
+      c = firstColumn(rest);
+      // The run goes on to the last cell that differs before kGap + 1 that look the same.
+      const Bits same = ~differs & inSpan & columnsFrom(c + 1);
+      Bits gap = same;
+      for (int k = 1; k <= kGap; ++k) gap &= same >> k;
+      const int last = gap ? firstColumn(gap) - 1 : lastColumn(differs);
+      c = writeRun(screen, r, c, last, look.blanks) + 1;
     }
     shown_.copyCells(screen, r, first, end);
   }
@@ -458,6 +572,7 @@ void Renderer::draw(const Screen& screen) {
   drawKeysLine();
   const int row = std::min(screen.row(), rows), column = std::min(screen.column(), kColumns);
   moveTo(top() + row - 1, left() + column - 1);
+  finish();
 }
 
 // In the start-up grey, apart from the picture's own colours; the old line's end blanked.
@@ -473,7 +588,7 @@ void Renderer::drawKeysLine() {
   Cell grey;
   grey.colour = kStartupColour;
   lookFor(grey);
-  out_ += line;
+  emit(line);
   cursorColumn_ += static_cast<int>(line.size());
   if (cursorColumn_ >= size_.cols) cursorKnown_ = false;
   shownKeysLine_ = want;
@@ -495,8 +610,8 @@ void Renderer::drawTooSmall() {
     // Not the last cell of the last row, where some terminals scroll.
     if (i == size_.rows - 1 && static_cast<int>(line.size()) >= size_.cols)
       line.resize(static_cast<size_t>(size_.cols - 1));
-    put(cup_(i, 0));
-    out_ += line;
+    put(cup_, i, 0);
+    emit(line);
   }
   showingTooSmall_ = true;
 }

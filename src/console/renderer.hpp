@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,17 +60,29 @@ class Renderer {
     bool empty() const { return capability_.empty(); }
     // Valid until this capability is asked for again.
     const std::string& operator()(int a, int b = 0) const;
-    // The length of what operator() gives, and that text appended as put() appends it, for
-    // the usual forms without building it first.
-    size_t size(int a, int b = 0) const;
-    void append(const TerminalStrings& strings, std::string& out, int a, int b = 0) const;
+    // The length of what operator() gives, for the usual forms without building it.
+    size_t size(int a, int b = 0) const {
+      if (!usual_) return (*this)(a, b).size();
+      if (!inRange(a, b)) return 0;
+      return textSize_ + static_cast<size_t>(firstUses_ * decimalDigits(a + increment_) +
+                                             secondUses_ * decimalDigits(b + increment_));
+    }
+    // Whether write() makes it: a usual form that asks for no padding.
+    bool direct() const { return usual_ && !padded_; }
+    // The most bytes write() stores, past what it says it wrote as well.
+    size_t room() const { return room_; }
+    // A usual form's text for (a, b) into `to`, which has room(); returns its length (0 when
+    // a parameter is out of range, as operator() gives nothing then).
+    size_t write(char* to, int a, int b = 0) const { return inRange(a, b) ? format(to, a, b) : 0; }
 
    private:
     static constexpr int kLimit = 10000;  // rows, columns and colours are all below it
-    bool inRange(int a, int b) const;
-    void appendUsual(std::string& out, int a, int b) const;
-    // A usual form's text for (a, b) into `to`, which has room for size(a, b) and kSpare
-    // more bytes; returns its length.
+    static int decimalDigits(int v) {
+      return v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : 5;
+    }
+    bool inRange(int a, int b) const {
+      return !capability_.empty() && a >= 0 && b >= 0 && a < kLimit && b < kLimit;
+    }
     size_t format(char* to, int a, int b) const;
     // One piece of a usual form: up to 14 bytes of its text, or the first or second parameter
     // in decimal. A text piece is copied whole and the bytes past its size written over.
@@ -90,6 +104,7 @@ class Renderer {
     // A usual form's length is its text's and its parameters' digits: how many of each.
     size_t textSize_ = 0;
     int firstUses_ = 0, secondUses_ = 0;
+    size_t room_ = 0;
   };
 
   // How a cell is shown: the terminal's colour (-1 for its own), bold, blink.
@@ -112,7 +127,24 @@ class Renderer {
   bool erasesInBlack() const { return strings_.backColourErase || strings_.colours == 0; }
   int top() const { return size_.rows > kRows ? (size_.rows - kRows) / 2 : 0; }
   int left() const { return size_.cols > kColumns ? (size_.cols - kColumns) / 2 : 0; }
-  void put(const std::string& capability) { appendCapability(strings_, capability, out_); }
+
+  // An update is put together in `update_` with plain stores, and handed to `out_` whole once
+  // it is built: the string's own appends cost more than the rest of a small update.
+  char* room(size_t n) {
+    if (updateRoom_ - updateSize_ < n) grow(n);
+    return update_.get() + updateSize_;
+  }
+  void grow(size_t n);
+  void emit(const char* bytes, size_t n) {
+    std::memcpy(room(n), bytes, n);
+    updateSize_ += n;
+  }
+  void emit(const std::string& bytes) { emit(bytes.data(), bytes.size()); }
+  // What is built so far, after what `out_` holds.
+  void finish();
+  // A capability as it is, or as the terminal is to get its padding.
+  void put(const std::string& capability);
+  void put(const Parameterised& capability, int a, int b = 0);
 
   Look lookOf(int colour) const;
   void resetLook();
@@ -121,17 +153,24 @@ class Renderer {
   void moveTo(int row, int column);
   void writeCorner(const Cell& cell);
   void writeCells(const Screen& screen, int r, int first, int end, int row);
-  int writeRun(const Screen& screen, int r, int first, int last);
+  // One bit for each cell of a row, column c at bit c - 1.
+  __extension__ using Bits = unsigned __int128;
+  int writeRun(const Screen& screen, int r, int first, int last, Bits blankCells);
   void drawTooSmall();
   void drawKeysLine();
   // What the terminal shows is unknown from now: kept as the screen to paint again from.
   void forgetShown();
 
   TerminalStrings strings_;
+  // Whether the strings sent most ask for padding, which goes through `put` the slow way.
+  bool elPadded_ = false, crPadded_ = false, cub1Padded_ = false;
   Parameterised cup_, hpa_, vpa_, ech_, setaf_, setab_;
   WindowSize size_;
   Glyph glyphs_[256];
+  bool asciiAsItself_ = false;  // printable ASCII is sent as it is (glyphs_)
   std::string out_;
+  std::unique_ptr<char[]> update_;
+  size_t updateSize_ = 0, updateRoom_ = 0;
   Screen shown_{};  // what the terminal shows, when shownValid_
   // Rows of shown_ the terminal shows erased in its own background: every cell is written.
   std::array<bool, kRows + 1> rowErased_{};

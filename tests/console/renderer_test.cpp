@@ -379,6 +379,53 @@ TEST(Renderer, ErasesAndRepaints) {
   EXPECT_EQ(differences(t, s), "");
 }
 
+// An update is put together apart from the output and handed over whole: one far longer
+// than most (every cell in a colour of its own) arrives complete, and a capability sent with
+// its padding, which goes to the output directly, arrives in its place among the rest.
+TEST(Renderer, AnUpdateArrivesWholeAndInOrder) {
+  TerminalStrings strings = tokenStrings();
+  Renderer renderer(strings, false, {25, 80});
+  ModelTerminal t(25, 80, strings);
+  Screen s;
+  for (int r = 1; r <= 24; ++r)
+    for (int c = 1; c <= 80; ++c) {
+      s.locate(r, c);
+      s.setColour((r + c) % 16);
+      s.print(std::string(1, static_cast<char>('A' + (r * c) % 26)));
+    }
+  s.locate(10, 5);
+  renderer.draw(s);
+  EXPECT_GT(renderer.output().size(), 20000u);
+  t.play(renderer.output());
+  EXPECT_EQ(differences(t, s), "");
+
+  strings.el = "{el}$<3>";
+  strings.padded = [](const std::string& capability, std::string& out) {
+    out += capability.substr(0, capability.find('$'));
+  };
+  Renderer padded(strings, false, {25, 80});
+  ModelTerminal shown(25, 80, strings);
+  Screen f;
+  f.setColour(kNormalColour);
+  f.clear();
+  for (const int row : {3, 5, 7}) {
+    f.locate(row, 1);
+    f.print(std::string(80, 'O'));
+  }
+  padded.draw(f);
+  shown.play(padded.output());
+  padded.output().clear();
+  for (const int row : {3, 5, 7}) {
+    f.locate(row, 1);
+    f.print("NEW TEXT");
+    f.print(std::string(72, ' '));
+  }
+  padded.draw(f);
+  EXPECT_NE(padded.output().find("NEW TEXT{el}"), std::string::npos) << padded.output();
+  shown.play(padded.output());
+  EXPECT_EQ(differences(shown, f), "");
+}
+
 // The bottom right cell of the window scrolls a terminal with automatic margins that does
 // not hold the line end back: it is written with the margins off, or not at all where they
 // cannot be switched off.
