@@ -4,54 +4,42 @@
 #include "run/program.hpp"
 #include "store/errors.hpp"
 #include "store/expansion.hpp"
+#include "store/open_edition.hpp"
 #include "store/stamp.hpp"
 #include "store/store.hpp"
 
 namespace kvmr {
 
-void takeCarriedTables(Program& p) {
-  // An edition half replaced is said to be so before anything of it is shown.
-  requireWholeEdition(p.databaseDirectory);
-  if (!carriesTables(p.databaseDirectory)) return;
-  readCarriedFolder(p.databaseDirectory, p.carriedFolder);
-  p.edition = &p.carriedFolder.edition;
-}
-
 namespace {
 
-// The files opened must be those the tables were made with. A build that finished between
-// the reading of the tables and the opening of the files gave new files to old tables (its
-// stamp is new): read the tables again (twice at most) rather than call a whole edition
-// damaged.
-void openWholeStore(Program& p) {
-  for (int attempt = 0;; ++attempt) {
-    openStore(p.store, p.databaseDirectory, p.state.databaseName);
-    requireWholeEdition(p.databaseDirectory);
-    loadPairTable(p.store, *p.edition);
-    loadIndexTables(p.store, *p.edition);
-    if (!p.edition->folder) return;
-    try {
-      requireCarriedTablesFit(*p.edition, p.store);
-      return;
-    } catch (const RuntimeError&) {
-      requireWholeEdition(p.databaseDirectory);
-      if (attempt == 2 || !stampChangedSince(p.carriedFolder)) throw;
-    }
-    readCarriedFolder(p.databaseDirectory, p.carriedFolder);
-  }
+// The folder is looked up by its path once, by whichever comes first.
+const EditionFolder& heldFolder(Program& p) {
+  if (p.folder.path() != p.databaseDirectory || !p.folder.held())
+    p.folder = EditionFolder(p.databaseDirectory);
+  return p.folder;
 }
 
 }  // namespace
 
+void takeCarriedTables(Program& p) {
+  const EditionFolder& folder = heldFolder(p);
+  // An edition half replaced is said to be so before anything of it is shown.
+  requireWholeEdition(folder);
+  p.edition = &editionTables(folder, p.carriedFolder, *p.edition);
+}
+
 void openDatabase(Program& p) {
   BrowseState& s = p.state;
-  openWholeStore(p);
+  const OpenedTables opened =
+      openEdition(heldFolder(p), *p.edition, p.store, kBrowserOpening, &p.carriedFolder);
+  if (opened.pairsFailed) throw *opened.pairsFailed;
+  if (opened.tablesFailed) throw *opened.tablesFailed;
+  if (!opened.misfits.empty()) throw misfitError(*p.edition, opened.misfits);
   s.itemCount = p.store.itemCount;
 
-  // The closing name-prefix row: the whole last name, at the last position.
-  s.namePosition = s.itemCount;
-  readItemAtNamePosition(p);
-  p.store.tables.namePrefixes.push_back({s.nameBoxText, s.itemCount});
+  // Until the main screen reads afresh, the texts are those of the last name.
+  addClosingNamePrefixRow(p.store, s.currentItem, s.itemText);
+  s.nameBoxText = p.store.tables.namePrefixes.back().key;
 
   s.requestedItem = 1;
   s.namePosition = 1;

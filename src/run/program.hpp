@@ -8,6 +8,7 @@
 #include "screen/screen.hpp"
 #include "store/carried_folder.hpp"
 #include "store/edition.hpp"
+#include "store/edition_folder.hpp"
 #include "store/store.hpp"
 
 namespace kvmr {
@@ -45,6 +46,7 @@ struct Program {
   BrowseState state{};
   Store store{};                        // the open edition: files, tables, pair table
   std::string databaseDirectory = ".";  // where the four files are
+  EditionFolder folder{};               // that folder, held from the first look into it
   const CarriedEdition* edition = &embeddedEdition();
   CarriedFolder carriedFolder{};  // the tables of an edition folder that carries its own
 };

@@ -25,8 +25,9 @@ constexpr long kMaxCarriedFileLength = 4L * 1024 * 1024;
 }
 
 // Reads a whole small file; O_NONBLOCK keeps a FIFO in its place from hanging the open.
-std::string readCarriedFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+std::string readCarriedFile(const EditionFolder& folder, const char* name,
+                            const std::string& path) {
+  const int fd = folder.openFile(name, O_RDONLY | O_NONBLOCK);
   if (fd < 0) {
     const int e = errno;
     if (e == ENOENT) fail(kFileNotFound, "table file " + path + " not found");
@@ -80,14 +81,6 @@ std::string inFolder(const std::string& dir, std::string_view name) {
   return dir + (dir.back() == '/' ? "" : "/") + std::string(name);
 }
 
-// Whether there is something of that name, whatever it is (a dangling link too).
-bool somethingAt(const std::string& path, int& error) {
-  struct stat st {};
-  const bool there = ::lstat(path.c_str(), &st) == 0;
-  error = there ? 0 : errno;
-  return there;
-}
-
 int number(std::string_view digits) {
   int v = 0;
   for (char c : digits) v = v * 10 + (c - '0');
@@ -98,19 +91,27 @@ int number(std::string_view digits) {
 
 // Only what is seen to be there counts: a folder that cannot be looked into is left to the
 // opening of its database files to report.
-bool carriesTables(const std::string& dir) {
+bool carriesTables(const EditionFolder& folder) {
   int error = 0;
   for (const char* name : kCarriedFiles)
-    if (somethingAt(inFolder(dir, name), error)) return true;
+    if (folder.has(name, error)) return true;
   return false;
 }
 
+bool carriesTables(const std::string& dir) { return carriesTables(EditionFolder(dir)); }
+
 void readCarriedFolder(const std::string& dir, CarriedFolder& out) {
+  readCarriedFolder(EditionFolder(dir), out);
+}
+
+void readCarriedFolder(const EditionFolder& folder, CarriedFolder& out) {
+  const std::string& dir = folder.path();
   out.dir = dir;
-  out.tables = readCarriedFile(inFolder(dir, "tables.txt"));
-  out.pairs = readCarriedFile(inFolder(dir, "pairs.bin"));
+  if (&out.folder != &folder) out.folder = folder.again();
+  out.tables = readCarriedFile(folder, "tables.txt", inFolder(dir, "tables.txt"));
+  out.pairs = readCarriedFile(folder, "pairs.bin", inFolder(dir, "pairs.bin"));
   const std::string countsPath = inFolder(dir, "counts.txt");
-  out.counts = readCarriedFile(countsPath);
+  out.counts = readCarriedFile(folder, "counts.txt", countsPath);
   std::string_view rest(out.counts);
   int kw = 0, geo = 0, np = 0;
   if (!readCount(rest, kw) || !readCount(rest, geo) || !readCount(rest, np) || !onlySpace(rest))
@@ -121,9 +122,9 @@ void readCarriedFolder(const std::string& dir, CarriedFolder& out) {
   const std::string datePath = inFolder(dir, kDateFile);
   // A date that is not there is no date; one that cannot be looked at is a fault to report.
   int error = 0;
-  out.hasDate = somethingAt(datePath, error) || error != ENOENT;
+  out.hasDate = folder.has(kDateFile, error) || error != ENOENT;
   if (out.hasDate) {
-    out.date = readCarriedFile(datePath);
+    out.date = readCarriedFile(folder, kDateFile, datePath);
     std::string date = out.date;
     while (!date.empty() && (date.back() == '\n' || date.back() == '\r')) date.pop_back();
     if (!isEditionDate(date))
@@ -132,8 +133,8 @@ void readCarriedFolder(const std::string& dir, CarriedFolder& out) {
   }
   out.stamp.clear();
   const std::string stampPath = inFolder(dir, kStampFile);
-  out.hasStamp = somethingAt(stampPath, error) || error != ENOENT;
-  if (out.hasStamp) out.stamp = readCarriedFile(stampPath);
+  out.hasStamp = folder.has(kStampFile, error) || error != ENOENT;
+  if (out.hasStamp) out.stamp = readCarriedFile(folder, kStampFile, stampPath);
   out.origin = "the tables in " + dir;
   out.edition = CarriedEdition{out.tables, out.pairs, kw, geo, np, out.madeOn, out.origin, &out};
 }
@@ -141,7 +142,8 @@ void readCarriedFolder(const std::string& dir, CarriedFolder& out) {
 bool stampChangedSince(const CarriedFolder& folder) {
   if (!folder.hasStamp) return false;
   try {
-    return readCarriedFile(inFolder(folder.dir, kStampFile)) != folder.stamp;
+    return readCarriedFile(folder.folder, kStampFile, inFolder(folder.dir, kStampFile)) !=
+           folder.stamp;
   } catch (const RuntimeError&) {
     return true;
   }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "store/edition.hpp"
+#include "store/edition_folder.hpp"
 
 namespace kvmr {
 
@@ -15,6 +16,7 @@ inline constexpr const char* kDateFile = "date.txt";
 
 struct CarriedFolder {
   std::string dir;
+  EditionFolder folder;  // held, to read its stamp again
   std::string tables, pairs, madeOn;
   std::string origin;        // "the tables in DIR"
   std::string counts, date;  // counts.txt and date.txt as they are, for the stamp
@@ -29,11 +31,13 @@ struct CarriedFolder {
 
 // True when DIR is seen to hold any of the carried table files (so it means to carry its
 // tables).
+bool carriesTables(const EditionFolder& folder);
 bool carriesTables(const std::string& dir);
 // Reads the carried tables of DIR. A file that is missing, unreadable, not a regular file,
 // too large or not in its form is a RuntimeError at kAtLoadTables, in words. date.txt may be
 // missing (an edition made before editions recorded their date): then madeOn stays empty;
 // so may stamp.txt (made before editions carried a stamp): then nothing is compared.
+void readCarriedFolder(const EditionFolder& folder, CarriedFolder& out);
 void readCarriedFolder(const std::string& dir, CarriedFolder& out);
 // Whether the folder's stamp.txt now differs from the one `folder` read: another build put
 // a new edition in place since.

@@ -17,8 +17,9 @@ namespace {
 // Read-only and never O_CREAT: a missing file must stay missing, and read-only files and
 // folders must open. O_NONBLOCK keeps a FIFO put in a file's place from hanging the open;
 // it is refused just below as not a regular file.
-int openForReading(const std::string& path, long& length) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+int openForReading(const EditionFolder& folder, const std::string& name, const std::string& path,
+                   long& length) {
+  const int fd = folder.openFile(name.c_str(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) {
     const int e = errno;
     if (e == ENOENT)
@@ -75,22 +76,27 @@ long decodeRecord(const unsigned char* bytes, int width) {
 DatabaseFiles::~DatabaseFiles() { close(); }
 
 // Once, at start-up: cold, so compiled for size.
-[[gnu::cold]] void DatabaseFiles::open(const std::string& directory, const std::string& baseName) {
+[[gnu::cold]] void DatabaseFiles::open(const EditionFolder& folder, const std::string& baseName) {
   close();
+  const std::string& directory = folder.path();
   const std::string base = (directory.empty() ? std::string(".") : directory) + "/" + baseName;
   dataName_ = base + ".CDB";
   rpName_ = base + ".RP";
   kpName_ = base + ".KP";
   npName_ = base + ".NP";
   try {
-    data_ = openForReading(dataName_, dataLength_);
-    rp_ = openForReading(rpName_, rpLength_);
-    kp_ = openForReading(kpName_, kpLength_);
-    np_ = openForReading(npName_, npLength_);
+    data_ = openForReading(folder, baseName + ".CDB", dataName_, dataLength_);
+    rp_ = openForReading(folder, baseName + ".RP", rpName_, rpLength_);
+    kp_ = openForReading(folder, baseName + ".KP", kpName_, kpLength_);
+    np_ = openForReading(folder, baseName + ".NP", npName_, npLength_);
   } catch (...) {
     close();
     throw;
   }
+}
+
+void DatabaseFiles::open(const std::string& directory, const std::string& baseName) {
+  open(EditionFolder(directory), baseName);
 }
 
 void DatabaseFiles::close() {
@@ -251,13 +257,17 @@ void DatabaseFiles::readBytes(long start, long length, std::string& bytes) {
   counts.dataBytes += got;
 }
 
-bool noDatabaseFilesIn(const std::string& directory) {
+bool noDatabaseFilesIn(const EditionFolder& folder) {
   for (const char* extension : {".CDB", ".RP", ".KP", ".NP"}) {
-    const std::string path = directory + "/" + kDatabaseName + extension;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT) return false;
+    int error = 0;
+    if (folder.has((std::string(kDatabaseName) + extension).c_str(), error) || error != ENOENT)
+      return false;
   }
   return true;
+}
+
+bool noDatabaseFilesIn(const std::string& directory) {
+  return noDatabaseFilesIn(EditionFolder(directory));
 }
 
 }  // namespace kvmr

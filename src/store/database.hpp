@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "store/edition_folder.hpp"
+
 namespace kvmr {
 
 inline constexpr const char* kDatabaseName = "KVMR";
@@ -33,6 +35,8 @@ class DatabaseFiles {
 
   // Opens DIR/KVMR.CDB, .RP, .KP, .NP in that order. A missing or unreadable file is a
   // run-time error naming it; nothing is ever created.
+  // Each file is looked up in the folder held, by its name.
+  void open(const EditionFolder& folder, const std::string& baseName = kDatabaseName);
   void open(const std::string& directory, const std::string& baseName = kDatabaseName);
   void close();
   bool isOpen() const { return data_ >= 0; }
@@ -107,5 +111,6 @@ class DatabaseFiles {
 // True when `directory` holds none of the four database files (or is no folder at all):
 // there is no edition there to read, as opposed to one whose files are damaged or missing.
 bool noDatabaseFilesIn(const std::string& directory);
+bool noDatabaseFilesIn(const EditionFolder& folder);
 
 }  // namespace kvmr

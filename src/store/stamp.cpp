@@ -17,16 +17,6 @@ namespace kvmr {
 
 namespace {
 
-std::string inFolder(const std::string& dir, std::string_view name) {
-  if (dir.empty()) return std::string(name);
-  return dir + (dir.back() == '/' ? "" : "/") + std::string(name);
-}
-
-bool present(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 struct StampLine {
   std::string name;
   long long size = 0;
@@ -389,19 +379,24 @@ std::vector<std::string> carriedTableProblems(const CarriedEdition& c, const Sto
   return problems;
 }
 
-bool folderBeingWritten(const std::string& dir) {
-  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool folderBeingWritten(const EditionFolder& folder) {
+  const int fd = folder.openForLock();
   if (fd < 0) return false;
   const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);  // lets a shared lock go at once
   return held;
 }
 
-CommitState commitState(const std::string& dir) {
-  if (!present(inFolder(dir, kCommitRecord)) && !present(inFolder(dir, kUndoRecord)))
+bool folderBeingWritten(const std::string& dir) { return folderBeingWritten(EditionFolder(dir)); }
+
+CommitState commitState(const EditionFolder& folder) {
+  int error = 0;
+  if (!folder.has(kCommitRecord, error) && !folder.has(kUndoRecord, error))
     return CommitState::kNone;
-  return folderBeingWritten(dir) ? CommitState::kBeingReplaced : CommitState::kCutOff;
+  return folderBeingWritten(folder) ? CommitState::kBeingReplaced : CommitState::kCutOff;
 }
+
+CommitState commitState(const std::string& dir) { return commitState(EditionFolder(dir)); }
 
 std::string commitStateWords(const std::string& dir, CommitState state) {
   const std::string where = dir.empty() ? "." : dir;
@@ -413,21 +408,18 @@ std::string commitStateWords(const std::string& dir, CommitState state) {
          where + ", or the next build into it, finishes it";
 }
 
-void requireWholeEdition(const std::string& dir) {
-  const CommitState state = commitState(dir);
+void requireWholeEdition(const EditionFolder& folder) {
+  const CommitState state = commitState(folder);
   if (state != CommitState::kNone)
-    throw RuntimeError(kPathFileAccessError, kAtOpenDatabase, commitStateWords(dir, state));
+    throw RuntimeError(kPathFileAccessError, kAtOpenDatabase,
+                       commitStateWords(folder.path(), state));
 }
 
-void requireCarriedTablesFit(const CarriedEdition& carried, Store& store) {
-  std::vector<std::string> problems = carriedTableProblems(carried, store);
-  if (problems.empty()) problems = stampProblems(carried, store.files, nullptr);
-  if (problems.empty()) problems = carriedRowProblems(carried, store);
-  if (problems.empty()) return;
+RuntimeError misfitError(const CarriedEdition& carried, const std::vector<std::string>& misfits) {
   const std::string dir = carried.folder ? carried.folder->dir : std::string();
-  throw RuntimeError(kIllegalFunctionCall, kAtLoadTables,
-                     "the carried tables of " + (dir.empty() ? std::string(".") : dir) +
-                         " do not belong to its database files: " + problems.front());
+  return RuntimeError(kIllegalFunctionCall, kAtLoadTables,
+                      "the carried tables of " + (dir.empty() ? std::string(".") : dir) +
+                          " do not belong to its database files: " + misfits.front());
 }
 
 }  // namespace kvmr

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "store/carried_folder.hpp"
+#include "store/edition_folder.hpp"
+#include "store/errors.hpp"
 #include "store/store.hpp"
 
 namespace kvmr {
@@ -63,17 +65,21 @@ enum class CommitState {
   kCutOff,         // a writer was stopped while it did: some files are old, some new
 };
 // Looks without waiting: the commit records, and whether a writer holds the folder.
+CommitState commitState(const EditionFolder& folder);
 CommitState commitState(const std::string& dir);
 // What a reader says about a state other than kNone.
 std::string commitStateWords(const std::string& dir, CommitState state);
 // Whether a writer holds the folder now (a lock taken for an instant, shared, never waited
 // for).
+bool folderBeingWritten(const EditionFolder& folder);
 bool folderBeingWritten(const std::string& dir);
 
 // For the browser: a RuntimeError in words when the edition in `dir` is being replaced or
 // was cut off (75 at location 10), or when its carried tables do not fit it or its stamp
 // (5 at location 20).
-void requireWholeEdition(const std::string& dir);
-void requireCarriedTablesFit(const CarriedEdition& carried, Store& store);
+void requireWholeEdition(const EditionFolder& folder);
+// The RuntimeError (5 at location 20) the browser ends with for carried tables that do not
+// belong to its files, naming the first of `misfits`.
+RuntimeError misfitError(const CarriedEdition& carried, const std::vector<std::string>& misfits);
 
 }  // namespace kvmr

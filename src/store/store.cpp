@@ -9,7 +9,12 @@ namespace kvmr {
 
 void openStore(Store& store, const std::string& directory, const std::string& baseName,
                DataLimit dataLimit) {
-  store.files.open(directory, baseName);
+  openStore(store, EditionFolder(directory), baseName, dataLimit);
+}
+
+void openStore(Store& store, const EditionFolder& folder, const std::string& baseName,
+               DataLimit dataLimit) {
+  store.files.open(folder, baseName);
   store.dataFileLength = store.files.dataFileLength();
   if (dataLimit == DataLimit::kEnforced && store.dataFileLength > kMaxDataFileLength)
     throw RuntimeError(kIllegalFunctionCall, kAtOpenDatabase,

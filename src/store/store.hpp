@@ -36,6 +36,9 @@ enum class DataLimit { kEnforced, kReported };
 // Opens DIR/BASE.CDB, .RP, .KP, .NP and takes the item count and data length from them.
 // Beyond the limits an edition cannot be held: item numbers are 16-bit and positions exact
 // only up to 2^24. Every failure is a RuntimeError at kAtOpenDatabase.
+void openStore(Store& store, const EditionFolder& folder,
+               const std::string& baseName = kDatabaseName,
+               DataLimit dataLimit = DataLimit::kEnforced);
 void openStore(Store& store, const std::string& directory,
                const std::string& baseName = kDatabaseName,
                DataLimit dataLimit = DataLimit::kEnforced);

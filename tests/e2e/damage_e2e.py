@@ -577,7 +577,9 @@ TRACED = "open,openat,openat2,creat,truncate,ftruncate,rename,renameat,renameat2
          "unlinkat,mkdir,mkdirat,link,linkat,symlink,symlinkat"
 CHANGING_CALLS = re.compile(r"^(?:\d+\s+)?(creat|truncate|ftruncate|rename|renameat|renameat2|unlink|"
                             r"unlinkat|mkdir|mkdirat|link|linkat|symlink|symlinkat)\(")
-OPEN_CALL = re.compile(r'^(?:\d+\s+)?(open|openat|openat2)\((?:[^,]+, )?"((?:[^"\\]|\\.)*)", ([^)]*)')
+# Traced with -y: a file opened in a folder held open names that folder after its descriptor.
+OPEN_CALL = re.compile(r'^(?:\d+\s+)?(open|openat|openat2)\((?:(?:AT_FDCWD|\d+)(?:<((?:[^>\\]|\\.)*)>)?, )?'
+                       r'"((?:[^"\\]|\\.)*)", ([^)]*)')
 WRITE_FLAGS = ("O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND", "O_TMPFILE")
 
 
@@ -592,10 +594,12 @@ def trace_problems(trace_file, folder):
             m = OPEN_CALL.match(line)
             if not m:
                 continue
-            name, flags = m.group(2), m.group(3)
+            held, name, flags = m.group(2), m.group(3), m.group(4)
+            if held and not name.startswith("/"):
+                name = os.path.join(held, name)
             if any(flag in flags for flag in WRITE_FLAGS):
                 problems.append("opens for writing: " + line.strip())
-            if name.startswith(folder + "/"):
+            if name.startswith(folder + "/") or name.startswith(os.path.realpath(folder) + "/"):
                 opened[os.path.basename(name)] += 1
                 if "O_RDONLY" not in flags:
                     problems.append("opens the edition not for reading only: " + line.strip())
@@ -825,7 +829,7 @@ def traced_run(ctx, case, home, folder, cwd, ed):
     date (the preloaded clock would be traced too), so the age notices come first."""
     failures = []
     trace_file = os.path.join(home, "strace.out")
-    command = [STRACE, "-f", "-qq", "-o", trace_file, "-e", "trace=" + TRACED,
+    command = [STRACE, "-f", "-qq", "-y", "-o", trace_file, "-e", "trace=" + TRACED,
                *as_user(ctx, case, ctx.term.kvmr_command(["-C", folder]))]
     run = ctx.term.start(case.name + "-strace", command, cwd, ":detect_leaks=0", fake_time=False)
     play(run, (), ed, failures, case, "under strace")

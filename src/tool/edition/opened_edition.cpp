@@ -7,6 +7,7 @@
 #include "store/digest_cache.hpp"
 #include "store/errors.hpp"
 #include "store/expansion.hpp"
+#include "store/open_edition.hpp"
 #include "store/stamp.hpp"
 #include "tool/support/failure.hpp"
 #include "tool/support/folder_lock.hpp"
@@ -23,8 +24,8 @@ void readCards(const std::string& dir, const CarriedFolder& folder, OpenedEditio
   long long size = 0;
   std::string digest;
   const bool stamped = stampedFile(folder, kCardsFile, size, digest);
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) {
+  int error = 0;
+  if (!e.folder.has(kCardsFile, error)) {
     if (stamped) e.misfits.push_back(std::string(kCardsFile) + " is missing; the stamp names it");
     return;
   }
@@ -68,16 +69,20 @@ void readCards(const std::string& dir, const CarriedFolder& folder, OpenedEditio
 
 void openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEdition& e,
                  std::vector<std::string>& tableProblems, Misfits misfits) {
-  openStore(e.store, dir, kDatabaseName, DataLimit::kReported);
+  // The folder its own tables were read from is held already.
+  e.folder = carried.folder && carried.folder->dir == dir ? carried.folder->folder.again()
+                                                          : EditionFolder(dir);
+  // The tool reads what it writes out whole: it compares the stamp's digests too, each kept
+  // in the user's cache for files unchanged since.
+  constexpr OpeningRules kToolOpening{DataLimit::kReported, [](int fd) { return fileDigest(fd); },
+                                      0};
+  OpenedTables opened = openEdition(e.folder, carried, e.store, kToolOpening);
+  e.misfits = std::move(opened.misfits);
   if (carried.folder) {
-    e.misfits = carriedTableProblems(carried, e.store);
-    for (auto& p : stampProblems(carried, e.store.files, [](int fd) { return fileDigest(fd); }))
-      e.misfits.push_back(std::move(p));
-    if (e.misfits.empty()) e.misfits = carriedRowProblems(carried, e.store);
     readCards(dir, *carried.folder, e);
     // A build that put a new edition in place after the tables were read gave them files of
     // another edition: that is said, not called damage.
-    if (!e.misfits.empty() && stampChangedSince(*carried.folder))
+    if (!e.misfits.empty() && (opened.replaced || stampChangedSince(*carried.folder)))
       throw Failure("the edition in " + dir +
                     " was replaced while it was being read; run the command again");
     // Tables that do not belong to the files would give every item the wrong keywords and
@@ -92,19 +97,14 @@ void openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEd
     for (const auto& p : e.misfits)
       tableProblems.push_back("the carried tables do not belong to the database files: " + p);
   }
-  try {
-    loadPairTable(e.store, carried);
-    e.pairsLoaded = true;
-  } catch (const RuntimeError& error) {
-    tableProblems.push_back(std::string("the pair table cannot be loaded: ") + error.what());
-  }
-  try {
-    loadIndexTables(e.store, carried);
-    e.tablesLoaded = true;
-  } catch (const RuntimeError& error) {
-    tableProblems.push_back(std::string("the carried tables cannot be loaded: ") + error.what());
-    e.store.tables = Tables{};
-  }
+  e.pairsLoaded = !opened.pairsFailed;
+  if (opened.pairsFailed)
+    tableProblems.push_back(std::string("the pair table cannot be loaded: ") +
+                            opened.pairsFailed->what());
+  e.tablesLoaded = !opened.tablesFailed;
+  if (opened.tablesFailed)
+    tableProblems.push_back(std::string("the carried tables cannot be loaded: ") +
+                            opened.tablesFailed->what());
 }
 
 static_assert(kKeywordItemsCapacity == 2250, "the words below name the capacity");
@@ -123,20 +123,20 @@ std::vector<int> keywordItems(OpenedEdition& e, int row, std::string& problem) {
 
 const CarriedEdition& carriedTables(const std::string& dir, const std::string* from,
                                     CarriedFolder& folder) {
-  if (noDatabaseFilesIn(dir))
+  const EditionFolder edition(dir);
+  if (noDatabaseFilesIn(edition))
     throw Failure(dir + ": no edition here: none of " + std::string(kDatabaseName) +
                   ".CDB, .RP, .KP and .NP is there");
-  CommitState state = commitState(dir);
+  CommitState state = commitState(edition);
   // The writer seen at work may be this run itself (an edit holds the folder): then the
   // record is one a run before it left.
   if (state == CommitState::kBeingReplaced && FolderLock::heldHere(dir))
     state = CommitState::kCutOff;
   if (state != CommitState::kNone) throw Failure(commitStateWords(dir, state) + "; nothing done");
   if (from) requireFolder(*from);
-  if (!from && !carriesTables(dir)) return embeddedEdition();
-  const std::string& tablesDir = from ? *from : dir;
+  if (!from && !carriesTables(edition)) return embeddedEdition();
   try {
-    readCarriedFolder(tablesDir, folder);
+    readCarriedFolder(from ? EditionFolder(*from) : edition.again(), folder);
   } catch (const RuntimeError& error) {
     if (from) throw;
     throw Failure(dir + ": its carried tables cannot be read: " + error.what());

@@ -7,12 +7,14 @@
 
 #include "store/carried_folder.hpp"
 #include "store/edition.hpp"
+#include "store/edition_folder.hpp"
 #include "store/store.hpp"
 #include "tool/edition/card_record.hpp"
 
 namespace kvmr::tool {
 
 struct OpenedEdition {
+  EditionFolder folder;  // the edition's folder, held while it is read
   Store store;
   bool tablesLoaded = false;
   bool pairsLoaded = false;
