@@ -264,6 +264,48 @@ TEST(OpenDatabase, RefusesWhatNoEditionCanHold) {
   }
 }
 
+// The folder is held from the first look into it: an edition put at its path between the
+// reading of the tables and the opening of the files is not the one opened, so tables and
+// files are always of one folder.
+TEST(OpenDatabase, OpensTheFolderFirstLookedInto) {
+  TempDir root;
+  const fs::path dir = root.path() / "edition";
+  fs::create_directory(dir);
+  test::makeEdition({"FIRST", "SECOND", "THIRD"}).writeTo(dir);
+  const CarriedTables tables = smallTables();
+  Harness h(dir.string(), &tables);
+  takeCarriedTables(h.p());
+  fs::rename(dir, root.path() / "moved");
+  fs::create_directory(dir);
+  test::makeEdition({"OTHER 1", "OTHER 2", "OTHER 3", "OTHER 4"}).writeTo(dir);
+  openDatabase(h.p());
+  EXPECT_EQ(h.p().state.itemCount, 3);
+  h.p().state.requestedItem = 2;
+  readItem(h.p());
+  EXPECT_EQ(h.p().state.itemText, "SECOND");
+}
+
+// A folder that cannot be held is told as its first file would be: the messages name the file.
+TEST(OpenDatabase, AFolderThatIsNotThereIsToldByItsFirstFile) {
+  TempDir root;
+  for (const fs::path& dir : {root.path() / "none", root.path() / "file"}) {
+    SCOPED_TRACE(dir.string());
+    if (dir.filename() == "file") test::writeFile(dir, "not a folder");
+    const CarriedTables tables = smallTables();
+    Harness h(dir.string(), &tables);
+    try {
+      takeCarriedTables(h.p());
+      openDatabase(h.p());
+      ADD_FAILURE() << "opened";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.location(), kAtOpenDatabase);
+      EXPECT_EQ(error.number(), dir.filename() == "none" ? kFileNotFound : kPathFileAccessError);
+      EXPECT_NE(std::string(error.what()).find(dir.string() + "/KVMR.CDB"), std::string::npos)
+          << error.what();
+    }
+  }
+}
+
 TEST(ReadCounts, EachReadReadsTheDataFileAndThePointersAtMostOnce) {
   Opened e(test::makeEdition({"A", "B", "C"}, {3, 2, 1}));
   e.open();  // reads the last name, item 1: its two records
