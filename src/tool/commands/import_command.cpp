@@ -60,16 +60,21 @@ int importBook(const std::string& path, const std::string* outPath, const std::s
                     " is there already; nothing written (--force replaces it, kvmr-edition "
                     "merge adds the contacts to it)");
   }
-  ContactBook book = readContactBook(path, STDIN_FILENO);
+  // Each contact fitted as it is read: the book's contacts are never held all at once.
+  ContactFitter fitter(keyword ? *keyword : "");
+  size_t contactCount = 0;
+  bool cards = true;
+  const ContactBook book = readContactBook(path, STDIN_FILENO, [&](Contact&& c) {
+    ++contactCount;
+    cards = cards && !c.card.empty() && !c.cardMade;
+    fitter.add(std::move(c));
+  });
   const std::string& from = book.name;
   // What the import made of the contacts, told once it is known whether it is written: an
   // import refused says so first, not after a line for every contact it would have changed.
   // --quiet: only errors and the closing count.
   std::vector<std::string> told = quiet ? std::vector<std::string>{} : book.notes;
-  const size_t contactCount = book.contacts.size();
-  const bool cards = std::all_of(book.contacts.begin(), book.contacts.end(),
-                                 [](const Contact& c) { return !c.card.empty() && !c.cardMade; });
-  Imported imported = fitContacts(std::move(book.contacts), keyword ? *keyword : "");
+  Imported imported = fitter.finish();
   if (!quiet)
     for (const auto& n : imported.notes)
       told.push_back(book.place(n.line) + ": " + (n.name.empty() ? "" : n.name + ": ") + n.message);

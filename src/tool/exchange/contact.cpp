@@ -58,23 +58,29 @@ Contact::Address addressFromLabel(std::string_view label) {
 }
 
 ContactFile readContacts(std::string_view bytes) {
+  ContactFile file;
+  readContacts(
+      bytes, [&](Contact&& c) { file.contacts.push_back(std::move(c)); }, file.notes);
+  return file;
+}
+
+void readContacts(std::string_view bytes, const ContactSink& each,
+                  std::vector<std::string>& notes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-    ContactFile file;
-    file.notes.push_back("the file is UTF-16; save it as UTF-8 and import that");
-    return file;
+    notes.push_back("the file is UTF-16; save it as UTF-8 and import that");
+    return;
   }
   if (bytes.find_first_not_of(" \t\r\n") == std::string_view::npos) {
-    ContactFile file;
-    file.notes.push_back("the file is empty: no card and no row in it");
-    return file;
+    notes.push_back("the file is empty: no card and no row in it");
+    return;
   }
   // A vCard file is one with a card in it; a CSV file never has a line that begins so.
   for (size_t at = 0; at < bytes.size();) {
     size_t end = std::min(bytes.find('\n', at), bytes.size());
     std::string head(bytes.substr(at, std::min<size_t>(11, end - at)));
     for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (head == "BEGIN:VCARD") return readVcard(bytes);
+    if (head == "BEGIN:VCARD") return readVcard(bytes, each, notes);
     at = end + 1;
   }
   // What is not a vCard gets the card its fields make, as a CSV row does.
@@ -84,8 +90,9 @@ ContactFile readContacts(std::string_view bytes) {
   for (Contact& c : file.contacts) {
     c.card = cardOf(c);
     c.cardMade = true;
+    each(std::move(c));
   }
-  return file;
+  for (auto& n : file.notes) notes.push_back(std::move(n));
 }
 
 }  // namespace kvmr::tool

@@ -1,6 +1,7 @@
 #pragma once
 // One address book entry as a vCard or CSV file gave it, before it is fitted into an item.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,5 +63,9 @@ Contact::Address addressFromLabel(std::string_view label);
 // A vCard, abook's own file, a mail reader's alias file or a CSV file, told apart by the
 // file's first lines.
 ContactFile readContacts(std::string_view bytes);
+// The same, each contact given to `each` as soon as it is read, so that a reader that makes
+// something of them one by one never holds them all; the notes about the file go to `notes`.
+using ContactSink = std::function<void(Contact&&)>;
+void readContacts(std::string_view bytes, const ContactSink& each, std::vector<std::string>& notes);
 
 }  // namespace kvmr::tool

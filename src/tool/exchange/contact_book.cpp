@@ -35,14 +35,18 @@ int lineCount(std::string_view bytes) {
   return static_cast<int>(breaks) + (bytes.empty() || bytes.back() == '\n' ? 0 : 1);
 }
 
-// One file's contacts added to the book, their lines moved past the files before it.
-void add(ContactBook& book, const std::string& file, std::string_view bytes, int firstLine) {
-  ContactFile read = readContacts(bytes);
-  for (auto& c : read.contacts) {
-    c.line += firstLine;
-    book.contacts.push_back(std::move(c));
-  }
-  for (const auto& n : read.notes) book.notes.push_back(file + ": " + n);
+// One file's contacts given to `each`, their lines moved past the files before it.
+void add(ContactBook& book, const std::string& file, std::string_view bytes, int firstLine,
+         const ContactSink& each) {
+  std::vector<std::string> notes;
+  readContacts(
+      bytes,
+      [&](Contact&& c) {
+        c.line += firstLine;
+        each(std::move(c));
+      },
+      notes);
+  for (const auto& n : notes) book.notes.push_back(file + ": " + n);
   book.files.push_back(file);
   book.firstLines.push_back(firstLine);
 }
@@ -63,6 +67,14 @@ std::string ContactBook::place(int line) const {
 }
 
 ContactBook readContactBook(const std::string& path, int stdinFd) {
+  std::vector<Contact> contacts;
+  ContactBook book =
+      readContactBook(path, stdinFd, [&](Contact&& c) { contacts.push_back(std::move(c)); });
+  book.contacts = std::move(contacts);
+  return book;
+}
+
+ContactBook readContactBook(const std::string& path, int stdinFd, const ContactSink& each) {
   ContactBook book;
   if (path == "-") {
     book.name = "standard input";
@@ -70,7 +82,7 @@ ContactBook readContactBook(const std::string& path, int stdinFd) {
     ContactCount counted;
     counted.feed(bytes);
     refuseTooManyContacts(counted, book.name);
-    add(book, book.name, bytes, 0);
+    add(book, book.name, bytes, 0, each);
     return book;
   }
   book.name = path;
@@ -80,14 +92,14 @@ ContactBook readContactBook(const std::string& path, int stdinFd) {
     ContactCount counted;
     counted.feed(bytes);
     refuseTooManyContacts(counted, book.name);
-    add(book, book.name, bytes, 0);
+    add(book, book.name, bytes, 0, each);
     return book;
   }
   if (!isFolder(path)) {
     // Too many contacts for an edition are told before the file is read whole.
     refuseTooManyContactsIn(path);
     const std::string bytes = readInputFile(path, kMaxBookBytes);
-    add(book, path, bytes, 0);
+    add(book, path, bytes, 0, each);
     return book;
   }
   const std::string prefix = path.ends_with('/') ? path : path + "/";
@@ -128,7 +140,7 @@ ContactBook readContactBook(const std::string& path, int stdinFd) {
     }
     counted.feed(bytes);
     refuseTooManyContacts(counted, path);
-    add(book, file, bytes, nextLine);
+    add(book, file, bytes, nextLine, each);
     nextLine += lineCount(bytes);
   }
   if (book.files.empty()) book.notes.push_back(path + ": no .vcf file in it that could be read");

@@ -34,5 +34,7 @@ struct ContactBook {
 // pipe gives, at most as long as a file may be. Throws
 // Failure, in words, when `path` (or standard input) cannot be read at all.
 ContactBook readContactBook(const std::string& path, int stdinFd = 0);
+// The same, each contact given to `each` as soon as it is read, and none kept in the book.
+ContactBook readContactBook(const std::string& path, int stdinFd, const ContactSink& each);
 
 }  // namespace kvmr::tool

@@ -695,44 +695,53 @@ std::string keywordFor(const std::string& category) {
   return keywordOf(category, f);
 }
 
-Imported fitContacts(std::vector<Contact> contacts, const std::string& keyword) {
+ContactFitter::ContactFitter(const std::string& keyword) {
   std::vector<std::string> discard;
   Fitter f(discard);
-  const std::vector<std::string> fallback{
-      keywordOf(keyword.empty() ? kDefaultKeyword : keyword, f)};
-  Imported result;
-  std::vector<std::vector<std::string>> notes;
-  for (auto& c : contacts) {
-    SourceItem item;
-    std::vector<std::string> itemNotes, notKept;
-    const bool kept = fitContact(c, fallback, item, itemNotes, notKept);
-    // The card goes into the item, and the rest of the contact goes now: a book's contacts
-    // and its items are not held at once.
-    item.card = std::move(c.card);
-    const int line = c.line;
-    c = Contact{};
-    for (const auto& n : notKept) {
-      auto at = std::find_if(result.notKept.begin(), result.notKept.end(),
-                             [&](const auto& k) { return k.first == n; });
-      if (at == result.notKept.end())
-        result.notKept.emplace_back(n, 1);
-      else
-        ++at->second;
-    }
-    if (kept) {
-      result.items.push_back(std::move(item));
-      notes.push_back(std::move(itemNotes));
-    } else {
-      for (auto& n : itemNotes) result.notes.push_back({line, "", std::move(n)});
-    }
+  fallback_ = {keywordOf(keyword.empty() ? kDefaultKeyword : keyword, f)};
+}
+
+void ContactFitter::add(Contact&& c) {
+  SourceItem item;
+  std::vector<std::string> itemNotes, notKept;
+  const bool kept = fitContact(c, fallback_, item, itemNotes, notKept);
+  // The card goes into the item, and the rest of the contact goes now: a book's contacts
+  // and its items are not held at once.
+  item.card = std::move(c.card);
+  const int line = c.line;
+  c = Contact{};
+  for (const auto& n : notKept) {
+    auto at = std::find_if(result_.notKept.begin(), result_.notKept.end(),
+                           [&](const auto& k) { return k.first == n; });
+    if (at == result_.notKept.end())
+      result_.notKept.emplace_back(n, 1);
+    else
+      ++at->second;
   }
-  order(result.items, notes);
+  if (kept) {
+    result_.items.push_back(std::move(item));
+    notes_.push_back(std::move(itemNotes));
+  } else {
+    for (auto& n : itemNotes) result_.notes.push_back({line, "", std::move(n)});
+  }
+}
+
+Imported ContactFitter::finish() {
+  Imported result = std::move(result_);
+  order(result.items, notes_);
   for (size_t i = 0; i < result.items.size(); ++i)
-    for (auto& n : notes[i])
+    for (auto& n : notes_[i])
       result.notes.push_back({result.items[i].line, result.items[i].name, std::move(n)});
+  notes_.clear();
   std::stable_sort(result.notes.begin(), result.notes.end(),
                    [](const ImportNote& a, const ImportNote& b) { return a.line < b.line; });
   return result;
+}
+
+Imported fitContacts(std::vector<Contact> contacts, const std::string& keyword) {
+  ContactFitter fitter(keyword);
+  for (auto& c : contacts) fitter.add(std::move(c));
+  return fitter.finish();
 }
 
 }  // namespace kvmr::tool

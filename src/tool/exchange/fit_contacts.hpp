@@ -38,6 +38,22 @@ bool fitAlone(const Contact& contact, SourceItem& item);
 // A category as the keyword the import makes of it.
 std::string keywordFor(const std::string& category);
 
+// Contacts fitted one at a time, as a book is read, and put in the order an edition needs
+// once the last is in: what fitContacts does for contacts read whole.
+class ContactFitter {
+ public:
+  // `keyword` files the contacts without categories.
+  explicit ContactFitter(const std::string& keyword);
+  // The contact fitted, then emptied, its card moved into its item.
+  void add(Contact&& contact);
+  Imported finish();
+
+ private:
+  std::vector<std::string> fallback_;
+  Imported result_;
+  std::vector<std::vector<std::string>> notes_;  // each kept item's, in the order added
+};
+
 // The contacts made to fit an edition's source; `keyword` files those without categories.
 // Each contact is emptied once it is fitted, its card moved into its item.
 Imported fitContacts(std::vector<Contact> contacts, const std::string& keyword);

@@ -52,7 +52,14 @@ static bool quotedPrintable(std::string_view head) {
 // tab continues the one before) and the soft line breaks of quoted-printable values.
 std::vector<std::pair<int, std::string>> unfold(std::string_view bytes) {
   std::vector<std::pair<int, std::string>> out;
-  int number = 0;
+  unfold(bytes, [&](int number, const std::string& logical) { out.emplace_back(number, logical); });
+  return out;
+}
+
+void unfold(std::string_view bytes, const std::function<void(int, const std::string&)>& each) {
+  // A logical line is whole once the next one begins; only the one being joined is held.
+  std::string logical;
+  int first = 0, number = 0;
   bool softBreak = false;
   size_t at = 0;
   while (at < bytes.size()) {
@@ -62,22 +69,23 @@ std::vector<std::pair<int, std::string>> unfold(std::string_view bytes) {
     at = end + 1;
     ++number;
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    if (softBreak && !out.empty()) {
-      out.back().second.pop_back();  // the '=' that broke the line
-      out.back().second += raw;
-    } else if (!raw.empty() && (raw[0] == ' ' || raw[0] == '\t') && !out.empty()) {
-      out.back().second += raw.substr(1);
+    if (softBreak && first > 0) {
+      logical.pop_back();  // the '=' that broke the line
+      logical += raw;
+    } else if (!raw.empty() && (raw[0] == ' ' || raw[0] == '\t') && first > 0) {
+      logical += raw.substr(1);
     } else if (!trimmed(raw).empty()) {
-      out.emplace_back(number, std::string(raw));
+      if (first > 0) each(first, logical);
+      logical.assign(raw);
+      first = number;
     } else {
       continue;
     }
-    const std::string& logical = out.back().second;
     const size_t colon = valueStart(logical);
     softBreak = colon != std::string::npos && quotedPrintable(logical.substr(0, colon)) &&
                 logical.size() > colon + 1 && logical.back() == '=';
   }
-  return out;
+  if (first > 0) each(first, logical);
 }
 
 // Parts of `s` between the separators outside double quotes; the quotes are kept when
@@ -270,7 +278,8 @@ bool known(std::string_view name) {
 
 class CardReader {
  public:
-  explicit CardReader(ContactFile& file) : file_(file) {}
+  explicit CardReader(const ContactSink& each) : each_(each) {}
+  size_t cards() const { return cards_; }
 
   void line(const ContentLine& l, const std::string& logical) {
     const bool begins = l.name == "BEGIN" && upper(trimmed(l.value)) == "VCARD";
@@ -485,7 +494,8 @@ class CardReader {
         card_.notKept.push_back("LABEL");
       }
     }
-    file_.contacts.push_back(std::move(card_));
+    ++cards_;
+    each_(std::move(card_));
     card_ = Contact{};
   }
 
@@ -496,7 +506,8 @@ class CardReader {
     size_t index = 0;
   };
 
-  ContactFile& file_;
+  const ContactSink& each_;
+  size_t cards_ = 0;
   Contact card_;
   std::string version_ = "2.1";
   int depth_ = 0;
@@ -687,14 +698,19 @@ void writeCard(const ItemContact& c, CardWriter& card, std::ostream& out, int ve
 
 ContactFile readVcard(std::string_view bytes) {
   ContactFile file;
-  CardReader reader(file);
-  for (const auto& [number, logical] : unfold(bytes)) {
+  readVcard(
+      bytes, [&](Contact&& c) { file.contacts.push_back(std::move(c)); }, file.notes);
+  return file;
+}
+
+void readVcard(std::string_view bytes, const ContactSink& each, std::vector<std::string>& notes) {
+  CardReader reader(each);
+  unfold(bytes, [&](int number, const std::string& logical) {
     ContentLine l;
     if (parseContentLine(number, logical, l)) reader.line(l, logical);
-  }
+  });
   reader.end();
-  if (file.contacts.empty()) file.notes.push_back("no BEGIN:VCARD found");
-  return file;
+  if (reader.cards() == 0) notes.push_back("no BEGIN:VCARD found");
 }
 
 void writeItemCard(const ItemContact& contact, std::ostream& out, int version) {

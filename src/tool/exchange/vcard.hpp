@@ -14,6 +14,8 @@ struct ItemContact;
 
 // The cards of a vCard file (2.1, 3.0 or 4.0; several cards; folded lines; CRLF or LF).
 ContactFile readVcard(std::string_view bytes);
+// The same, each card given to `each` as soon as it ends.
+void readVcard(std::string_view bytes, const ContactSink& each, std::vector<std::string>& notes);
 
 // Items exported as vCard (CRLF, folded at 75 octets): an item that keeps its contact's card
 // gives the card back (writeKeptCard); any other is written from its lines (writeItemCard).

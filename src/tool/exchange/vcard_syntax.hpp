@@ -3,6 +3,7 @@
 // folded and unfolded, and the escapes of their values. The reader and the writer of cards
 // share them, as does the export of the cards an edition keeps.
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -45,6 +46,8 @@ size_t valueStart(std::string_view line);
 // Physical lines joined into logical ones (folding, and quoted-printable soft breaks), each
 // with the number of its first physical line.
 std::vector<std::pair<int, std::string>> unfold(std::string_view bytes);
+// The same, each logical line given to `each` (its first line's number, its text) once whole.
+void unfold(std::string_view bytes, const std::function<void(int, const std::string&)>& each);
 // Parts of `s` between the separators outside double quotes.
 std::vector<std::string> splitUnquoted(std::string_view s, char separator, bool keepQuotes = false);
 // A logical line taken apart; false when it is no content line.
