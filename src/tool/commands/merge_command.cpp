@@ -170,11 +170,12 @@ int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   before = {};
 
   // The merged source must build, as an imported one must.
-  const Source merged = parseSource(text);
+  Source merged = parseSource(text);
+  const long items = static_cast<long>(merged.items.size());
   std::vector<Problem> problems = merged.problems;
   std::vector<std::string> built;
   if (problems.empty())
-    for (const auto& n : buildEdition(merged.items, problems).notes)
+    for (const auto& n : buildEdition(std::move(merged.items), problems).notes)
       if (!quiet) built.push_back(sourcePath + ": when built: " + n);
   if (!problems.empty()) {
     const std::string refused =
@@ -189,8 +190,7 @@ int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   tell();
   for (const auto& line : built) say(err, line);
   writeOutputFolder(dir, {{name, text}}, read, {wait, &err});
-  say(err,
-      "merged into " + sourcePath + ": " + plural(static_cast<long>(merged.items.size()), "item"));
+  say(err, "merged into " + sourcePath + ": " + plural(items, "item"));
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -29,8 +30,8 @@ constexpr std::string_view kUidMark = "# uid: ";
 constexpr std::string_view kCardMark = "# card: ";
 constexpr std::string_view kImportedMark = "# imported:";
 
-// A short hash of one value of an item: FNV-1a over "kind: value", as 8 hex digits.
-std::string valueHash(std::string_view kind, std::string_view value) {
+// A short hash of one value of an item: FNV-1a over "kind: value".
+std::uint32_t valueHashNumber(std::string_view kind, std::string_view value) {
   std::uint32_t h = 2166136261u;
   auto add = [&](std::string_view s) {
     for (char c : s) {
@@ -41,10 +42,30 @@ std::string valueHash(std::string_view kind, std::string_view value) {
   add(kind);
   add(": ");
   add(value);
-  static const char digits[] = "0123456789abcdef";
+  return h;
+}
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// The hash as the record writes it: 8 hex digits.
+std::string valueHash(std::string_view kind, std::string_view value) {
+  std::uint32_t h = valueHashNumber(kind, value);
   std::string out(8, '0');
-  for (int i = 7; i >= 0; --i, h >>= 4) out[static_cast<size_t>(i)] = digits[h & 15];
+  for (int i = 7; i >= 0; --i, h >>= 4) out[static_cast<size_t>(i)] = kHexDigits[h & 15];
   return out;
+}
+
+// A word of the record read back as the hash it writes; false for a word that is none
+// (edited by hand), which no value's hash then equals.
+bool hashOfWord(std::string_view word, std::uint32_t& h) {
+  if (word.size() != 8) return false;
+  h = 0;
+  for (char c : word) {
+    const char* digit = std::find(kHexDigits, kHexDigits + 16, c);
+    if (digit == kHexDigits + 16) return false;
+    h = h << 4 | static_cast<std::uint32_t>(digit - kHexDigits);
+  }
+  return true;
 }
 
 std::vector<std::string> hashesOf(const SourceItem& item) {
@@ -67,6 +88,7 @@ std::vector<std::string> recordLines(const SourceItem& item) {
 using Lines = std::vector<std::string_view>;
 Lines linesOf(std::string_view text) {
   Lines lines;
+  lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   size_t at = 0;
   while (at < text.size()) {
     const size_t end = std::min(text.find('\n', at), text.size());
@@ -106,26 +128,31 @@ std::string_view withoutCr(std::string_view line) {
 // One item of the source as it stands: where it is and what its record says.
 struct PlacedItem {
   SourceItem item;
-  size_t first = 0, last = 0;      // the lines of "item" and "end"
-  std::vector<size_t> recordAt;    // the record's comment lines above it
-  std::string uid;                 // as the comment holds it
-  std::set<std::string> imported;  // hashes of the values that came from a contact
-  bool recorded = false;           // whether it has an "imported" record at all
-  bool taken = false;              // matched by a contact of this merge
+  size_t first = 0, last = 0;           // the lines of "item" and "end"
+  std::vector<size_t> recordAt;         // the record's comment lines above it
+  std::string uid;                      // as the comment holds it
+  std::vector<std::uint32_t> imported;  // hashes of the values that came from a contact, sorted
+  bool recorded = false;                // whether it has an "imported" record at all
+  bool taken = false;                   // matched by a contact of this merge
   // The item its recorded card makes, the common ancestor of the item (the source's side)
   // and a newer export of the contact (the address book's side); worked out when needed.
-  mutable std::optional<SourceItem> base;
+  mutable std::unique_ptr<SourceItem> base;
   mutable bool baseDone = false;
+  // Whether the record says that the value came from a contact.
+  bool cameFromContact(std::string_view kind, std::string_view value) const {
+    return recorded &&
+           std::binary_search(imported.begin(), imported.end(), valueHashNumber(kind, value));
+  }
   const SourceItem* ancestor() const {
     if (!baseDone) {
       baseDone = true;
       SourceItem b;
       if (!item.card.empty() && fitCard(item.card, b)) {
         b.card = {};  // the item's own is the same; no merge reads the ancestor's
-        base = std::move(b);
+        base = std::make_unique<SourceItem>(std::move(b));
       }
     }
-    return base ? &*base : nullptr;
+    return base.get();
   }
 };
 
@@ -153,9 +180,10 @@ std::vector<PlacedItem> placeItems(const Lines& lines, Source&& source) {
           if (start == std::string_view::npos) break;
           rest.remove_prefix(start);
           const size_t end = std::min(rest.find(' '), rest.size());
-          p.imported.emplace(rest.substr(0, end));
+          if (std::uint32_t h = 0; hashOfWord(rest.substr(0, end), h)) p.imported.push_back(h);
           rest.remove_prefix(end);
         }
+        std::sort(p.imported.begin(), p.imported.end());
         p.recordAt.push_back(i);
       }
     }
@@ -404,7 +432,7 @@ std::vector<std::string> mergedValues(std::string_view kind, const std::vector<s
   const std::multiset<std::string> before =
       base ? std::multiset<std::string>(base->begin(), base->end()) : std::multiset<std::string>{};
   auto inBase = [&](const std::string& v) {
-    return base ? before.count(v) > 0 : p.recorded && p.imported.count(valueHash(kind, v)) > 0;
+    return base ? before.count(v) > 0 : p.cameFromContact(kind, v);
   };
   // Fields both sides changed: a value of the ancestor that neither keeps, and something new
   // on each side.
@@ -507,8 +535,7 @@ SourceItem updated(const PlacedItem& p, const SourceItem& fresh, bool categories
   // an item with keywords of its own does not need: it is not added there, but where the
   // item still holds it, it stays.
   bool hand = false;
-  for (const auto& k : old.keywords)
-    hand = hand || !(p.recorded && p.imported.count(valueHash("keyword", k)));
+  for (const auto& k : old.keywords) hand = hand || !p.cameFromContact("keyword", k);
   std::vector<std::string> keywords;
   for (const auto& k : fresh.keywords)
     if (categories || !hand ||
@@ -911,6 +938,11 @@ class SourceMerge {
         add(f);
     }
     takeMissing(deleteMissing);
+    // What was worked out of the items is written into the blocks by now: the new source is
+    // put together without it.
+    for (auto& p : placed_) p.item = {};
+    fresh_ = {};
+    updates_.clear();
     result_.source = assembled();
     return std::move(result_);
   }
@@ -930,13 +962,18 @@ class SourceMerge {
     for (size_t f = 0; f < fitted.size(); ++f) {
       if (!matches_[f]) continue;
       const SourceItem& old = matches_[f]->item;
-      SourceItem& u = updates_[f];
       Conflicts conflicts;
-      u = updated(*matches_[f], fitted[f], !fresh_.madeFrom[f]->categories.empty(), conflicts);
+      SourceItem u =
+          updated(*matches_[f], fitted[f], !fresh_.madeFrom[f]->categories.empty(), conflicts);
+      matches_[f]->base.reset();  // the common ancestor of this update, made now
       for (auto& c : conflicts) result_.notes.push_back({fitted[f].line, old.name, std::move(c)});
       moves_[f] = u.isUs() && !(old.isUs() && old.state == u.state && old.zip == u.zip);
       if (!moves_[f]) states_.add(u);
+      // An item the contact leaves as it is (the most, merging a book again) is kept once.
+      if (!sameItem(old, u)) updates_[f] = std::make_unique<SourceItem>(std::move(u));
     }
+    // Those of items no contact took were worked out while matching.
+    for (const auto& p : placed_) p.base.reset();
   }
 
   // A contact no item matched, added at the end after the comments that say where it came
@@ -972,7 +1009,7 @@ class SourceMerge {
     const SourceItem& fresh = fresh_.fitted.items[f];
     const Contact& contact = *fresh_.madeFrom[f];
     PlacedItem* match = matches_[f];
-    SourceItem u = std::move(updates_[f]);
+    SourceItem u = updates_[f] ? std::move(*updates_[f]) : withoutCard(match->item);
     // A move into another state's ZIP codes is filed as the import files it.
     bool filed = false;
     if (moves_[f]) {
@@ -1051,10 +1088,11 @@ class SourceMerge {
   const std::string cr_;
   std::vector<PlacedItem> placed_;
   ItemIndex index_;
-  const FittedBook fresh_;
+  FittedBook fresh_;
   std::vector<PlacedItem*> matches_;  // the item each fitted one updates, or none
-  std::vector<SourceItem> updates_;   // what the merge makes of each matched item
-  std::vector<bool> moves_;           // whether that moves it to a ZIP it did not have
+  // What the merge makes of each matched item; none where it stays as it is.
+  std::vector<std::unique_ptr<SourceItem>> updates_;
+  std::vector<bool> moves_;  // whether that moves it to a ZIP it did not have
   StateRanges states_;
   Merged result_;
   // Replacements by the line of "item": the new lines for the item and its record.
