@@ -41,11 +41,10 @@ bool itemsAtRow(const Program& p, int i, int& count) {
   return geoRowItemCount(p.store.tables, i, p.state.itemCount, count);
 }
 
-void findGeoFromPrompt(Program& p) {
-  const int remembered = p.state.geoIndex;
+void findGeoFromPrompt(Program& p, int row) {
   const std::string text = readFindTextOverBox(p, kFindGeo, kLayout.geoBoxRow);
   if (!text.empty() && findGeo(p, text)) return;
-  showGeoEntry(p, remembered);
+  showGeoEntry(p, row);
 }
 
 int geoCountOf(const Program& p) { return p.store.tables.geoEntryCount(); }
@@ -61,15 +60,18 @@ int nextCountry(const Program& p, int cursor, int) {
   return nextRowAfter(p.store.tables, cursor, isCountryCode);
 }
 
-void showFirstNonAddressItem(Program& p) { showItemNumber(p, p.store.tables.firstNonAddressItem); }
+// The GEO row stays: only the ITEM box changes.
+void showFirstNonAddressItem(Program& p, int) {
+  showItemNumber(p, p.store.tables.firstNonAddressItem);
+}
 
 const Move kGeoMoves[] = {
     withLegend(kFirstMove, "First Geo"),         withLegend(kNextMove, "Next Geo"),
     withLegend(kPreviousMove, "Previous Geo"),   withLegend(kLastMove, "Last Geo"),
     {7, twoRowsFollow, nextState, "Next State"}, {8, aRowFollows, nextCountry, "Next Country"}};
-const KeyAction kGeoActions[] = {
-    {Key::function(6), stay<findGeoFromPrompt>, "Find Geo"},
-    {Key::function(9), stay<showFirstNonAddressItem>, "First Non-Address Item"}};
+const ModeAction kGeoActions[] = {
+    {Key::function(6), stayFrom<findGeoFromPrompt>, "Find Geo"},
+    {Key::function(9), stayFrom<showFirstNonAddressItem>, "First Non-Address Item"}};
 const ModeKeys kGeoKeys{kLayout.geoBoxRow,
                         showGeoHelp,
                         &BrowseState::geoIndex,

@@ -22,25 +22,25 @@ namespace {
 
 // Looks for `text` after the item shown and shows the item that holds it; when none does,
 // the item stays and the bell rings once.
-void showItemHolding(Program& p, const std::string& text) {
-  const int found = findItemHolding(p, p.state.requestedItem, text);
-  showItemNumber(p, found != 0 ? found : p.state.requestedItem);
+void showItemHolding(Program& p, int shown, const std::string& text) {
+  const int found = findItemHolding(p, shown, text);
+  showItemNumber(p, found != 0 ? found : shown);
   if (found == 0) beep(p);
 }
 
-void findInItemsFromPrompt(Program& p) {
+void findInItemsFromPrompt(Program& p, int shown) {
   // Items spell letters with marks plainly (MUELLER): what is typed is spelled alike.
   const std::string text = plainFindText(readFindTextInItemBox(p));
   if (text.empty()) {  // given up: the item comes back, and n keeps the text it had
-    showItemNumber(p, p.state.requestedItem);
+    showItemNumber(p, shown);
     return;
   }
   p.state.lastFindText = text;
-  showItemHolding(p, text);
+  showItemHolding(p, shown, text);
 }
 
-void findInItemsAgain(Program& p) {
-  if (!p.state.lastFindText.empty()) showItemHolding(p, p.state.lastFindText);
+void findInItemsAgain(Program& p, int shown) {
+  if (!p.state.lastFindText.empty()) showItemHolding(p, shown, p.state.lastFindText);
 }
 
 void showItemKeysThenItemHelp(Program& p) {
@@ -55,8 +55,8 @@ const Move kItemMoves[] = {
     withLegend(kFirstMove, "First Item"),       withLegend(kNextMove, "Next Item"),
     withLegend(kPreviousMove, "Previous Item"), withLegend(kLastMove, "Last Item"),
     withLegend(kSkip10Move, "Skip 10 Items"),   withLegend(kSkip100Move, "Skip 100 Items")};
-const KeyAction kItemActions[] = {{Key::character('/'), stay<findInItemsFromPrompt>},
-                                  {Key::character('n'), stay<findInItemsAgain>}};
+const ModeAction kItemActions[] = {{Key::character('/'), stayFrom<findInItemsFromPrompt>},
+                                   {Key::character('n'), stayFrom<findInItemsAgain>}};
 const ModeKeys kItemKeys{kLayout.itemBoxRow,
                          showItemKeysThenItemHelp,
                          &BrowseState::requestedItem,

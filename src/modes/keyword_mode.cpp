@@ -22,14 +22,13 @@ int firstItemOfCurrentKeyword(const Program& p) {
   return p.store.tables.keyword(row).firstItem;
 }
 
-void findKeywordFromPrompt(Program& p) {
-  const int remembered = p.state.keywordIndex;
+void findKeywordFromPrompt(Program& p, int row) {
   const std::string text = readFindText(p, kFindKeyword, kLayout.keywordBoxRow);
-  showKeywordAt(p, text.empty() ? remembered : findKeyword(p, text));
+  showKeywordAt(p, text.empty() ? row : findKeyword(p, text));
 }
 
-// F9 cycles through the keyword's items, back to the first after the last.
-void nextItemOfKeyword(Program& p) {
+// F9 cycles through the keyword's items, back to the first after the last: the keyword stays.
+void nextItemOfKeyword(Program& p, int) {
   BrowseState& s = p.state;
   if (s.keywordListCount > s.keywordListPosition) {
     ++s.keywordListPosition;
@@ -45,9 +44,9 @@ const Move kKeywordMoves[] = {
     withLegend(kFirstMove, "First Keyword"),       withLegend(kNextMove, "Next Keyword"),
     withLegend(kPreviousMove, "Previous Keyword"), withLegend(kLastMove, "Last Keyword"),
     withLegend(kSkip10Move, "Skip 10 Keywords"),   withLegend(kSkip100Move, "Skip 100 Keywords")};
-const KeyAction kKeywordActions[] = {
-    {Key::function(6), stay<findKeywordFromPrompt>, "Find Keyword"},
-    {Key::function(9), stay<nextItemOfKeyword>, "Next Item<--Keyword"}};
+const ModeAction kKeywordActions[] = {
+    {Key::function(6), stayFrom<findKeywordFromPrompt>, "Find Keyword"},
+    {Key::function(9), stayFrom<nextItemOfKeyword>, "Next Item<--Keyword"}};
 const ModeKeys kKeywordKeys{kLayout.keywordBoxRow,
                             showKeywordHelp,
                             &BrowseState::keywordIndex,

@@ -67,6 +67,7 @@ void copyShownItem(Program& p) {
 
 Next actOnModeKey(Program& p, const ModeKeys& mode, Key key) {
   key = functionKeyFor(key, AliasScope::kModes);
+  const int cursor = p.state.*mode.cursor;
   if (key.kind == KeyKind::kFunction) {
     const int n = static_cast<int>(key.code);
     if (n == 10) return Next::kLeave;
@@ -78,7 +79,6 @@ Next actOnModeKey(Program& p, const ModeKeys& mode, Key key) {
     }
     for (const Move& move : mode.moves) {
       if (move.key != n) continue;
-      const int cursor = p.state.*mode.cursor;
       const int count = mode.count(p);
       if (!move.allowed(cursor, count)) return Next::kStay;
       const int target = move.target(p, cursor, count);
@@ -89,13 +89,15 @@ Next actOnModeKey(Program& p, const ModeKeys& mode, Key key) {
     copyShownItem(p);
     return Next::kStay;
   }
-  return actOnKey(p, mode.actions, key);
+  for (const ModeAction& action : mode.actions)
+    if (action.key == key) return action.act(p, cursor);
+  return Next::kStay;
 }
 
 void runModeKeys(Program& p, const ModeKeys& mode) {
   // ITEM mode's find keys are its own typed actions.
   bool finds = false;
-  for (const KeyAction& action : mode.actions) finds = finds || action.key.is('/');
+  for (const ModeAction& action : mode.actions) finds = finds || action.key.is('/');
   for (;;) {
     p.console.setKeysLine(finds ? kItemModeKeysLine : kModeKeysLine);
     if (actOnModeKey(p, mode, readModeKey(p, mode.boxRow)) == Next::kLeave) return;
@@ -134,7 +136,7 @@ Legend legendOf(const ModeKeys& mode) {
   };
   words(1) = "Help";
   for (const Move& move : mode.moves) words(move.key) = move.legend;
-  for (const KeyAction& action : mode.actions)
+  for (const ModeAction& action : mode.actions)
     if (action.key.kind == KeyKind::kFunction)
       words(static_cast<int>(action.key.code)) = action.legend;
   words(10) = "Return to the";

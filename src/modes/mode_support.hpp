@@ -45,6 +45,20 @@ struct Legend {
 };
 void drawLegend(Screen& screen, const Legend& legend);
 
+// A key of a mode's own beyond its moves: what it does, given the mode's cursor, and the words
+// of its legend line (for a function key; typed keys have none).
+struct ModeAction {
+  Key key;
+  Next (*act)(Program& p, int cursor);
+  std::string_view legend{};
+};
+// An action that does `run` from the cursor and stays in the mode.
+template <void (*run)(Program&, int)>
+Next stayFrom(Program& p, int cursor) {
+  run(p, cursor);
+  return Next::kStay;
+}
+
 // Everything that tells one mode's key loop from another's.
 struct ModeKeys {
   int boxRow;                           // the box line the pointer stands beside
@@ -53,7 +67,7 @@ struct ModeKeys {
   int (*count)(const Program& p);       // its upper bound
   void (*moveTo)(Program& p, int row);  // sets the cursor and shows what stands there
   std::span<const Move> moves;
-  std::span<const KeyAction> actions;
+  std::span<const ModeAction> actions;
   int returnColumn;  // where the second line of F10's legend, "previous screen", starts
 };
 // Blanks the legend area and draws the mode's legend: F1 is help and F10 returns, the other
@@ -63,8 +77,8 @@ void drawModeLegend(Program& p, const ModeKeys& mode);
 // The key loop of a mode, once its legend and entry are drawn: until F10 (or a key that
 // stands for it), each key read and acted on.
 void runModeKeys(Program& p, const ModeKeys& mode);
-// What one key does in the mode: F1 its help, its moves and its own actions, y the copy of the
-// item shown, F10 back to the caller.
+// What one key does in the mode: F1 its help, its moves and its own actions (each given the
+// mode's cursor), y the copy of the item shown, F10 back to the caller.
 Next actOnModeKey(Program& p, const ModeKeys& mode, Key key);
 
 // The ITEM box drawn from the item read last, which it is then known to show: the NAME box's

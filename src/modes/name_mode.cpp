@@ -27,15 +27,12 @@ void probeName(Program& p, int position, NameProbes* probes) {
   if (probes) probes->push_back(p.state.namePosition);
 }
 
-void findNameFromPrompt(Program& p) {
-  BrowseState& s = p.state;
-  const ScreenLayout& l = kLayout;
-  const int remembered = s.namePosition;
-  const std::string findText = readFindTextOverBox(p, kFindName, l.nameBoxRow);
+void findNameFromPrompt(Program& p, int position) {
+  const std::string findText = readFindTextOverBox(p, kFindName, kLayout.nameBoxRow);
   if (!findText.empty()) {
     findName(p, findText);
   } else {
-    showNameAt(p, remembered);
+    showNameAt(p, position);
   }
 }
 
@@ -46,9 +43,9 @@ const Move kNameMoves[] = {
     withLegend(kFirstMove, "First Name"),       withLegend(kNextMove, "Next Name"),
     withLegend(kPreviousMove, "Previous Name"), withLegend(kLastAgainMove, "Last Name"),
     withLegend(kSkip10Move, "Skip 10 Names"),   withLegend(kSkip100Move, "Skip 100 Names")};
-const KeyAction kNameActions[] = {
-    {Key::function(6), stay<findNameFromPrompt>, "Find Name"},
-    {Key::function(9), stay<nextAlphabetLetter>, "Next Alphabet Letter"}};
+const ModeAction kNameActions[] = {
+    {Key::function(6), stayFrom<findNameFromPrompt>, "Find Name"},
+    {Key::function(9), stayFrom<nextAlphabetLetter>, "Next Alphabet Letter"}};
 const ModeKeys kNameKeys{kLayout.nameBoxRow,
                          showNameHelp,
                          &BrowseState::namePosition,
@@ -130,13 +127,14 @@ void searchNameRange(Program& p, int lo, int hi, const std::string& findText, Na
 
 // Goes to the first name of the next initial letter present in the prefix table; on the
 // last letter the position stays. Either way the name and its item are drawn again.
-void nextAlphabetLetter(Program& p) {
+void nextAlphabetLetter(Program& p, int position) {
   BrowseState& s = p.state;
   const Tables& t = p.store.tables;
+  s.namePosition = position;
   readItemAtNamePosition(p);
   // An empty name has no first letter: every letter comes after it.
   const int first = s.nameBoxText.empty() ? -1 : static_cast<unsigned char>(s.nameBoxText[0]);
-  int position = s.namePosition;  // as the read left it
+  position = s.namePosition;  // as the read left it
   for (int i = 1; i <= t.namePrefixCount(); ++i) {
     const std::string& key = t.namePrefix(i).key;
     if (!key.empty() && static_cast<unsigned char>(key[0]) > first) {

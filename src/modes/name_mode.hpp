@@ -17,6 +17,7 @@ void showNameAt(Program& p, int position);
 void findName(Program& p, const std::string& findText, NameProbes* probes = nullptr);
 void searchNameRange(Program& p, int lo, int hi, const std::string& findText,
                      NameProbes* probes = nullptr);
-void nextAlphabetLetter(Program& p);
+// From the name at `position`, the first name of the next initial letter.
+void nextAlphabetLetter(Program& p, int position);
 
 }  // namespace kvmr
