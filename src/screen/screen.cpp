@@ -103,6 +103,16 @@ void Screen::nextZone() {
 
 void Screen::tab(int column) {
   if (column_ > column) endLine();
+  // Up to the row's end the blanks go in as one text, as put() would write them one by one.
+  static constexpr auto kBlanks = [] {
+    std::array<char, kColumns> blanks{};
+    blanks.fill(' ');
+    return blanks;
+  }();
+  if (column_ < column && column <= kColumns + 1) {
+    print(std::string_view(kBlanks.data(), static_cast<size_t>(column - column_)));
+    return;
+  }
   while (column_ < column) put(' ');
 }
 
