@@ -177,20 +177,38 @@ class PairCover {
     }
   }
 
-  // The counts, one run of a character at a time.
+  // The counts, and the room the places of each pair take (see listPlaces), one run of a
+  // character at a time: the places of a run's pair are its characters but the last, one
+  // apart; where the run meets the next, the place of that pair.
   void countPairs() {
     const size_t n = chars_.size();
     counts_.assign(kPairSlots, 0);
+    first_.assign(kPairSlots + 1, 0);
+    std::vector<size_t> last(kPairSlots, 0);
+    const auto place = [&](size_t pair, size_t i) {
+      first_[pair + 1] += gapBytes(i - last[pair]);
+      last[pair] = i;
+    };
     for (size_t i = 0; i < n;) {
       if (!pairable(at(i))) {
         ++i;
         continue;
       }
       const size_t end = runEnd(i);
-      counts_[pairOf(at(i), at(i))] += static_cast<long>((end - i + 1) / 2);
-      if (end + 1 < n && pairable(at(end + 1))) ++counts_[pairOf(at(end), at(end + 1))];
+      const size_t same = pairOf(at(i), at(i));
+      counts_[same] += static_cast<long>((end - i + 1) / 2);
+      if (end > i) {
+        place(same, i);
+        first_[same + 1] += end - i - 1;
+        last[same] = end - 1;
+      }
+      if (end + 1 < n && pairable(at(end + 1))) {
+        ++counts_[pairOf(at(end), at(end + 1))];
+        place(pairOf(at(end), at(end + 1)), end);
+      }
       i = end + 1;
     }
+    std::partial_sum(first_.begin(), first_.end(), first_.begin());
   }
 
   // The places of pair k, in order, at first_[k] .. first_[k+1]: each the gap from the one
@@ -198,23 +216,21 @@ class PairCover {
   // A pair's places are close together, so most gaps take one byte where a place takes four:
   // the places of the largest edition's texts are the most memory a build holds at once.
   void listPlaces() {
-    std::vector<size_t> last(kPairSlots, 0);
-    first_.assign(kPairSlots + 1, 0);
-    forEachPlace([&](size_t pair, size_t i) {
-      for (size_t gap = i - last[pair]; gap >= 0x80; gap >>= 7) ++first_[pair + 1];
-      ++first_[pair + 1];
-      last[pair] = i;
-    });
-    std::partial_sum(first_.begin(), first_.end(), first_.begin());
     places_.resize(first_.back());
     std::vector<size_t> next(first_.begin(), first_.end() - 1);
-    last.assign(kPairSlots, 0);
+    std::vector<size_t> last(kPairSlots, 0);
     forEachPlace([&](size_t pair, size_t i) {
       size_t gap = i - last[pair];
       for (; gap >= 0x80; gap >>= 7) places_[next[pair]++] = static_cast<std::uint8_t>(gap | 0x80);
       places_[next[pair]++] = static_cast<std::uint8_t>(gap);
       last[pair] = i;
     });
+  }
+
+  static size_t gapBytes(size_t gap) {
+    size_t bytes = 1;
+    for (; gap >= 0x80; gap >>= 7) ++bytes;
+    return bytes;
   }
 
   template <typename Visit>
