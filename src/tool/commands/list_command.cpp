@@ -22,11 +22,10 @@ int listCommand(const std::vector<std::string>& args, std::ostream& out, std::os
     throw UsageError("list takes keywords or geo, not " + what);
   const std::string dir = a.positional.size() == 2 ? a.positional[1] : defaultEditionFolder();
   requireFolder(dir);
-  CarriedFolder folder;
-  const CarriedEdition& tables = carriedTables(dir, a.option("--tables"), folder);
-  OpenedEdition e;
-  std::vector<std::string> problems;
-  openEdition(dir, tables, e, problems);
+  CommandEdition opened;
+  openCommandEdition(dir, a.option("--tables"), opened, CardUse::kWhenAsked);
+  const OpenedEdition& e = opened.e;
+  const std::vector<std::string>& problems = opened.problems;
   if (!e.tablesLoaded) throw Failure(dir + ": without its tables the edition names no " + what);
   const Tables& t = e.store.tables;
   // In the order the browser lists them; a keyword filed in parts is one word to give.

@@ -132,20 +132,24 @@ int queryCommand(const std::vector<std::string>& args, std::ostream& out, std::o
 
   const std::string dir = a.positional.size() == 2 ? a.positional[0] : defaultEditionFolder();
   requireFolder(dir);
-  CarriedFolder folder;
-  const CarriedEdition& tables = carriedTables(dir, a.option("--tables"), folder);
-  OpenedEdition e;
-  std::vector<std::string> problems;
-  openEdition(dir, tables, e, problems);
+  // The cards only for the items found: a query that finds nothing reads none.
+  CommandEdition opened;
+  openCommandEdition(dir, a.option("--tables"), opened, CardUse::kWhenAsked);
+  OpenedEdition& e = opened.e;
+  std::vector<std::string>& problems = opened.problems;
   // Without the pair table no text can be read: nothing can be found.
   if (!e.pairsLoaded) throw Failure(dir + ": " + problems.front());
   std::vector<int> items;
   if (holdable) items = selectItems(e, selection, problems);
+  if (!items.empty()) readEditionCards(e);
 
   size_t matched = items.size();
   if (form == Form::kDump) {
-    problems.clear();  // the dump reads the edition again and tells its own
-    if (holdable) problems = dumpEdition(dir, tables, format, out, selection);
+    // A text no item can hold is no question asked of the edition: nothing of it is told.
+    if (holdable)
+      dumpSelected(e, *opened.tables, selection, items, format, out, problems);
+    else
+      problems.clear();
     if (matched == 0) say(err, "kvmr-edition: no item holds " + text);
   } else {
     int withAddress = 0;

@@ -1,6 +1,8 @@
 #include "tool/edition/opened_edition.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "store/database.hpp"
 #include "store/digest.hpp"
@@ -19,8 +21,58 @@ namespace {
 
 // The cards are no part of what the browser reads, so they are checked here: against the
 // stamp (which names them), and against the items (one record each).
-void readCards(const std::string& dir, const CarriedFolder& folder, OpenedEdition& e) {
-  const std::string path = (dir.empty() ? std::string(".") : dir) + "/" + kCardsFile;
+std::string cardsPath(const std::string& dir) {
+  return (dir.empty() ? std::string(".") : dir) + "/" + kCardsFile;
+}
+
+// The cards' bytes in their form, one for each item: the last of the checks.
+void takeCards(const std::string& text, OpenedEdition& e) {
+  std::string problem;
+  std::vector<KeptCard> cards;
+  if (!readCardsFile(text, cards, problem)) {
+    e.misfits.push_back(problem);
+    return;
+  }
+  if (cards.size() != static_cast<size_t>(e.store.itemCount)) {
+    e.misfits.push_back(std::string(kCardsFile) + " holds the cards of " +
+                        std::to_string(cards.size()) + " items; the edition has " +
+                        std::to_string(e.store.itemCount));
+    return;
+  }
+  e.cards = std::move(cards);
+}
+
+// A stamped cards.txt compared with its stamp without reading it, where its digest is kept:
+// false when it is no regular file that can be opened, which reading it tells in its words.
+bool comparedWithoutReading(OpenedEdition& e, long long size, const std::string& digest) {
+  const int fd = e.folder.openFile(kCardsFile, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                       static_cast<unsigned long long>(st.st_size) <= kMaxSourceBytes;
+  if (regular && st.st_size != size)
+    e.misfits.push_back(std::string(kCardsFile) + " is " + std::to_string(st.st_size) +
+                        " bytes long; the stamp says " + std::to_string(size));
+  else if (regular && fileDigest(fd) != digest)
+    e.misfits.push_back(std::string(kCardsFile) +
+                        " is not the file the stamp names (its digest differs)");
+  else if (regular)
+    e.cardsPending = true;
+  ::close(fd);
+  return regular;
+}
+
+[[noreturn]] void refuse(const std::string& dir, const std::vector<std::string>& misfits) {
+  throw Failure(dir +
+                ": the carried tables do not belong to its database files: " + misfits.front() +
+                (misfits.size() > 1 ? " (and " + std::to_string(misfits.size() - 1) +
+                                          " more; kvmr-edition check tells them all)"
+                                    : std::string()) +
+                "; nothing written");
+}
+
+void readCards(const std::string& dir, const CarriedFolder& folder, OpenedEdition& e, CardUse use) {
+  const std::string path = cardsPath(dir);
   long long size = 0;
   std::string digest;
   const bool stamped = stampedFile(folder, kCardsFile, size, digest);
@@ -29,6 +81,7 @@ void readCards(const std::string& dir, const CarriedFolder& folder, OpenedEditio
     if (stamped) e.misfits.push_back(std::string(kCardsFile) + " is missing; the stamp names it");
     return;
   }
+  if (use == CardUse::kWhenAsked && stamped && comparedWithoutReading(e, size, digest)) return;
   std::string text;
   try {
     text = readInputFile(path, kMaxSourceBytes);
@@ -50,25 +103,34 @@ void readCards(const std::string& dir, const CarriedFolder& folder, OpenedEditio
                         " is not the file the stamp names (its digest differs)");
     return;
   }
-  std::string problem;
-  std::vector<KeptCard> cards;
-  if (!readCardsFile(text, cards, problem)) {
-    e.misfits.push_back(problem);
-    return;
-  }
-  if (cards.size() != static_cast<size_t>(e.store.itemCount)) {
-    e.misfits.push_back(std::string(kCardsFile) + " holds the cards of " +
-                        std::to_string(cards.size()) + " items; the edition has " +
-                        std::to_string(e.store.itemCount));
-    return;
-  }
-  e.cards = std::move(cards);
+  takeCards(text, e);
 }
 
 }  // namespace
 
+void readEditionCards(OpenedEdition& e) {
+  if (!e.cardsPending) return;
+  e.cardsPending = false;
+  std::vector<std::string> found;
+  std::swap(found, e.misfits);
+  try {
+    takeCards(readInputFile(cardsPath(e.dir), kMaxSourceBytes), e);
+  } catch (const Failure& f) {
+    e.misfits.push_back(f.what());
+  }
+  std::swap(found, e.misfits);
+  if (!found.empty()) refuse(e.dir, found);
+}
+
+void openCommandEdition(const std::string& dir, const std::string* tablesFrom, CommandEdition& out,
+                        CardUse cards) {
+  out.tables = &carriedTables(dir, tablesFrom, out.tablesFolder);
+  openEdition(dir, *out.tables, out.e, out.problems, Misfits::kRefused, cards);
+}
+
 void openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEdition& e,
-                 std::vector<std::string>& tableProblems, Misfits misfits) {
+                 std::vector<std::string>& tableProblems, Misfits misfits, CardUse cards) {
+  e.dir = dir;
   // The folder its own tables were read from is held already.
   e.folder = carried.folder && carried.folder->dir == dir ? carried.folder->folder.again()
                                                           : EditionFolder(dir);
@@ -79,7 +141,7 @@ void openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEd
   OpenedTables opened = openEdition(e.folder, carried, e.store, kToolOpening);
   e.misfits = std::move(opened.misfits);
   if (carried.folder) {
-    readCards(dir, *carried.folder, e);
+    readCards(dir, *carried.folder, e, cards);
     // A build that put a new edition in place after the tables were read gave them files of
     // another edition: that is said, not called damage.
     if (!e.misfits.empty() && (opened.replaced || stampChangedSince(*carried.folder)))
@@ -87,13 +149,7 @@ void openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEd
                     " was replaced while it was being read; run the command again");
     // Tables that do not belong to the files would give every item the wrong keywords and
     // places.
-    if (!e.misfits.empty() && misfits == Misfits::kRefused)
-      throw Failure(
-          dir + ": the carried tables do not belong to its database files: " + e.misfits.front() +
-          (e.misfits.size() > 1 ? " (and " + std::to_string(e.misfits.size() - 1) +
-                                      " more; kvmr-edition check tells them all)"
-                                : std::string()) +
-          "; nothing written");
+    if (!e.misfits.empty() && misfits == Misfits::kRefused) refuse(dir, e.misfits);
     for (const auto& p : e.misfits)
       tableProblems.push_back("the carried tables do not belong to the database files: " + p);
   }

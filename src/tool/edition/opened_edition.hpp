@@ -22,9 +22,17 @@ struct OpenedEdition {
   // stamp compared in full): a reader that trusts the tables refuses the edition.
   std::vector<std::string> misfits;
   // cards.txt: each item's UID and card, element i - 1 item i; empty when the edition keeps
-  // none (made before editions kept cards, as the sample).
+  // none (made before editions kept cards, as the sample), or until readEditionCards reads
+  // cards left for later.
   std::vector<KeptCard> cards;
+  std::string dir;            // where it was opened from, as the command named it
+  bool cardsPending = false;  // cards.txt found to be the stamp's, not read yet
 };
+
+// When openEdition reads the cards: at once, or, for a command that may need none (a query
+// that finds nothing, a list), only where readEditionCards asks for them. Either way
+// cards.txt is compared with the stamp at the opening, through the digest kept for it.
+enum class CardUse { kAtOnce, kWhenAsked };
 
 // What openEdition does with carried tables that do not belong to the files.
 enum class Misfits {
@@ -36,7 +44,23 @@ enum class Misfits {
 // hold more items than an edition can; tables and pairs that cannot be loaded leave their
 // flag false and add their reason to `tableProblems`; misfits are refused or reported.
 void openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEdition& e,
-                 std::vector<std::string>& tableProblems, Misfits misfits = Misfits::kRefused);
+                 std::vector<std::string>& tableProblems, Misfits misfits = Misfits::kRefused,
+                 CardUse cards = CardUse::kAtOnce);
+// The cards an opening with CardUse::kWhenAsked left for later; refused in the words the
+// opening would have used when they do not belong to the items.
+void readEditionCards(OpenedEdition& e);
+
+// The edition a reading command names, opened as each of them opens it: with the tables of
+// the folder --tables names (`tablesFrom`) or its own, refused when they do not belong to its
+// files. Its problems are those openEdition reports.
+struct CommandEdition {
+  CarriedFolder tablesFolder;
+  const CarriedEdition* tables = nullptr;
+  OpenedEdition e;
+  std::vector<std::string> problems;
+};
+void openCommandEdition(const std::string& dir, const std::string* tablesFrom, CommandEdition& out,
+                        CardUse cards = CardUse::kAtOnce);
 
 // The items filed under keyword row `row`; `problem` says how the group is broken, if it is.
 std::vector<int> keywordItems(OpenedEdition& e, int row, std::string& problem);

@@ -154,6 +154,13 @@ std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEditio
   OpenedEdition e;
   std::vector<std::string> problems;
   const std::vector<int> selected = openSelected(dir, carried, selection, e, problems);
+  dumpSelected(e, carried, selection, selected, format, out, problems);
+  return problems;
+}
+
+void dumpSelected(OpenedEdition& e, const CarriedEdition& carried, const Selection& selection,
+                  const std::vector<int>& selected, DumpFormat format, std::ostream& out,
+                  std::vector<std::string>& problems) {
   // An empty answer to a question asked is said, as print and query say it, not left to look
   // like an empty edition.
   const bool asked =
@@ -186,7 +193,7 @@ std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEditio
       });
       break;
     case DumpFormat::kItems:
-      writeItemsHead(dir, carried.madeOn, out);
+      writeItemsHead(e.dir, carried.madeOn, out);
       each([&](const EditionItem& it, size_t n) { writeSourceItem(it, n == 0, out, problems); });
       break;
     case DumpFormat::kMuttAliases: {
@@ -204,7 +211,6 @@ std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEditio
       out << (selected.empty() ? "[]\n" : "\n]\n");
       break;
   }
-  return problems;
 }
 
 std::vector<std::string> editionCards(

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store/edition.hpp"
+#include "tool/edition/opened_edition.hpp"
 #include "tool/edition/selection.hpp"
 
 namespace kvmr::tool {
@@ -21,6 +22,12 @@ enum class DumpFormat { kText, kCsv, kJson, kVcard, kVcard3, kVcard4, kItems, kM
 std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEdition& tables,
                                      DumpFormat format, std::ostream& out,
                                      const Selection& selection = {});
+
+// The same of an edition opened already, its items selected (`selected`, by `selection`):
+// what could not be read is added to `problems`.
+void dumpSelected(OpenedEdition& e, const CarriedEdition& tables, const Selection& selection,
+                  const std::vector<int>& selected, DumpFormat format, std::ostream& out,
+                  std::vector<std::string>& problems);
 
 // Each selected item's UID and its card as `dump --format vcard` writes it (the kept card in
 // its own version, or the card written from the item's lines), one at a time; returns what

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -217,6 +218,41 @@ TEST(Query, WholeItemsInTheDumpFormatsWithTheSelections) {
   EXPECT_NE(vcard.out.find("EMAIL;TYPE=home:dora@west.example\r\n"), std::string::npos)
       << vcard.out;
   EXPECT_EQ(query({"zebra", "--format", "text"}).err, "kvmr-edition: no item holds zebra\n");
+}
+
+// The cards are read only for the items a query finds, but a cards file that is not the one
+// the stamp names is refused whether the query finds anything or not.
+TEST(Query, CardsThatAreNotTheStampsAreRefusedFoundOrNot) {
+  struct Case {
+    const char* what;
+    void (*harm)(const std::filesystem::path& cards);
+  } cases[] = {
+      {"a byte changed",
+       [](const std::filesystem::path& p) {
+         std::string t = test::readFile(p);
+         t[t.size() / 2] = t[t.size() / 2] == 'x' ? 'y' : 'x';
+         test::writeFile(p, t);
+       }},
+      {"cut short",
+       [](const std::filesystem::path& p) {
+         std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2);
+       }},
+      {"gone", [](const std::filesystem::path& p) { std::filesystem::remove(p); }},
+  };
+  for (const Case& c : cases) {
+    for (const char* text : {"BOB", "ZEBRA"}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + text);
+      const test::TempDir copy;
+      std::filesystem::copy(mail().dir.path(), copy.path(),
+                            std::filesystem::copy_options::recursive);
+      c.harm(copy.path() / "cards.txt");
+      std::ostringstream out, err;
+      EXPECT_EQ(runTool({"query", copy.str(), text}, out, err), 1);
+      EXPECT_EQ(out.str(), "");
+      EXPECT_NE(err.str().find("do not belong to its database files: cards.txt"), std::string::npos)
+          << err.str();
+    }
+  }
 }
 
 TEST(Query, WrongWordsAreUsageErrors) {
