@@ -98,7 +98,10 @@ int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
     throw Failure(sourcePath +
                   " does not read as a source; nothing written: mend what is told above first");
   }
+  // Each book's contacts fitted as they are read, none held whole.
   std::vector<ContactBook> books;
+  std::vector<MergeBook> fitted;
+  fitted.reserve(files.size());
   std::vector<std::string> read;  // every file read, which the source must not be
   // What the merge did, told once it is known that the result will be written: a merge
   // refused says so first, not after thousands of lines of contacts added.
@@ -109,22 +112,26 @@ int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
     if (!quiet) told.push_back(std::move(line));
   };
   for (const std::string& file : files) {
-    ContactBook book = readContactBook(file, STDIN_FILENO);
+    MergeBook& contacts = fitted.emplace_back(keyword ? *keyword : "");
+    ContactBook book =
+        readContactBook(file, STDIN_FILENO, [&](Contact&& c) { contacts.add(std::move(c)); });
     // A book that gives nothing is told with what was wrong with it, even when quiet.
-    if (!quiet || book.contacts.empty())
+    if (!quiet || contacts.empty())
       for (const auto& n : book.notes) say(err, n);
     // A book that gives nothing is a book that could not be read (garbage, a quote never
     // closed, no header known), never "nothing to change"; told before any book is merged.
-    if (book.contacts.empty())
+    if (contacts.empty())
       throw Failure(book.name + " gives no contact; " + sourcePath + " left as it was");
+    contacts.finish();
     if (file != "-") read.insert(read.end(), book.files.begin(), book.files.end());
     books.push_back(std::move(book));
   }
   // The source as merged so far: the one read until a book's merge gives a new one.
   std::string text;
   std::string_view current = before;
-  for (const ContactBook& book : books) {
-    Merged m = mergeContacts(current, book, keyword ? *keyword : "", a.flag("--delete-missing"));
+  for (size_t b = 0; b < books.size(); ++b) {
+    const ContactBook& book = books[b];
+    Merged m = mergeContacts(current, book, std::move(fitted[b]), a.flag("--delete-missing"));
     for (const auto& n : m.notes)
       note(book.place(n.line) + ": " + (n.name.empty() ? "" : n.name + ": ") + n.message);
     long added = 0, updated = 0, upToDate = 0;
@@ -167,6 +174,7 @@ int mergeCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   }
   // Neither the books nor the old source are needed to build and write the new one.
   books = {};
+  fitted.clear();
   before = {};
 
   // The merged source must build, as an imported one must.

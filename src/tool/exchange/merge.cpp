@@ -243,11 +243,8 @@ bool holdsPostalCode(const SourceItem& it, const std::string& postal) {
 }
 
 // The postal code a contact gave, as an item holds it.
-std::string postalOf(const SourceItem& fresh, const Contact& contact) {
-  if (fresh.isUs()) return fresh.zip;
-  if (contact.addresses.empty()) return "";
-  bool changed = false;
-  return storableText(contact.addresses.front().postalCode, changed);
+std::string postalOf(const SourceItem& fresh, const MergeBook::Facts& contact) {
+  return fresh.isUs() ? fresh.zip : contact.postalCode;
 }
 
 // Whether the phone block holds a phone number (not only e-mail and web addresses, a title, a
@@ -267,7 +264,7 @@ struct ItemIndex {
   }
 
   // The free item whose record holds the contact's UID.
-  PlacedItem* byUid(const Contact& contact) {
+  PlacedItem* byUid(const MergeBook::Facts& contact) {
     if (contact.uid.empty()) return nullptr;
     if (const auto found = byUid_.find(contact.uid); found != byUid_.end())
       for (size_t i : found->second)
@@ -277,7 +274,7 @@ struct ItemIndex {
 
   // The free items of the fresh item's name that share a phone number or the postal code
   // with it, in the order of the source.
-  std::vector<PlacedItem*> byName(const SourceItem& fresh, const Contact& contact) {
+  std::vector<PlacedItem*> byName(const SourceItem& fresh, const MergeBook::Facts& contact) {
     std::vector<PlacedItem*> found;
     const auto named = byName_.find(fresh.name);
     if (named == byName_.end()) return found;
@@ -622,9 +619,9 @@ std::string filedUnderUnitedStates(SourceItem& it) {
 
 // Whether the fresh item would change nothing of the item, or nothing but filing it under
 // UNITED STATES where a merge found it had to be.
-bool upToDate(const PlacedItem& p, const SourceItem& fresh, const Contact& contact) {
+bool upToDate(const PlacedItem& p, const SourceItem& fresh, const MergeBook::Facts& contact) {
   Conflicts ignored;
-  SourceItem u = updated(p, fresh, !contact.categories.empty(), ignored);
+  SourceItem u = updated(p, fresh, contact.categories, ignored);
   if (changes(p.item, u).empty()) return true;
   if (!u.isUs() || !p.item.isForeign()) return false;
   filedUnderUnitedStates(u);
@@ -637,7 +634,7 @@ bool upToDate(const PlacedItem& p, const SourceItem& fresh, const Contact& conta
 // (one matched an item, the other was added) so each find their own again, in whatever
 // order they come, where the first match would give one the other's item.
 std::vector<PlacedItem*> matchItems(ItemIndex& index, const std::vector<SourceItem>& fresh,
-                                    const std::vector<const Contact*>& madeFrom) {
+                                    const std::vector<const MergeBook::Facts*>& madeFrom) {
   std::vector<PlacedItem*> match(fresh.size(), nullptr);
   auto take = [&](size_t f, PlacedItem* p) {
     p->taken = true;
@@ -879,51 +876,19 @@ std::vector<std::string> updatedBlock(const Lines& lines, size_t first, size_t l
   return BlockUpdate(lines, first, last, old, u, cr).block(record);
 }
 
-// The contacts of a book each fitted on its own, in stored order, each with the contact it
-// was made from: whether its state can stay together is a question of the whole source (see
-// SourceMerge), not of the book alone.
-struct FittedBook {
-  Imported fitted;
-  std::vector<const Contact*> madeFrom;
-};
-
-FittedBook fitEach(const std::vector<Contact>& contacts, const std::string& keyword) {
-  FittedBook book;
-  std::vector<std::pair<SourceItem, const Contact*>> made;
-  for (const Contact& c : contacts) {
-    Imported one = fitContacts({c}, keyword);
-    for (auto& n : one.notes) book.fitted.notes.push_back(std::move(n));
-    // Each item's card is its contact's, which the book holds already: it is taken from
-    // there where an item is written.
-    for (auto& it : one.items) {
-      it.card = {};
-      made.emplace_back(std::move(it), &c);
-    }
-  }
-  std::stable_sort(made.begin(), made.end(),
-                   [](const auto& a, const auto& b) { return storedBefore(a.first, b.first); });
-  for (auto& [item, contact] : made) {
-    book.fitted.items.push_back(std::move(item));
-    book.madeFrom.push_back(contact);
-  }
-  std::stable_sort(book.fitted.notes.begin(), book.fitted.notes.end(),
-                   [](const ImportNote& a, const ImportNote& b) { return a.line < b.line; });
-  return book;
-}
-
 // One book merged into one source: the source's items placed, the contacts fitted and
 // matched to them, then each item updated in place or added at the end, and the new source
 // put together from the old one's lines and the blocks that replace some of them.
 class SourceMerge {
  public:
-  SourceMerge(std::string_view sourceText, const ContactBook& book, const std::string& keyword)
+  SourceMerge(std::string_view sourceText, const ContactBook& book, MergeBook&& fresh)
       : sourceText_(sourceText),
         book_(book),
         lines_(linesOf(sourceText)),
         cr_(!lines_.empty() && !lines_[0].empty() && lines_[0].back() == '\r' ? "\r" : ""),
         placed_(placeItems(lines_, parseSource(sourceText))),
         index_(placed_),
-        fresh_(fitEach(book.contacts, keyword)) {
+        fresh_(std::move(fresh)) {
     result_.notes = fresh_.fitted.notes;
   }
 
@@ -941,7 +906,7 @@ class SourceMerge {
     // What was worked out of the items is written into the blocks by now: the new source is
     // put together without it.
     for (auto& p : placed_) p.item = {};
-    fresh_ = {};
+    fresh_.fitted = {};
     updates_.clear();
     result_.source = assembled();
     return std::move(result_);
@@ -963,8 +928,7 @@ class SourceMerge {
       if (!matches_[f]) continue;
       const SourceItem& old = matches_[f]->item;
       Conflicts conflicts;
-      SourceItem u =
-          updated(*matches_[f], fitted[f], !fresh_.madeFrom[f]->categories.empty(), conflicts);
+      SourceItem u = updated(*matches_[f], fitted[f], fresh_.madeFrom[f]->categories, conflicts);
       matches_[f]->base.reset();  // the common ancestor of this update, made now
       for (auto& c : conflicts) result_.notes.push_back({fitted[f].line, old.name, std::move(c)});
       moves_[f] = u.isUs() && !(old.isUs() && old.state == u.state && old.zip == u.zip);
@@ -981,7 +945,6 @@ class SourceMerge {
   void add(size_t f) {
     const SourceItem& fresh = fresh_.fitted.items[f];
     SourceItem added = fresh;
-    added.card = fresh_.madeFrom[f]->card;
     std::vector<std::string> told;
     if (!states_.fits(added)) {
       told.push_back(filedUnderUnitedStates(added));
@@ -1007,7 +970,7 @@ class SourceMerge {
   // or of its card changed.
   void update(size_t f) {
     const SourceItem& fresh = fresh_.fitted.items[f];
-    const Contact& contact = *fresh_.madeFrom[f];
+    const MergeBook::Facts& contact = *fresh_.madeFrom[f];
     PlacedItem* match = matches_[f];
     SourceItem u = updates_[f] ? std::move(*updates_[f]) : withoutCard(match->item);
     // A move into another state's ZIP codes is filed as the import files it.
@@ -1020,7 +983,7 @@ class SourceMerge {
       states_.add(u);
     }
     u.uid = !contact.uid.empty() ? contact.uid : match->item.uid;
-    u.card = contact.card;
+    u.card = fresh.card;
     std::string what = changes(match->item, u);
     // What the item cannot hold may have changed too: the card kept beside it is replaced,
     // so that the exports give the address book's newest back.
@@ -1088,7 +1051,7 @@ class SourceMerge {
   const std::string cr_;
   std::vector<PlacedItem> placed_;
   ItemIndex index_;
-  FittedBook fresh_;
+  MergeBook fresh_;
   std::vector<PlacedItem*> matches_;  // the item each fitted one updates, or none
   // What the merge makes of each matched item; none where it stays as it is.
   std::vector<std::unique_ptr<SourceItem>> updates_;
@@ -1133,9 +1096,45 @@ std::vector<const Contact*> contactsOf(const Imported& fitted, const std::vector
 
 std::vector<std::string> contactRecord(const SourceItem& item) { return recordLines(item); }
 
+void MergeBook::add(Contact&& contact) {
+  Facts& facts = facts_.emplace_back();
+  facts.uid = contact.uid;
+  facts.categories = !contact.categories.empty();
+  bool changed = false;
+  if (!contact.addresses.empty())
+    facts.postalCode = storableText(contact.addresses.front().postalCode, changed);
+  // Each contact fitted on its own: whether its state can stay together is a question of
+  // the whole source (SourceMerge), not of the book alone.
+  std::vector<Contact> one;
+  one.push_back(std::move(contact));
+  Imported fitted1 = fitContacts(std::move(one), keyword_);
+  for (auto& n : fitted1.notes) fitted.notes.push_back(std::move(n));
+  for (auto& it : fitted1.items) made_.emplace_back(std::move(it), &facts);
+}
+
+void MergeBook::finish() {
+  std::stable_sort(made_.begin(), made_.end(),
+                   [](const auto& a, const auto& b) { return storedBefore(a.first, b.first); });
+  for (auto& [item, facts] : made_) {
+    fitted.items.push_back(std::move(item));
+    madeFrom.push_back(facts);
+  }
+  made_ = {};
+  std::stable_sort(fitted.notes.begin(), fitted.notes.end(),
+                   [](const ImportNote& a, const ImportNote& b) { return a.line < b.line; });
+}
+
+Merged mergeContacts(std::string_view sourceText, const ContactBook& places, MergeBook&& book,
+                     bool deleteMissing) {
+  return SourceMerge(sourceText, places, std::move(book)).merge(deleteMissing);
+}
+
 Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
                      const std::string& keyword, bool deleteMissing) {
-  return SourceMerge(sourceText, book, keyword).merge(deleteMissing);
+  MergeBook fitted(keyword);
+  for (const Contact& c : book.contacts) fitted.add(Contact(c));
+  fitted.finish();
+  return mergeContacts(sourceText, book, std::move(fitted), deleteMissing);
 }
 
 }  // namespace kvmr::tool

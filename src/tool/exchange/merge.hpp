@@ -6,6 +6,7 @@
 // contact's UID and a short hash of each line, phone and keyword it gave. A merge reads the
 // record to tell what it may replace from what was added by hand, which it keeps.
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,5 +62,41 @@ struct Merged {
 // not hold are named in `missing`, and removed when `deleteMissing` says so.
 Merged mergeContacts(std::string_view sourceText, const ContactBook& book,
                      const std::string& keyword, bool deleteMissing = false);
+
+// A book's contacts fitted for a merge one at a time, as the book is read: each contact's
+// item (its card moved into it) and the little the merge asks of the contact besides, so
+// that the contacts themselves are never held all at once.
+class MergeBook {
+ public:
+  // What the merge asks of a contact besides the item it makes.
+  struct Facts {
+    std::string uid;
+    bool categories = false;  // whether it gave any (else its item's keyword only files it)
+    std::string postalCode;   // its first address's, as an item holds it
+  };
+  explicit MergeBook(std::string keyword) : keyword_(std::move(keyword)) {}
+  // Moved, never copied: madeFrom points into it.
+  MergeBook(MergeBook&&) = default;
+  MergeBook& operator=(MergeBook&&) = default;
+  MergeBook(const MergeBook&) = delete;
+  MergeBook& operator=(const MergeBook&) = delete;
+  void add(Contact&& contact);
+  bool empty() const { return facts_.empty(); }
+  // Once the last contact is in: the items in stored order, each with its contact's facts,
+  // and the notes in the order of their lines.
+  void finish();
+  Imported fitted;
+  std::vector<const Facts*> madeFrom;
+
+ private:
+  std::string keyword_;
+  std::deque<Facts> facts_;  // where madeFrom points: never moved
+  std::vector<std::pair<SourceItem, const Facts*>> made_;
+};
+
+// The same for a book read through a MergeBook (finished); `places` is the book as read,
+// which names the files and lines of its contacts.
+Merged mergeContacts(std::string_view sourceText, const ContactBook& places, MergeBook&& book,
+                     bool deleteMissing = false);
 
 }  // namespace kvmr::tool
