@@ -24,14 +24,16 @@ DESTDIR ?=
 DEB_PACKAGES = build-essential cmake ninja-build pkg-config libncurses-dev libgtest-dev \
   nlohmann-json3-dev faketime ncurses-term clang libclang-rt-14-dev libvterm-dev \
   valgrind libbenchmark-dev locales python3 strace libcsv-dev abook clang-format \
-  libicu-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core poppler-utils mutt less sqlite3 \
+  libicu-dev libcairo2-dev libpango1.0-dev libharfbuzz-dev zlib1g-dev fonts-dejavu-core \
+  poppler-utils mutt less sqlite3 \
   dpkg-dev lintian bash-completion zsh \
   chromium chromium-driver python3-selenium nettle-dev radicale vdirsyncer khard time \
   qpdf python3-fitz
 # What `make run` needs: the compilers and the libraries of the browser and the tool, and the
 # terminfo entries of today's terminals; none of the packages only the tests or the bench use.
 RUN_DEB_PACKAGES = build-essential cmake ninja-build pkg-config libncurses-dev ncurses-term \
-  nlohmann-json3-dev libcsv-dev libicu-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core \
+  nlohmann-json3-dev libcsv-dev libicu-dev libcairo2-dev libpango1.0-dev libharfbuzz-dev \
+  zlib1g-dev fonts-dejavu-core \
   nettle-dev
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -6,9 +6,11 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "text/cp437.hpp"
+#include "tool/print/pdf_file.hpp"
 #include "tool/support/failure.hpp"
 
 namespace kvmr::tool {
@@ -18,10 +20,8 @@ namespace {
 // The family every text is set in: DejaVu Sans holds every character code page 437 has.
 constexpr const char* kFamily = "DejaVu Sans";
 
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
+// The measuring surface's output, which is never kept: the file is written by PdfFile.
+cairo_status_t dropBytes(void*, const unsigned char*, unsigned int) { return CAIRO_STATUS_SUCCESS; }
 
 // One character as pango sets it in one font, when it sets it alone: one glyph of the font's
 // own, whose advance no neighbour changes (kerning is off).
@@ -36,9 +36,9 @@ struct Glyph {
 struct SetFont {
   Font font;
   PangoFont* pango = nullptr;
-  cairo_scaled_font_t* scaled = nullptr;  // pango's, for drawing its glyphs
-  int height = 0, baseline = 0;           // of a line, pango units
-  std::vector<Glyph> low;                 // by code point, up to kLow
+  int drawn = -1;                // the font of the file it is drawn in, once it is
+  int height = 0, baseline = 0;  // of a line, pango units
+  std::vector<Glyph> low;        // by code point, up to kLow
   std::unordered_map<char32_t, Glyph> high;
   hb_set_t* replaceable = nullptr;          // glyphs a neighbour may change: a ligature's, say
   static constexpr char32_t kLow = 0x2700;  // past the code page's characters
@@ -86,20 +86,26 @@ hb_set_t* replaceableGlyphs(hb_face_t* face) {
   return glyphs;
 }
 
+// Where a text starts, in 1/256 point: pango set texts from the point a cairo context kept,
+// in its fixed point, and the texts stand where they stood then.
+double onGrid(double v) { return std::nearbyint(v * 256) / 256; }
+
 }  // namespace
 
 struct Pdf::Parts {
-  std::string bytes;
+  Parts(double width, double height, const std::string& title, const std::string& made)
+      : file(width, height, title, made) {}
+  PdfFile file;
+  // Pango measures on a PDF surface, as it sets the texts for one.
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   PangoLayout* layout = nullptr;
   PangoFontDescription* font = nullptr;
-  bool finished = false;
   bool everyTextLaidOut = false;
   std::vector<SetFont> fonts;
-  // A text set glyph by glyph: its characters' glyphs and where each begins (pango units).
-  std::vector<cairo_glyph_t> glyphs;
-  std::vector<cairo_text_cluster_t> clusters;
+  // A text set glyph by glyph: its characters' glyphs (from its start) and where each
+  // character begins (pango units).
+  std::vector<ShownGlyph> glyphs;
   std::vector<int> starts;  // by byte
 
   ~Parts() {
@@ -161,8 +167,8 @@ struct Pdf::Parts {
     PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
     auto* run = static_cast<PangoGlyphItem*>(line->runs->data);
     s.pango = PANGO_FONT(g_object_ref(run->item->analysis.font));
-    s.scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(s.pango));
-    s.replaceable = replaceableGlyphs(hb_font_get_face(pango_font_get_hb_font(s.pango)));
+    hb_face_t* face = hb_font_get_face(pango_font_get_hb_font(s.pango));
+    s.replaceable = replaceableGlyphs(face);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     s.height = logical.height;
@@ -196,13 +202,12 @@ struct Pdf::Parts {
     return g;
   }
 
-  // `text` set glyph by glyph into glyphs, clusters and starts, when every character of it
-  // stands alone; its width in pango units, or -1.
+  // `text` set glyph by glyph into glyphs and starts, when every character of it stands
+  // alone; its width in pango units, or -1.
   int setAlone(const std::string& text, const Font& f, SetFont*& set) {
     SetFont& s = fontFor(f);
     set = &s;
     glyphs.clear();
-    clusters.clear();
     starts.assign(text.size() + 1, 0);
     int x = 0;
     for (size_t at = 0; at < text.size();) {
@@ -210,8 +215,9 @@ struct Pdf::Parts {
       if (c.status != Utf8Character::kWhole) return -1;
       const Glyph& g = glyphOf(s, c.code);
       if (g.state != Glyph::kAlone) return -1;
-      glyphs.push_back({g.index, static_cast<double>(x) / PANGO_SCALE, 0});
-      clusters.push_back({static_cast<int>(c.length), 1});
+      glyphs.push_back({g.index, static_cast<double>(x) / PANGO_SCALE, 0,
+                        static_cast<double>(g.width) / PANGO_SCALE,
+                        std::string_view(text).substr(at, c.length)});
       for (size_t i = 0; i < c.length; ++i) starts[at + i] = x;
       x += g.width;
       at += c.length;
@@ -221,13 +227,82 @@ struct Pdf::Parts {
   }
 
   // The width in pango units of `text` when pango would keep it on one line and every
-  // character of it stands alone (set into glyphs, clusters and starts); else -1.
+  // character of it stands alone (set into glyphs and starts); else -1.
   int alone(const std::string& text, const Font& f, Fit fit, double width, SetFont*& set) {
     if (everyTextLaidOut) return -1;
     const int w = setAlone(text, f, set);
     if (w < 0 || fit == Fit::kOneLine) return w;
     // Within its width pango keeps it on one line as it is: not wrapped, nothing cut.
     return w <= static_cast<int>(width * PANGO_SCALE) ? w : -1;
+  }
+
+  // Texts pango wrapped, by where it broke their lines when they were measured, so that they
+  // are drawn line by line as texts set alone, not laid out again.
+  struct Broken {
+    TextBox box;
+    std::vector<int> starts;  // each line's first byte
+  };
+  std::unordered_map<std::string, Broken> broken;
+
+  static std::string brokenKey(const std::string& text, const Font& f, double width,
+                               double indent) {
+    std::string key = text;
+    key += '\0';
+    for (double v : {f.size, width, indent})
+      key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    key += static_cast<char>((f.bold ? 1 : 0) | (f.italic ? 2 : 0));
+    return key;
+  }
+
+  void rememberLines(const std::string& key, const TextBox& b) {
+    Broken lines{b, {}};
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next)
+      lines.starts.push_back(static_cast<PangoLayoutLine*>(l->data)->start_index);
+    broken.emplace(key, std::move(lines));
+  }
+
+  // A wrapped text drawn by the lines it was broken into, when every line is set alone.
+  bool drawBroken(double x, double y, const std::string& text, const Font& f, double width,
+                  double indent, TextBox& b) {
+    if (everyTextLaidOut) return false;
+    const auto found = broken.find(brokenKey(text, f, width, indent));
+    if (found == broken.end()) return false;
+    const std::vector<int>& firsts = found->second.starts;
+    auto line = [&](size_t i) {
+      const size_t from = static_cast<size_t>(firsts[i]);
+      const size_t to = i + 1 < firsts.size() ? static_cast<size_t>(firsts[i + 1]) : text.size();
+      return text.substr(from, to - from);
+    };
+    SetFont* set = nullptr;
+    for (size_t i = 0; i < firsts.size(); ++i)
+      if (setAlone(line(i), f, set) < 0) return false;
+    // Later lines set in as pango sets them in.
+    const int setIn = -static_cast<int>(-indent * PANGO_SCALE);
+    std::vector<ShownGlyph> all;
+    std::vector<std::string> lines;  // what the glyphs' texts point into
+    lines.reserve(firsts.size());
+    for (size_t i = 0; i < firsts.size(); ++i) {
+      lines.push_back(line(i));
+      // The blanks a line was broken after are not drawn.
+      if (i + 1 < firsts.size())
+        while (!lines.back().empty() && lines.back().back() == ' ') lines.back().pop_back();
+      setAlone(lines.back(), f, set);
+      const double x0 = x + static_cast<double>(i == 0 ? 0 : setIn) / PANGO_SCALE;
+      const double y0 =
+          y + static_cast<double>(static_cast<int>(i) * set->height + set->baseline) / PANGO_SCALE;
+      for (auto& g : glyphs) all.push_back({g.glyph, g.x + x0, y0, g.advance, g.text});
+    }
+    glyphs = std::move(all);
+    show(*set, f);
+    b = found->second.box;
+    return true;
+  }
+
+  void show(SetFont& set, const Font& f) {
+    if (glyphs.empty()) return;
+    if (set.drawn < 0)
+      set.drawn = file.font(hb_font_get_face(pango_font_get_hb_font(set.pango)), f.size);
+    file.show(set.drawn, glyphs);
   }
 
   TextBox box() {
@@ -239,20 +314,70 @@ struct Pdf::Parts {
     b.cut = pango_layout_is_ellipsized(layout);
     return b;
   }
+
+  // The layout as pango set it, from x, y (its top left corner): each run's glyphs in the
+  // font pango chose for it.
+  void drawLayout(double x, double y) {
+    const char* text = pango_layout_get_text(layout);
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    // A line's runs in one font go together, as a text set alone does.
+    std::vector<ShownGlyph> shown;
+    int shownFont = -1;
+    do {
+      PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
+      if (!run) continue;  // a line's end
+      PangoRectangle logical;
+      pango_layout_iter_get_run_extents(it, nullptr, &logical);
+      const double baseline =
+          y + static_cast<double>(pango_layout_iter_get_baseline(it)) / PANGO_SCALE;
+      PangoFont* pangoFont = run->item->analysis.font;
+      PangoFontDescription* d = pango_font_describe_with_absolute_size(pangoFont);
+      const double size = static_cast<double>(pango_font_description_get_size(d)) / PANGO_SCALE;
+      pango_font_description_free(d);
+      const int drawn = file.font(hb_font_get_face(pango_font_get_hb_font(pangoFont)), size);
+      if (drawn != shownFont) {
+        if (shownFont >= 0) file.show(shownFont, shown);
+        shown.clear();
+        shownFont = drawn;
+      }
+      const PangoGlyphString* g = run->glyphs;
+      const int itemEnd = run->item->offset + run->item->length;
+      int at = logical.x;
+      for (int i = 0; i < g->num_glyphs; ++i) {
+        const PangoGlyphInfo& info = g->glyphs[i];
+        // What the glyph stands for: its cluster's text, once for the cluster.
+        std::string_view said;
+        const int from = run->item->offset + g->log_clusters[i];
+        if (i == 0 || g->log_clusters[i] != g->log_clusters[i - 1]) {
+          int to = itemEnd;
+          for (int k = i + 1; k < g->num_glyphs; ++k)
+            if (g->log_clusters[k] != g->log_clusters[i]) {
+              to = run->item->offset + g->log_clusters[k];
+              break;
+            }
+          said = std::string_view(text + from, static_cast<size_t>(std::max(0, to - from)));
+        }
+        // What a text was cut by reads as what it shows, not as the words it took the
+        // place of.
+        if (run->item->analysis.flags & PANGO_ANALYSIS_FLAG_IS_ELLIPSIS)
+          said = i == 0 ? "\xe2\x80\xa6" : "";
+        if (!(info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) && info.glyph != PANGO_GLYPH_EMPTY)
+          shown.push_back({info.glyph,
+                           x + static_cast<double>(at + info.geometry.x_offset) / PANGO_SCALE,
+                           baseline + static_cast<double>(info.geometry.y_offset) / PANGO_SCALE,
+                           static_cast<double>(info.geometry.width) / PANGO_SCALE, said});
+        at += info.geometry.width;
+      }
+    } while (pango_layout_iter_next_run(it));
+    if (shownFont >= 0) file.show(shownFont, shown);
+    pango_layout_iter_free(it);
+  }
 };
 
 Pdf::Pdf(double width, double height, const std::string& title, const std::string& made)
-    : parts_(std::make_unique<Parts>()), width_(width), height_(height) {
+    : parts_(std::make_unique<Parts>(width, height, title, made)), width_(width), height_(height) {
   Parts& p = *parts_;
-  p.surface = cairo_pdf_surface_create_for_stream(appendBytes, &p.bytes, width, height);
-  cairo_pdf_surface_set_metadata(p.surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
-  cairo_pdf_surface_set_metadata(p.surface, CAIRO_PDF_METADATA_CREATOR, "kvmr-edition");
-  // The edition's day as the document's, so one edition always prints the same bytes.
-  if (!made.empty()) {
-    const std::string when = made + "T00:00:00";
-    cairo_pdf_surface_set_metadata(p.surface, CAIRO_PDF_METADATA_CREATE_DATE, when.c_str());
-    cairo_pdf_surface_set_metadata(p.surface, CAIRO_PDF_METADATA_MOD_DATE, when.c_str());
-  }
+  p.surface = cairo_pdf_surface_create_for_stream(dropBytes, nullptr, width, height);
   p.cr = cairo_create(p.surface);
   p.layout = pango_cairo_create_layout(p.cr);
   p.font = pango_font_description_from_string(kFamily);
@@ -274,7 +399,10 @@ TextBox Pdf::measure(const std::string& text, const Font& font, Fit fit, double 
     return {static_cast<double>(w) / PANGO_SCALE, static_cast<double>(set->height) / PANGO_SCALE,
             false};
   parts_->prepare(text, font, fit, width, indent);
-  return parts_->box();
+  const TextBox b = parts_->box();
+  if (fit == Fit::kWrap && !parts_->everyTextLaidOut)
+    parts_->rememberLines(Parts::brokenKey(text, font, width, indent), b);
+  return b;
 }
 
 TextBox Pdf::draw(double x, double y, const std::string& text, const Font& font, Fit fit,
@@ -282,33 +410,25 @@ TextBox Pdf::draw(double x, double y, const std::string& text, const Font& font,
   Parts& p = *parts_;
   SetFont* set = nullptr;
   const int w = p.alone(text, font, fit, width, set);
-  cairo_set_source_rgb(p.cr, 0, 0, 0);
   if (w >= 0) {
-    // As pango would draw it, without laying it out again.
+    // As pango would set it, without laying it out again.
     const TextBox b{static_cast<double>(w) / PANGO_SCALE,
                     static_cast<double>(set->height) / PANGO_SCALE, false};
-    // From the point cairo keeps (in its fixed point), as pango starts from it.
-    cairo_move_to(p.cr, alignRight ? x + width - b.width : x, y);
-    double x0 = 0, y0 = 0;
-    cairo_get_current_point(p.cr, &x0, &y0);
-    y0 += static_cast<double>(set->baseline) / PANGO_SCALE;
+    const double x0 = onGrid(alignRight ? x + width - b.width : x);
+    const double y0 = onGrid(y) + static_cast<double>(set->baseline) / PANGO_SCALE;
     for (auto& g : p.glyphs) {
       g.x += x0;
       g.y = y0;
     }
-    if (!p.glyphs.empty()) {
-      cairo_set_scaled_font(p.cr, set->scaled);
-      cairo_show_text_glyphs(p.cr, text.data(), static_cast<int>(text.size()), p.glyphs.data(),
-                             static_cast<int>(p.glyphs.size()), p.clusters.data(),
-                             static_cast<int>(p.clusters.size()),
-                             static_cast<cairo_text_cluster_flags_t>(0));
-    }
+    p.show(*set, font);
     return b;
   }
+  TextBox b;
+  if (fit == Fit::kWrap && p.drawBroken(onGrid(x), onGrid(y), text, font, width, indent, b))
+    return b;
   p.prepare(text, font, fit, width, indent);
-  const TextBox b = p.box();
-  cairo_move_to(p.cr, alignRight ? x + width - b.width : x, y);
-  pango_cairo_show_layout(p.cr, p.layout);
+  b = p.box();
+  p.drawLayout(onGrid(alignRight ? x + width - b.width : x), onGrid(y));
   return b;
 }
 
@@ -326,63 +446,28 @@ std::pair<double, double> Pdf::spanAcross(const std::string& text, const Font& f
 }
 
 void Pdf::link(double x, double y, double width, double height, int page) {
-  // To a page's name rather than its number: a link by number to a page not drawn yet is
-  // lost, a name is looked up when the document ends.
-  const std::string attributes = "rect=[" + std::to_string(x) + " " + std::to_string(y) + " " +
-                                 std::to_string(width) + " " + std::to_string(height) +
-                                 "] dest='page-" + std::to_string(page) + "'";
-  cairo_tag_begin(parts_->cr, CAIRO_TAG_LINK, attributes.c_str());
-  cairo_tag_end(parts_->cr, CAIRO_TAG_LINK);
+  parts_->file.link(x, y, width, height, page);
 }
 
 int Pdf::outline(int parent, const std::string& title, int page) {
-  const std::string attributes = "page=" + std::to_string(page);
-  return cairo_pdf_surface_add_outline(parts_->surface, parent, title.c_str(), attributes.c_str(),
-                                       static_cast<cairo_pdf_outline_flags_t>(0));
+  return parts_->file.outline(parent, title, page);
 }
 
 void Pdf::rule(double x1, double y1, double x2, double y2, double lineWidth) {
-  cairo_t* cr = parts_->cr;
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_set_line_width(cr, lineWidth);
-  cairo_move_to(cr, x1, y1);
-  cairo_line_to(cr, x2, y2);
-  cairo_stroke(cr);
+  parts_->file.rule(x1, y1, x2, y2, lineWidth);
 }
 
 void Pdf::frame(double x, double y, double width, double height, double lineWidth) {
-  cairo_t* cr = parts_->cr;
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_set_line_width(cr, lineWidth);
-  cairo_rectangle(cr, x, y, width, height);
-  cairo_stroke(cr);
+  parts_->file.frame(x, y, width, height, lineWidth);
 }
 
 void Pdf::layOutEveryText() { parts_->everyTextLaidOut = true; }
 
 void Pdf::endPage() {
-  // Every page named for the links to it, at its top.
-  const std::string name = "name='page-" + std::to_string(pages_ + 1) + "' x=0 y=0";
-  cairo_tag_begin(parts_->cr, CAIRO_TAG_DEST, name.c_str());
-  cairo_tag_end(parts_->cr, CAIRO_TAG_DEST);
-  cairo_show_page(parts_->cr);
+  parts_->file.endPage();
   ++pages_;
 }
 
-std::string Pdf::finish() {
-  Parts& p = *parts_;
-  if (!p.finished) {
-    p.finished = true;
-    g_object_unref(p.layout);
-    p.layout = nullptr;
-    cairo_destroy(p.cr);
-    p.cr = nullptr;
-    cairo_surface_finish(p.surface);
-  }
-  const cairo_status_t status = cairo_surface_status(p.surface);
-  if (status != CAIRO_STATUS_SUCCESS)
-    throw Failure(std::string("the PDF could not be made: ") + cairo_status_to_string(status));
-  return std::move(p.bytes);
-}
+std::string Pdf::finish() { return parts_->file.finish(); }
 
 }  // namespace kvmr::tool

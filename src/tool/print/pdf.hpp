@@ -1,6 +1,7 @@
 #pragma once
 // A PDF made page by page in memory: text in UTF-8 set by pango in the DejaVu fonts (embedded
-// by cairo, only the glyphs used), lengths in points (1/72 inch), y growing downwards.
+// with only the glyphs used), lengths in points (1/72 inch), y growing downwards. A text whose
+// characters pango sets alone is set from what pango made of each once, without laying it out.
 
 #include <memory>
 #include <string>

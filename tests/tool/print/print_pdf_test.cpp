@@ -2,9 +2,11 @@
 // texts laid out by pango whole: the same boxes, the same spans, the same bytes.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/pdf_text.hpp"
 #include "tool/print/pdf.hpp"
 
 namespace kvmr::tool {
@@ -56,6 +58,8 @@ std::vector<Case> cases() {
 std::string drawn(const Case& c, bool layOut, TextBox& box) {
   Pdf pdf(612, 792, "Test", "2027-01-04");
   if (layOut) pdf.layOutEveryText();
+  // Measured first, as the directory measures what it draws.
+  pdf.measure(c.text, c.font, c.fit, c.width, 10);
   box = pdf.draw(72.3, 100.7, c.text, c.font, c.fit, c.width, 10, c.right);
   pdf.endPage();
   return pdf.finish();
@@ -106,6 +110,30 @@ TEST(Pdf, ASpanAcrossATextIsWherePangoPutsIt) {
     SCOPED_TRACE(std::to_string(from) + ".." + std::to_string(to));
     EXPECT_EQ(quick.spanAcross(text, kBold, from, to), laidOut.spanAcross(text, kBold, from, to));
   }
+}
+
+// The file as a reader takes it: every text reads back, line by line, wrapped and cut ones
+// too, and the reader finds nothing amiss.
+TEST(Pdf, WhatIsDrawnReadsBack) {
+  if (!test::havePoppler()) GTEST_SKIP() << "poppler-utils (pdftotext) not installed";
+  Pdf pdf(612, 792, "Test", "2027-01-04");
+  const std::string wrapped = "THE NORTHEAST REGIONAL CONVENTION CALENDAR";
+  pdf.measure(wrapped, kPlain, Fit::kWrap, 90, 10);
+  pdf.draw(72, 72, wrapped, kPlain, Fit::kWrap, 90, 10);
+  pdf.draw(72, 200, "SMITH, JOHN \xc2\xb7 GAMES-CLUB", kBold);
+  pdf.draw(72, 230, "A NAME TOO LONG FOR ITS PLACE", kPlain, Fit::kCut, 60);
+  pdf.draw(300, 260, "ON THE RIGHT", kItalic, Fit::kCut, 200, 0, true);
+  pdf.rule(72, 300, 500, 300);
+  pdf.endPage();
+  pdf.draw(72, 72, "PAGE TWO \xe2\x94\x82 \xc3\x87", kPlain);
+  pdf.link(72, 72, 40, 10, 1);
+  pdf.endPage();
+  const std::string path = ::testing::TempDir() + "/reads_back.pdf";
+  std::ofstream(path, std::ios::binary) << pdf.finish();
+  EXPECT_EQ(test::commandOutput("pdftotext -raw " + path + " - 2>&1"),
+            "THE NORTHEAST\nREGIONAL\nCONVENTION\nCALENDAR\nSMITH, JOHN \xc2\xb7 GAMES-CLUB\n"
+            "A NAME TO\xe2\x80\xa6\nON THE RIGHT\n\fPAGE TWO \xe2\x94\x82 \xc3\x87\n\f");
+  EXPECT_EQ(test::pdfPageCount(path), 2);
 }
 
 }  // namespace
