@@ -320,7 +320,10 @@ std::vector<Pair> choosePairs(const std::vector<std::string>& texts) {
   return chosen;
 }
 
-std::string encodeText(std::string_view text, const std::vector<Pair>& pairs) {
+namespace {
+
+// Each pair's code by its slot (pairIndex), 0 for a pair not in the table.
+std::vector<int> pairCodes(const std::vector<Pair>& pairs) {
   std::vector<int> codeOf(kPairChars * kPairChars, 0);
   for (size_t i = 0; i < pairs.size() && i < static_cast<size_t>(kPairCount); ++i) {
     const auto a = static_cast<unsigned char>(pairs[i][0]);
@@ -328,6 +331,13 @@ std::string encodeText(std::string_view text, const std::vector<Pair>& pairs) {
     if (pairable(a) && pairable(b))
       codeOf[static_cast<size_t>(pairIndex(a, b))] = kFirstPairCode + static_cast<int>(i);
   }
+  return codeOf;
+}
+
+// encodeText with the codes made once for every text, and room for the costs kept between
+// texts: a build encodes tens of thousands.
+std::string encodeWith(std::string_view text, const std::vector<int>& codeOf,
+                       std::vector<int>& cost) {
   auto codeAt = [&](size_t i) {
     const auto a = static_cast<unsigned char>(text[i]);
     const auto b = static_cast<unsigned char>(text[i + 1]);
@@ -335,7 +345,7 @@ std::string encodeText(std::string_view text, const std::vector<Pair>& pairs) {
   };
   // cost[i]: the fewest bytes for text[i..]; a pair wins ties.
   const size_t n = text.size();
-  std::vector<int> cost(n + 1, 0);
+  cost.assign(n + 1, 0);
   for (size_t i = n; i-- > 0;) {
     cost[i] = cost[i + 1] + 1;
     if (i + 1 < n && codeAt(i) != 0) cost[i] = std::min(cost[i], cost[i + 2] + 1);
@@ -352,6 +362,13 @@ std::string encodeText(std::string_view text, const std::vector<Pair>& pairs) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string encodeText(std::string_view text, const std::vector<Pair>& pairs) {
+  std::vector<int> cost;
+  return encodeWith(text, pairCodes(pairs), cost);
 }
 
 namespace {
@@ -457,9 +474,11 @@ PrefixKeys prefixKeys(const std::vector<SourceItem>& items, const std::vector<in
 // The data file and its record pointers.
 void storeTexts(const std::vector<SourceItem>& items, const std::vector<std::string>& texts,
                 const std::vector<Pair>& pairs, BuiltEdition& e, std::vector<Problem>& problems) {
+  const std::vector<int> codes = pairCodes(pairs);
+  std::vector<int> cost;
   long position = 1;
   for (size_t i = 0; i < texts.size(); ++i) {
-    const std::string stored = encodeText(texts[i], pairs);
+    const std::string stored = encodeWith(texts[i], codes, cost);
     if (static_cast<long>(stored.size()) > kMaxStoredTextLength)
       problems.push_back(
           {items[i].line, "the item's stored text is " + grouped(static_cast<long>(stored.size())) +
