@@ -7,6 +7,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <memory>
@@ -126,6 +127,21 @@ std::string joinedWords(const std::vector<std::string>& words) {
 }
 
 std::string storableText(std::string_view original, bool& changed) {
+  // Most of what an address book holds is ASCII: each character as the loop below takes it,
+  // without decoding it or looking for scripts.
+  if (std::all_of(original.begin(), original.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    changed = false;
+    std::string out(original.size(), ' ');
+    for (size_t i = 0; i < original.size(); ++i) {
+      const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(original[i])));
+      out[i] = storableAscii(c);
+      changed = changed || out[i] != c;
+    }
+    const size_t from = out.find_first_not_of(' ');
+    if (from == std::string::npos) return "";
+    return out.substr(from, out.find_last_not_of(' ') - from + 1);
+  }
   // Other scripts first, by the romanisation their names are written with abroad; what
   // stays beyond ASCII is Latin with marks, or what no script's rules know.
   const std::string romanised = latinSpelling(original);
