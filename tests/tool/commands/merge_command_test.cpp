@@ -78,6 +78,36 @@ TEST(MergeCommand, ABookThatGivesNoContactIsAnError) {
   }
 }
 
+// Books given together are merged one after the other, each into what the one before made:
+// a contact the first adds is the item the second updates.
+TEST(MergeCommand, BooksGivenTogetherMergeAsOneAfterTheOther) {
+  Source together, alone;
+  test::writeFile(alone.path, together.before);
+  const std::string carl =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Carl Diaz\r\nTEL:212-555-0103\r\nEND:VCARD\r\n";
+  std::string newerBob = kBob;
+  newerBob.insert(newerBob.find("END:VCARD"), "TEL;TYPE=cell:617-555-0199\r\n");
+  const std::vector<std::string> books = {
+      together.file("bob.vcf", kBob), together.file("bob2.vcf", newerBob),
+      together.file("carl.vcf", carl), together.file("ann.vcf", kAnn)};
+  std::vector<std::string> args = {"merge", together.path};
+  args.insert(args.end(), books.begin(), books.end());
+  std::string said;
+  ASSERT_EQ(run(args, said), 0) << said;
+  for (const char* told : {"bob.vcf: 1 contact added", "bob2.vcf: 0 contacts added, 1 item updated",
+                           "carl.vcf: 1 contact added",
+                           "ann.vcf: 0 contacts added, 0 items updated, 1 already up to date"})
+    EXPECT_NE(said.find(told), std::string::npos) << told << "\n" << said;
+  for (const auto& book : books) {
+    std::string one;
+    ASSERT_EQ(run({"merge", alone.path, book}, one), 0) << one;
+  }
+  const std::string merged = test::readFile(together.path);
+  EXPECT_EQ(merged, test::readFile(alone.path));
+  EXPECT_NE(merged.find("phone: 617-555-0199 (CELL)"), std::string::npos) << merged;
+  EXPECT_NE(merged.find("name: CARL DIAZ"), std::string::npos) << merged;
+}
+
 TEST(MergeCommand, ASourceWithOtherNamesIsRefused) {
   struct Case {
     const char* what;
