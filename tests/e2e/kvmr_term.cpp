@@ -15,6 +15,7 @@
 //   ["status"]            {"status": null while it runs, else the exit status, 128 + signal}
 //   ["wait_exit", s]      the same, after waiting up to s seconds
 //   ["stderr"]            {"text": what it wrote to standard error}
+//   ["quiet", s]          {} once no output has come for s seconds
 //   ["settings_kept"]     {"kept": whether the terminal's settings are as before it ran}
 //   ["signal", n]         {}
 //   ["resize", rows, columns]  {}
@@ -65,6 +66,10 @@ json answer(PtyTerminal& t, const json& request, int rows) {
   if (what == "status") return {{"status", statusOf(t.waitExit(0))}};
   if (what == "wait_exit") return {{"status", statusOf(t.waitExit(request.at(1).get<double>()))}};
   if (what == "stderr") return {{"text", t.stderrText()}};
+  if (what == "quiet") {
+    t.settle(request.at(1).get<double>());
+    return json::object();
+  }
   if (what == "settings_kept") return {{"kept", t.settings() == t.initialSettings()}};
   if (what == "signal") {
     t.signal(request.at(1).get<int>());

@@ -114,6 +114,13 @@ def main():
         while sent < count and not run.ended():
             state = state_of(run.screen())
             keys, kind = draw(rng, state == "main")
+            if ends_program(keys):
+                # Only where the screen is as kvmr drew it last: the main screen may still be
+                # on its way to the terminal, and F10 there ends the run.
+                run.quiet()
+                state = state_of(run.screen())
+                if state == "main":
+                    keys, kind = draw(rng, True)
             seen[state] += 1
             if kind == "pair":
                 seen["typed-ahead pairs"] += 1

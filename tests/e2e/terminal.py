@@ -96,6 +96,12 @@ class Run:
     def screen(self):
         return self.request("screen")["rows"]
 
+    def quiet(self, seconds=0.05):
+        """Until no output has come for `seconds`. What kvmr writes reaches the terminal a
+        moment after the write, later on a busy machine: kvmr may be waiting for the next key
+        while the screen is still the one before."""
+        self.request("quiet", seconds)
+
     def shows(self, text):
         return any(text in row for row in self.screen())
 
