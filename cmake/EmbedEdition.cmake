@@ -41,7 +41,7 @@ function(kvmr_embed_edition dir out)
   endif()
   file(WRITE "${out}.tmp"
 "// Generated from ${dir}; do not edit.
-#include \"store/edition.hpp\"
+#include \"store/carried_edition.hpp\"
 namespace kvmr {
 namespace {
 const unsigned char kTables[] = {${TABLES} 0};

@@ -1,4 +1,5 @@
-#include "info/info.hpp"
+#include "info/age_notice.hpp"
+
 #include "info/maker.hpp"
 #include "run/key_reading.hpp"
 #include "run/program.hpp"

@@ -1,4 +1,7 @@
-#include "info/info.hpp"
+#include "info/help_menu.hpp"
+
+#include "info/help_pages.hpp"
+#include "info/ordering_pages.hpp"
 #include "run/key_reading.hpp"
 #include "run/program.hpp"
 #include "screen/primitives.hpp"

@@ -9,6 +9,9 @@ namespace kvmr {
 
 class Screen;
 
+// The maker's name as every screen shows it.
+inline constexpr std::string_view kMakerName = "Marrowind Software";
+
 inline constexpr std::array<std::string_view, 3> kMakerAddress = {
     "Post Office Box 4417", "112 Quarry Hill Road", "Millbrook, VT 05999"};
 inline constexpr std::string_view kMakerFax = "FAX: (802) 555-0147";

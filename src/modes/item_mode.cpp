@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "info/info.hpp"
+#include "info/help_pages.hpp"
 #include "modes/find_prompt.hpp"
 #include "modes/mode_support.hpp"
 #include "run/key_reading.hpp"

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "info/info.hpp"
+#include "info/help_pages.hpp"
 #include "modes/boxes.hpp"
 #include "modes/find_prompt.hpp"
 #include "modes/mode_support.hpp"

@@ -1,6 +1,7 @@
 #include "modes/main_screen.hpp"
 
-#include "info/info.hpp"
+#include "info/help_menu.hpp"
+#include "info/profile.hpp"
 #include "modes/boxes.hpp"
 #include "modes/geo_mode.hpp"
 #include "modes/item_mode.hpp"

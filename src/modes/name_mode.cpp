@@ -1,7 +1,7 @@
 // NAME mode: the items in the alphabetical order of their names.
 #include "modes/name_mode.hpp"
 
-#include "info/info.hpp"
+#include "info/help_pages.hpp"
 #include "modes/boxes.hpp"
 #include "modes/find_prompt.hpp"
 #include "modes/mode_support.hpp"

@@ -6,8 +6,8 @@
 
 #include "console/console.hpp"
 #include "screen/screen.hpp"
+#include "store/carried_edition.hpp"
 #include "store/carried_folder.hpp"
-#include "store/edition.hpp"
 #include "store/edition_folder.hpp"
 #include "store/store.hpp"
 

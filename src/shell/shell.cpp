@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <string_view>
 
-#include "info/info.hpp"
+#include "info/age_notice.hpp"
 #include "modes/main_screen.hpp"
 #include "run/edition_reading.hpp"
 #include "run/key_reading.hpp"
 #include "run/program.hpp"
+#include "shell/title_screen.hpp"
 #include "store/errors.hpp"
 #include "text/printable.hpp"
 

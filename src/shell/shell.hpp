@@ -9,10 +9,8 @@ namespace kvmr {
 struct Program;
 class RuntimeError;
 
-void printTitleBlock(Program& p);
 void setDateThresholds(Program& p);
 void computeToday(Program& p);
-void showTitleScreen(Program& p);
 
 // Start-up to the end of the main loop; returns on F10 after the shutdown steps.
 void runProgram(Program& p);

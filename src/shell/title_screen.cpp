@@ -1,6 +1,7 @@
+#include "shell/title_screen.hpp"
+
 #include "run/program.hpp"
 #include "screen/primitives.hpp"
-#include "shell/shell.hpp"
 
 namespace kvmr {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/edition.hpp"
+#include "store/carried_edition.hpp"
 #include "store/edition_folder.hpp"
 
 namespace kvmr {

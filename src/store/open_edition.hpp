@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "store/carried_edition.hpp"
 #include "store/carried_folder.hpp"
-#include "store/edition.hpp"
 #include "store/edition_folder.hpp"
 #include "store/errors.hpp"
 #include "store/stamp.hpp"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/carried_edition.hpp"
 #include "store/database.hpp"
-#include "store/edition.hpp"
 #include "store/tables.hpp"
 
 namespace kvmr {

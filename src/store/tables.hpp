@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/edition.hpp"
+#include "store/carried_edition.hpp"
 
 namespace kvmr {
 

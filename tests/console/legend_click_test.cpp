@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "console/console.hpp"
-#include "info/info.hpp"
+#include "info/help_menu.hpp"
 #include "modes/main_screen.hpp"
 #include "run/edition_reading.hpp"
 #include "run/program.hpp"

@@ -1,7 +1,8 @@
 // The age notice shown at start-up, before any colour is set.
+#include "info/age_notice.hpp"
+
 #include <gtest/gtest.h>
 
-#include "info/info.hpp"
 #include "support/pages.hpp"
 #include "support/snapshot.hpp"
 

@@ -1,7 +1,8 @@
 // The help menu: its screen, and what each key does there.
+#include "info/help_menu.hpp"
+
 #include <gtest/gtest.h>
 
-#include "info/info.hpp"
 #include "support/pages.hpp"
 #include "support/snapshot.hpp"
 

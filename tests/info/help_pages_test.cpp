@@ -1,7 +1,8 @@
 // The method pages and the author page, each checked whole against its golden screen.
+#include "info/help_pages.hpp"
+
 #include <gtest/gtest.h>
 
-#include "info/info.hpp"
 #include "support/pages.hpp"
 #include "support/snapshot.hpp"
 

@@ -1,7 +1,8 @@
 // The three information pages of the help menu, checked whole against their golden screens.
+#include "info/ordering_pages.hpp"
+
 #include <gtest/gtest.h>
 
-#include "info/info.hpp"
 #include "info/maker.hpp"
 #include "support/pages.hpp"
 #include "support/snapshot.hpp"

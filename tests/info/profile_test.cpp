@@ -1,7 +1,8 @@
 // The database profile: its rows, its counts and its one key.
+#include "info/profile.hpp"
+
 #include <gtest/gtest.h>
 
-#include "info/info.hpp"
 #include "run/edition_reading.hpp"
 #include "support/fixtures.hpp"
 #include "support/pages.hpp"

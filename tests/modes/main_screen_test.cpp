@@ -6,7 +6,7 @@
 #include "run/edition_reading.hpp"
 #include "run/program.hpp"
 #include "screen/primitives.hpp"
-#include "shell/shell.hpp"
+#include "shell/title_screen.hpp"
 #include "support/fixtures.hpp"
 #include "support/snapshot.hpp"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "store/edition.hpp"
+#include "store/carried_edition.hpp"
 #include "store/errors.hpp"
 #include "support/fixtures.hpp"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "store/edition.hpp"
+#include "store/carried_edition.hpp"
 
 namespace kvmr::tool {
 

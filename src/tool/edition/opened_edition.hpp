@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "store/carried_edition.hpp"
 #include "store/carried_folder.hpp"
-#include "store/edition.hpp"
 #include "store/edition_folder.hpp"
 #include "store/store.hpp"
 #include "tool/edition/card_record.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "store/edition.hpp"
+#include "store/carried_edition.hpp"
 #include "tool/edition/opened_edition.hpp"
 #include "tool/edition/selection.hpp"
 

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <set>
 
-#include "store/edition.hpp"
+#include "store/carried_edition.hpp"
 #include "store/store.hpp"
 #include "store/tables.hpp"
 #include "text/wrap.hpp"
