@@ -106,6 +106,8 @@ void DatabaseFiles::close() {
   }
   windowFirst_ = windowSize_ = 0;
   aheadFrom_ = aheadSize_ = dataEnd_ = 0;
+  kpHeld_.clear();
+  kpIsHeld_ = false;
 }
 
 long DatabaseFiles::readRecord(int fd, long n, int width, const std::string& name, int location) {
@@ -165,8 +167,33 @@ std::array<std::int32_t, 2> DatabaseFiles::itemRecordPointers(long n, bool withN
           withNext ? window_[static_cast<size_t>(n + 1 - windowFirst_)] : 0};
 }
 
+void DatabaseFiles::holdKeywordPointers() {
+  if (kpIsHeld_ || kp_ < 0) return;
+  std::vector<unsigned char> bytes(static_cast<size_t>(kpLength_));
+  try {
+    if (readAt(kp_, bytes.data(), kpLength_, 0, kpName_, kAtReadKeywordPointers) != kpLength_)
+      return;
+  } catch (const RuntimeError&) {
+    return;
+  }
+  kpHeld_ = std::move(bytes);
+  kpIsHeld_ = true;
+}
+
 std::int16_t DatabaseFiles::readKeywordPointer(long n) {
   ++counts.kpRecords;
+  if (kpIsHeld_ && n >= 1) {
+    // Past the end of the file a record reads as zero, as a read of the file gives it.
+    const size_t at = static_cast<size_t>(n - 1) * 2;
+    unsigned char bytes[2] = {0, 0};
+    if (at + 1 < kpHeld_.size()) {
+      bytes[0] = kpHeld_[at];
+      bytes[1] = kpHeld_[at + 1];
+    } else if (at < kpHeld_.size()) {
+      bytes[0] = kpHeld_[at];
+    }
+    return static_cast<std::int16_t>(decodeRecord(bytes, 2));
+  }
   return static_cast<std::int16_t>(readRecord(kp_, n, 2, kpName_, kAtReadKeywordPointers));
 }
 

@@ -55,6 +55,11 @@ class DatabaseFiles {
   // Record n (from 1); a record past the end of its file reads as zero.
   std::int32_t readRecordPointer(long n);
   std::int16_t readKeywordPointer(long n);
+  // Reads the whole .KP file once, so that every later readKeywordPointer takes its record
+  // from memory: for a reader that walks every keyword's list (the tool's exports), one read
+  // instead of one for each record. The browser reads only the lists it shows, record by
+  // record. A file that cannot be read whole is left to be read record by record.
+  void holdKeywordPointers();
   std::int16_t readNamePointer(long n);
   // Records first..first+count-1 of the .RP file with one read; past the end zeros.
   std::vector<std::int32_t> readRecordPointers(long first, long count);
@@ -102,6 +107,9 @@ class DatabaseFiles {
   std::unique_ptr<char[]> ahead_;
   long aheadFrom_ = 0, aheadSize_ = 0;
   long dataEnd_ = 0;
+
+  std::vector<unsigned char> kpHeld_;  // the .KP file's bytes, when held
+  bool kpIsHeld_ = false;
 
   int data_ = -1, rp_ = -1, kp_ = -1, np_ = -1;
   long dataLength_ = 0, rpLength_ = 0, kpLength_ = 0, npLength_ = 0;

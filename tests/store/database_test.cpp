@@ -203,6 +203,26 @@ TEST(DatabaseRecords, APartRecordAtTheEndIsCompletedWithZeros) {
   EXPECT_EQ(files.readNamePointer(2), 0xff);
 }
 
+// A .KP file held in memory reads record for record as the file does: signed values, a part
+// record at the end completed with zeros, records past the end zero, and below one error 63.
+TEST(DatabaseRecords, AHeldKeywordFileReadsAsTheFile) {
+  TempDir dir;
+  EditionFiles f = test::makeEdition({"A", "B"});
+  f.kp = le16({7, -2, 32767}) + std::string("\x05");
+  f.writeTo(dir.path());
+  DatabaseFiles read, held;
+  read.open(dir.str());
+  held.open(dir.str());
+  held.holdKeywordPointers();
+  for (long n = 1; n <= 6; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(held.readKeywordPointer(n), read.readKeywordPointer(n));
+  }
+  EXPECT_EQ(held.readKeywordPointer(4), 5);
+  EXPECT_EQ(test::errorOf([&] { held.readKeywordPointer(0); }), kBadRecordNumber);
+  EXPECT_EQ(held.counts.kpRecords, read.counts.kpRecords + 2);  // each asked for counts
+}
+
 TEST(DatabaseRecords, NegativeValuesAreSigned) {
   TempDir dir;
   auto e = test::makeEdition({"A"});

@@ -30,13 +30,15 @@ EditionItemReader::EditionItemReader(OpenedEdition& e, std::vector<std::string>&
         problems.push_back("keyword " + utf8(e.store.tables.keyword(row).keyword) + ": " + problem);
     }
   }
-  std::stable_sort(filed.begin(), filed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
   keywordsFrom_.assign(static_cast<size_t>(n) + 2, 0);
   for (const auto& f : filed) ++keywordsFrom_[static_cast<size_t>(f.first) + 1];
   for (size_t i = 1; i < keywordsFrom_.size(); ++i) keywordsFrom_[i] += keywordsFrom_[i - 1];
-  keywordRows_.reserve(filed.size());
-  for (const auto& f : filed) keywordRows_.push_back(f.second);
+  // Each row put in its item's place, in the lists' order: a sort by item that keeps the
+  // order within one, in one pass (the maximum edition files some 130,000).
+  keywordRows_.assign(filed.size(), 0);
+  auto place = keywordsFrom_;
+  for (const auto& f : filed)
+    keywordRows_[static_cast<size_t>(place[static_cast<size_t>(f.first)]++)] = f.second;
 
   // The geo row each item is filed under: the last one that begins at or before it, as a walk
   // through the items in stored order meets them; and the state each row is in.
@@ -54,7 +56,7 @@ EditionItemReader::EditionItemReader(OpenedEdition& e, std::vector<std::string>&
   }
   // An edition that keeps no cards gives its items the UIDs a build makes: from the name and
   // how many items of that name come before it.
-  if (e.cards.empty()) {
+  if (e.cards.empty() && !e.cardsPending) {
     std::map<std::string, int> ofName;
     earlierOfName_.assign(static_cast<size_t>(n) + 1, 0);
     for (int i = 1; i <= n; ++i) {
@@ -70,6 +72,7 @@ EditionItemReader::EditionItemReader(OpenedEdition& e, std::vector<std::string>&
 }
 
 EditionItem EditionItemReader::read(int i, std::vector<std::string>& problems) {
+  readEditionCards(e_);  // cards left for later are needed now
   const Tables& t = e_.store.tables;
   EditionItem it;
   it.number = i;

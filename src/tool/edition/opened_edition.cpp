@@ -139,6 +139,8 @@ void openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEd
   constexpr OpeningRules kToolOpening{DataLimit::kReported, [](int fd) { return fileDigest(fd); },
                                       0};
   OpenedTables opened = openEdition(e.folder, carried, e.store, kToolOpening);
+  // Its commands walk every keyword's list (to give each item its keywords): from memory.
+  e.store.files.holdKeywordPointers();
   e.misfits = std::move(opened.misfits);
   if (carried.folder) {
     readCards(dir, *carried.folder, e, cards);

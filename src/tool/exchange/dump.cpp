@@ -140,7 +140,7 @@ namespace {
 std::vector<int> openSelected(const std::string& dir, const CarriedEdition& carried,
                               const Selection& selection, OpenedEdition& e,
                               std::vector<std::string>& problems) {
-  openEdition(dir, carried, e, problems);
+  openEdition(dir, carried, e, problems, Misfits::kRefused, CardUse::kWhenAsked);
   // Without the pair table no text can be read: nothing is worth writing.
   if (!e.pairsLoaded) throw Failure(dir + ": " + problems.front());
   return selectItems(e, selection, problems);
@@ -161,6 +161,8 @@ std::vector<std::string> dumpEdition(const std::string& dir, const CarriedEditio
 void dumpSelected(OpenedEdition& e, const CarriedEdition& carried, const Selection& selection,
                   const std::vector<int>& selected, DumpFormat format, std::ostream& out,
                   std::vector<std::string>& problems) {
+  // The cards, where they were left for later, before anything is written: only for items.
+  if (!selected.empty()) readEditionCards(e);
   // An empty answer to a question asked is said, as print and query say it, not left to look
   // like an empty edition.
   const bool asked =
