@@ -103,6 +103,7 @@ struct PdfFile::Face {
   hb_set_t* used = nullptr;
   std::map<unsigned, std::string> text;  // what each glyph drawn reads as
   std::vector<bool> read;                // by glyph: its text is known
+  std::string name;                      // as the file names it
   int file = 0, descriptor = 0, toUnicode = 0;
 };
 
@@ -313,118 +314,136 @@ void PdfFile::endPage() {
   ++pages_;
 }
 
+namespace {
+
+// `face` with only the glyphs drawn, at their own numbers, as a TrueType file.
+std::string subsetOf(hb_face_t* face, hb_set_t* glyphs) {
+  hb_subset_input_t* input = hb_subset_input_create_or_fail();
+  if (!input) throw Failure("the PDF could not be made: no memory for its fonts");
+  hb_set_union(hb_subset_input_glyph_set(input), glyphs);
+  hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+  hb_face_t* subset = hb_subset_or_fail(face, input);
+  hb_subset_input_destroy(input);
+  if (!subset) throw Failure("the PDF could not be made: a font could not be subset");
+  hb_blob_t* blob = hb_face_reference_blob(subset);
+  unsigned length = 0;
+  const char* data = hb_blob_get_data(blob, &length);
+  std::string file(data, length);
+  hb_blob_destroy(blob);
+  hb_face_destroy(subset);
+  return file;
+}
+
+// The face's name as the file names it, with a tag that tells the `n`th subset.
+std::string subsetName(hb_face_t* face, size_t n) {
+  char name[128] = "";
+  unsigned size = sizeof name;
+  hb_ot_name_get_utf8(face, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &size, name);
+  std::string base =
+      std::string("KVMRA") + static_cast<char>('A' + n % 26) + "+" + (name[0] ? name : "Font");
+  for (char& c : base)
+    if (c == ' ' || c == '/' || c == '(' || c == ')') c = '-';
+  return base;
+}
+
+// What a reader needs of a face to place and search its text: its box, its ascent and
+// descent, its slant, in thousandths of its size.
+std::string descriptorOf(hb_face_t* face, const std::string& name, int file) {
+  const double upem = hb_face_get_upem(face);
+  hb_font_t* font = hb_font_create(face);
+  hb_position_t ascent = 0, descent = 0, capHeight = 0;
+  hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &ascent);
+  hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER, &descent);
+  if (!hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_CAP_HEIGHT, &capHeight))
+    capHeight = ascent;
+  hb_font_destroy(font);
+  int box[4] = {0, static_cast<int>(descent), static_cast<int>(upem), static_cast<int>(ascent)};
+  hb_blob_t* head = hb_face_reference_table(face, HB_TAG('h', 'e', 'a', 'd'));
+  unsigned headLength = 0;
+  const char* h = hb_blob_get_data(head, &headLength);
+  if (headLength >= 44)
+    for (int i = 0; i < 4; ++i) box[i] = signed16(h + 36 + 2 * i);
+  hb_blob_destroy(head);
+  double italic = 0;
+  hb_blob_t* post = hb_face_reference_table(face, HB_TAG('p', 'o', 's', 't'));
+  unsigned postLength = 0;
+  const char* pt = hb_blob_get_data(post, &postLength);
+  if (postLength >= 8)
+    italic = signed16(pt + 4) + static_cast<unsigned char>(pt[6]) / 256.0 +
+             static_cast<unsigned char>(pt[7]) / 65536.0;
+  hb_blob_destroy(post);
+  auto scaled = [&](double v) { return std::to_string(static_cast<long>(v * 1000 / upem)); };
+  std::string d = "<< /Type /FontDescriptor /FontName /" + name + " /Flags " +
+                  std::to_string(italic != 0 ? 32 + 64 : 32) + " /FontBBox [";
+  for (int i = 0; i < 4; ++i) d += scaled(box[i]) + (i < 3 ? " " : "");
+  d += "] /ItalicAngle ";
+  put(d, italic);
+  return d + " /Ascent " + scaled(ascent) + " /Descent " + scaled(descent) + " /CapHeight " +
+         scaled(capHeight) + " /StemV 80 /FontFile2 " + ref(file) + " >>";
+}
+
+// What each glyph reads as, for search and copying.
+std::string toUnicode(const std::map<unsigned, std::string>& text) {
+  std::string cmap =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  const std::vector<std::pair<unsigned, std::string>> entries(text.begin(), text.end());
+  for (size_t at = 0; at < entries.size(); at += 100) {
+    const size_t n = std::min<size_t>(100, entries.size() - at);
+    cmap += std::to_string(n) + " beginbfchar\n";
+    for (size_t i = at; i < at + n; ++i) {
+      cmap += '<';
+      hex4(cmap, entries[i].first);
+      cmap += "> <" + utf16(entries[i].second) + ">\n";
+    }
+    cmap += "endbfchar\n";
+  }
+  return cmap + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+}
+
+}  // namespace
+
+void PdfFile::writeFace(Face& face, size_t n) {
+  face.name = subsetName(face.face, n);
+  face.file = reserve();
+  face.descriptor = reserve();
+  face.toUnicode = reserve();
+  const std::string file = subsetOf(face.face, face.used);
+  stream(face.file, file, " /Length1 " + std::to_string(file.size()));
+  begin(face.descriptor);
+  out_ += descriptorOf(face.face, face.name, face.file);
+  end();
+  stream(face.toUnicode, toUnicode(face.text));
+}
+
+void PdfFile::writeFont(const SizedFont& s) {
+  const Face& face = faces_[static_cast<size_t>(s.face)];
+  const int cid = reserve();
+  begin(s.object);
+  out_ += "<< /Type /Font /Subtype /Type0 /BaseFont /" + face.name +
+          " /Encoding /Identity-H /DescendantFonts [" + ref(cid) + "] /ToUnicode " +
+          ref(face.toUnicode) + " >>";
+  end();
+  begin(cid);
+  out_ += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + face.name +
+          " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
+          " /FontDescriptor " +
+          ref(face.descriptor) + " /CIDToGIDMap /Identity /DW 0 /W [";
+  for (size_t glyph = 0; glyph < s.widths.size(); ++glyph) {
+    if (s.widths[glyph] < 0) continue;
+    out_ += std::to_string(glyph) + " [";
+    put(out_, s.widths[glyph]);
+    out_ += "] ";
+  }
+  out_ += "] >>";
+  end();
+}
+
 void PdfFile::writeFonts() {
-  for (size_t f = 0; f < faces_.size(); ++f) {
-    Face& face = faces_[f];
-    face.file = reserve();
-    face.descriptor = reserve();
-    face.toUnicode = reserve();
-    // The glyphs drawn, at their own numbers.
-    hb_subset_input_t* input = hb_subset_input_create_or_fail();
-    if (!input) throw Failure("the PDF could not be made: no memory for its fonts");
-    hb_set_union(hb_subset_input_glyph_set(input), face.used);
-    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
-    hb_face_t* subset = hb_subset_or_fail(face.face, input);
-    hb_subset_input_destroy(input);
-    if (!subset) throw Failure("the PDF could not be made: a font could not be subset");
-    hb_blob_t* blob = hb_face_reference_blob(subset);
-    unsigned length = 0;
-    const char* data = hb_blob_get_data(blob, &length);
-    stream(face.file, std::string(data, length), " /Length1 " + std::to_string(length));
-    hb_blob_destroy(blob);
-    hb_face_destroy(subset);
-
-    // Its name, with a tag that tells a subset.
-    char name[128] = "";
-    unsigned nameSize = sizeof name;
-    hb_ot_name_get_utf8(face.face, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &nameSize,
-                        name);
-    const std::string tag = std::string("KVMRA") + static_cast<char>('A' + f % 26) + "+";
-    std::string base = tag + (name[0] ? name : "Font");
-    for (char& ch : base)
-      if (ch == ' ' || ch == '/' || ch == '(' || ch == ')') ch = '-';
-    faceNames_.push_back(base);
-
-    const double upem = hb_face_get_upem(face.face);
-    hb_font_t* font = hb_font_create(face.face);
-    hb_position_t ascent = 0, descent = 0, capHeight = 0;
-    hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &ascent);
-    hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER, &descent);
-    if (!hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_CAP_HEIGHT, &capHeight))
-      capHeight = ascent;
-    hb_font_destroy(font);
-    int bbox[4] = {0, static_cast<int>(descent), static_cast<int>(upem), static_cast<int>(ascent)};
-    hb_blob_t* head = hb_face_reference_table(face.face, HB_TAG('h', 'e', 'a', 'd'));
-    unsigned headLength = 0;
-    const char* h = hb_blob_get_data(head, &headLength);
-    if (headLength >= 44)
-      for (int i = 0; i < 4; ++i) bbox[i] = signed16(h + 36 + 2 * i);
-    hb_blob_destroy(head);
-    double italic = 0;
-    hb_blob_t* post = hb_face_reference_table(face.face, HB_TAG('p', 'o', 's', 't'));
-    unsigned postLength = 0;
-    const char* pt = hb_blob_get_data(post, &postLength);
-    if (postLength >= 8)
-      italic = signed16(pt + 4) + static_cast<unsigned char>(pt[6]) / 256.0 +
-               static_cast<unsigned char>(pt[7]) / 65536.0;
-    hb_blob_destroy(post);
-    auto scaled = [&](double v) { return static_cast<long>(v * 1000 / upem); };
-    begin(face.descriptor);
-    out_ += "<< /Type /FontDescriptor /FontName /" + base + " /Flags " +
-            std::to_string(italic != 0 ? 32 + 64 : 32) + " /FontBBox [";
-    for (int i = 0; i < 4; ++i) out_ += std::to_string(scaled(bbox[i])) + (i < 3 ? " " : "");
-    out_ += "] /ItalicAngle ";
-    put(out_, italic);
-    out_ += " /Ascent " + std::to_string(scaled(ascent)) + " /Descent " +
-            std::to_string(scaled(descent)) + " /CapHeight " + std::to_string(scaled(capHeight)) +
-            " /StemV 80 /FontFile2 " + ref(face.file) + " >>";
-    end();
-
-    // What each glyph reads as, for search and copying.
-    std::string cmap =
-        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-    std::vector<std::pair<unsigned, std::string>> entries(face.text.begin(), face.text.end());
-    for (size_t at = 0; at < entries.size(); at += 100) {
-      const size_t n = std::min<size_t>(100, entries.size() - at);
-      cmap += std::to_string(n) + " beginbfchar\n";
-      for (size_t i = at; i < at + n; ++i) {
-        cmap += '<';
-        hex4(cmap, entries[i].first);
-        cmap += "> <" + utf16(entries[i].second) + ">\n";
-      }
-      cmap += "endbfchar\n";
-    }
-    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-    stream(face.toUnicode, cmap);
-  }
-
-  for (size_t i = 0; i < fonts_.size(); ++i) {
-    const SizedFont& s = fonts_[i];
-    const Face& face = faces_[static_cast<size_t>(s.face)];
-    const std::string& base = faceNames_[static_cast<size_t>(s.face)];
-    const int cid = reserve();
-    begin(s.object);
-    out_ += "<< /Type /Font /Subtype /Type0 /BaseFont /" + base +
-            " /Encoding /Identity-H /DescendantFonts [" + ref(cid) + "] /ToUnicode " +
-            ref(face.toUnicode) + " >>";
-    end();
-    begin(cid);
-    out_ += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + base +
-            " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
-            " /FontDescriptor " +
-            ref(face.descriptor) + " /CIDToGIDMap /Identity /DW 0 /W [";
-    for (size_t glyph = 0; glyph < s.widths.size(); ++glyph) {
-      if (s.widths[glyph] < 0) continue;
-      out_ += std::to_string(glyph) + " [";
-      put(out_, s.widths[glyph]);
-      out_ += "] ";
-    }
-    out_ += "] >>";
-    end();
-  }
+  for (size_t f = 0; f < faces_.size(); ++f) writeFace(faces_[f], f);
+  for (const SizedFont& s : fonts_) writeFont(s);
   begin(resources_);
   out_ += "<< /Font << ";
   for (size_t i = 0; i < fonts_.size(); ++i)

@@ -59,6 +59,8 @@ class PdfFile {
   void begin(int object);
   void end();
   void stream(int object, const std::string& data, const std::string& extra = "");
+  void writeFace(Face& face, size_t n);
+  void writeFont(const SizedFont& s);
   void writeFonts();
   void writeOutline(int& outlines);
 
@@ -73,7 +75,6 @@ class PdfFile {
   std::vector<Link> links_;
   std::vector<Face> faces_;
   std::vector<SizedFont> fonts_;
-  std::vector<std::string> faceNames_;
   std::vector<OutlineEntry> outline_;
 };
 
