@@ -111,8 +111,19 @@ Utf8Character decodeUtf8(std::string_view text) {
 std::string cp437ToUtf8(unsigned char ch) { return utf8Encode(kCp437[ch]); }
 
 std::string cp437ToUtf8(std::string_view text) {
+  // The code page's 32 to 126 are ASCII's: runs of them go over as they are, in one append,
+  // since the tool's exports convert every text of every item.
   std::string out;
-  for (char c : text) out += cp437ToUtf8(static_cast<unsigned char>(c));
+  out.reserve(text.size());
+  size_t plain = 0;  // where the run of ASCII that is not yet out begins
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto ch = static_cast<unsigned char>(text[i]);
+    if (ch >= 0x20 && ch < 0x7F) continue;
+    out.append(text.substr(plain, i - plain));
+    out += utf8Encode(kCp437[ch]);
+    plain = i + 1;
+  }
+  out.append(text.substr(plain));
   return out;
 }
 

@@ -47,6 +47,16 @@ TEST(Cp437, EveryByteIsAGlyphAndNeverAControl) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   for (unsigned char c : cp437ToUtf8(all)) EXPECT_FALSE(c < 0x20 || c == 0x7F) << int(c);
+  // A text is its bytes' glyphs in order, however plain ASCII and the rest take turns.
+  for (const std::string& text : {all,
+                                  std::string("AB\x81"
+                                              "CD\x01\x01"
+                                              "E"),
+                                  std::string("\xFF"), std::string("PLAIN"), std::string()}) {
+    std::string each;
+    for (char c : text) each += cp437ToUtf8(static_cast<unsigned char>(c));
+    EXPECT_EQ(cp437ToUtf8(text), each);
+  }
 }
 
 TEST(Cp437, EveryGlyphIsOneColumnWideInAUtf8Locale) {

@@ -79,8 +79,9 @@ std::vector<std::string> labelWords(std::string_view label) {
   return words;
 }
 
-LineKind lineKind(std::string_view line) {
-  const LabelledLine l = splitLabel(line);
+LineKind lineKind(std::string_view line) { return lineKind(splitLabel(line)); }
+
+LineKind lineKind(const LabelledLine& l) {
   const std::vector<std::string> words = labelWords(l.label);
   const std::string last = words.empty() ? "" : words.back();
   if (last == kWebWord) return LineKind::kWeb;

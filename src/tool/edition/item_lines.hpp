@@ -36,6 +36,8 @@ std::vector<std::string> labelWords(std::string_view label);
 enum class LineKind { kPhone, kEmail, kWeb, kOrganization, kTitle, kNickname, kNote };
 // What a line of the phone block (or the organisation line of the first block) is.
 LineKind lineKind(std::string_view line);
+// The same of a line taken apart already.
+LineKind lineKind(const LabelledLine& line);
 
 // The label words that name each kind of line other than a phone or an e-mail.
 inline constexpr std::string_view kWebWord = "WEB";

@@ -14,7 +14,7 @@ std::string utf8(const std::string& cp437) { return cp437ToUtf8(cp437); }
 ItemContact::Entry entryOf(const std::string& line) {
   const LabelledLine l = splitLabel(line);
   ItemContact::Entry e;
-  e.kind = lineKind(line);
+  e.kind = lineKind(l);
   e.value = utf8(l.value);
   e.label = l.label;  // capitals, digits and a few marks only: the same in UTF-8
   switch (e.kind) {
