@@ -66,23 +66,45 @@ SourceItem itemFromText(const std::string& text, LocationKind location) {
 
 void appendSourceItem(std::string& out, const SourceItem& it,
                       const std::vector<std::string>& comments) {
-  if (!out.empty()) out += "\n";
+  // Appended piece by piece: a source of tens of thousands of items makes no text of its
+  // own for every line.
+  const auto line = [&](std::string_view field, std::string_view value) {
+    out += field;
+    out += value;
+    out += '\n';
+  };
+  if (!out.empty()) out += '\n';
   for (const auto& c : comments) {
     // A comment repeats what came in (a value as the address book had it): escaped as
     // the messages are, so no control byte of it reaches whoever shows the source, and
     // a line break cannot start a field.
-    out += "# " + printable(c) + "\n";
+    line("# ", printable(c));
   }
-  if (!it.uid.empty()) out += "# " + std::string(kUidRecord) + recordText(it.uid, true) + "\n";
-  for (const auto& line : it.card) out += "# " + std::string(kCardRecord) + recordText(line) + "\n";
-  out += "item\nname: " + it.name + "\n";
-  for (const auto& l : it.lines) out += "line: " + l + "\n";
-  if (it.isUs()) out += "city: " + it.city + "\nstate: " + it.state + "\nzip: " + it.zip + "\n";
-  if (it.isForeign()) out += "country: " + it.country + "\n";
-  for (const auto& p : it.phones) out += "phone: " + p + "\n";
-  std::string keywords;
-  for (const auto& k : it.keywords) keywords += (keywords.empty() ? "" : " ") + k;
-  out += "keywords: " + keywords + "\nend\n";
+  if (!it.uid.empty()) {
+    out += "# ";
+    line(kUidRecord, recordText(it.uid, true));
+  }
+  for (const auto& l : it.card) {
+    out += "# ";
+    line(kCardRecord, recordText(l));
+  }
+  out += "item\n";
+  line("name: ", it.name);
+  for (const auto& l : it.lines) line("line: ", l);
+  if (it.isUs()) {
+    line("city: ", it.city);
+    line("state: ", it.state);
+    line("zip: ", it.zip);
+  }
+  if (it.isForeign()) line("country: ", it.country);
+  for (const auto& p : it.phones) line("phone: ", p);
+  out += "keywords: ";
+  const size_t keywords = out.size();
+  for (const auto& k : it.keywords) {
+    if (out.size() > keywords) out += ' ';
+    out += k;
+  }
+  out += "\nend\n";
 }
 
 std::string writeSource(const std::vector<SourceItem>& items,
