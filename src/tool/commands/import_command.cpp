@@ -125,7 +125,7 @@ int importBook(const std::string& path, const std::string* outPath, const std::s
   for (SourceItem& it : reread.items) it.card = {};
   std::vector<std::string> built;
   if (problems.empty())
-    for (const auto& n : buildEdition(std::move(reread.items), problems).notes)
+    for (const auto& n : buildEdition(std::move(reread.items), problems, BuildFor::kCheck).notes)
       if (!quiet) built.push_back(from + ": when built: " + n);
   if (!problems.empty()) {
     const std::string refused =

@@ -551,7 +551,8 @@ std::string namePointers(const std::vector<int>& order) {
 
 }  // namespace
 
-BuiltEdition buildEdition(std::vector<SourceItem> source, std::vector<Problem>& problems) {
+BuiltEdition buildEdition(std::vector<SourceItem> source, std::vector<Problem>& problems,
+                          BuildFor purpose) {
   BuiltEdition e;
   const size_t before = problems.size();
   if (source.empty()) {
@@ -581,9 +582,25 @@ BuiltEdition buildEdition(std::vector<SourceItem> source, std::vector<Problem>& 
                                " bytes; even halved they exceed the data file's " +
                                grouped(kMaxDataFileLength)});
   if (problems.size() != before) return e;
+  // Pairs never lengthen a text: when the texts fit as they are, the stored ones do too, and
+  // a check has no need to choose them.
+  const bool fitsUnpaired = e.expandedBytes <= kMaxDataFileLength &&
+                            std::all_of(texts.begin(), texts.end(), [](const std::string& t) {
+                              return static_cast<long>(t.size()) <= kMaxStoredTextLength;
+                            });
+  if (purpose == BuildFor::kCheck && fitsUnpaired) {
+    keptCards(items, e.notes);
+    return e;
+  }
 
   const std::vector<Pair> pairs = choosePairs(texts);
   storeTexts(items, texts, pairs, e, problems);
+  if (purpose == BuildFor::kCheck) {
+    e.cdb = {};
+    e.rp = {};
+    if (problems.size() == before) keptCards(items, e.notes);
+    return e;
+  }
   if (problems.size() != before) return e;
 
   e.pairs = pairTable(pairs);

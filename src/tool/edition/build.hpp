@@ -32,7 +32,11 @@ struct BuiltEdition {
 // Derives every table and file from the items, which it stores in edition order (see
 // inEditionOrder); appends a problem for every order or capacity the items break. The
 // edition is only good when no problem was added.
-BuiltEdition buildEdition(std::vector<SourceItem> items, std::vector<Problem>& problems);
+// kCheck asks only whether the items build and what the build would tell (its problems and
+// notes): no file is made, and the pairs are chosen only where the stored size is in doubt.
+enum class BuildFor { kFiles, kCheck };
+BuiltEdition buildEdition(std::vector<SourceItem> items, std::vector<Problem>& problems,
+                          BuildFor purpose = BuildFor::kFiles);
 // The ten files of a built edition, by name; date.txt is taken away when it has no date,
 // and stamp.txt (last) is filled in by writeEdition.
 std::vector<OutputFile> editionFiles(const BuiltEdition& edition);

@@ -358,6 +358,45 @@ TEST(EditionBuild, CapacitiesAreRefused) {
   }
 }
 
+// An import asks the build only whether its items fit: it is told the same problems and
+// notes as the build that makes the files, whether the pairs had to be chosen to know or not.
+TEST(EditionBuild, ACheckTellsWhatTheBuildWould) {
+  auto sharingAUid = plainItems(3);
+  sharingAUid[1].uid = sharingAUid[2].uid = "same-uid";
+  auto storedTooLong = plainItems(2);
+  storedTooLong[1].lines = {std::string(32767, 'q')};
+  auto dataTooLong = plainItems(520);
+  for (auto& it : dataTooLong) it.lines = {std::string(32300, 'q')};
+  auto fitsPaired = plainItems(520);  // longer than the data file until the pairs halve it
+  for (auto& it : fitsPaired) {
+    it.lines = {""};
+    for (int i = 0; i < 16150; ++i) it.lines[0] += "AB";
+  }
+  const struct {
+    const char* what;
+    std::vector<SourceItem> items;
+  } cases[] = {
+      {"fits as it is, with a note", sharingAUid},
+      {"a stored text too long", storedTooLong},
+      {"a data file too long", dataTooLong},
+      {"fits once paired", fitsPaired},
+  };
+  const auto told = [](const std::vector<Problem>& problems, const BuiltEdition& e) {
+    std::string out;
+    for (const auto& p : problems) out += std::to_string(p.line) + ": " + p.message + "\n";
+    for (const auto& n : e.notes) out += "note: " + n + "\n";
+    return out;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Problem> built, checked;
+    const BuiltEdition files = buildEdition(c.items, built);
+    const BuiltEdition check = buildEdition(c.items, checked, BuildFor::kCheck);
+    EXPECT_EQ(told(checked, check), told(built, files));
+    EXPECT_TRUE(check.cdb.empty());
+  }
+}
+
 TEST(EditionTool, BuildCommand) {
   test::TempDir dir;
   test::writeFile(dir.path() / "good.txt", kSmallSource);
