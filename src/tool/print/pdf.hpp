@@ -69,7 +69,8 @@ class Pdf {
   // Ends the page being drawn; the next drawing starts a new one.
   void endPage();
   int pagesEnded() const { return pages_; }
-  // Ends the document and gives its bytes. Throws Failure when cairo could not make it.
+  // Ends the document and gives its bytes. Throws Failure when a font could not be subset or
+  // a page packed.
   std::string finish();
 
  private:
