@@ -170,123 +170,140 @@ std::vector<std::string> nearestTexts(const std::string& text,
   return out;
 }
 
+namespace {
+
+// The items of the rows named by the option's texts (keywords, or geo codes), kept in `chosen`
+// where one of them holds them; a text no row names is told among `unknowns`, with the names
+// nearest to it.
+template <typename NameOf, typename AddRow>
+void keepNamedRows(const char* option, const std::vector<std::string>& typedTexts, int rowCount,
+                   const char* what, NameOf nameOf, AddRow addRow, Chosen& chosen,
+                   std::vector<std::string>& unknowns) {
+  if (typedTexts.empty()) return;
+  std::vector<std::string> known;
+  for (int row = 1; row <= rowCount; ++row) known.push_back(nameOf(row));
+  Chosen in(chosen.size(), 0);
+  for (const auto& typed : typedTexts) {
+    const std::string name = typedText(option, typed);
+    bool found = false;
+    for (int row = 1; row <= rowCount; ++row) {
+      if (nameOf(row) != name) continue;
+      found = true;
+      addRow(row, in);
+    }
+    if (!found) unknowns.push_back(unknown(option, name, what, known));
+  }
+  keep(chosen, in);
+}
+
+// Marks the items that hold `text` through the items' texts a run at a time, as the browser's
+// find goes; false when an item cannot be read.
+bool markItemsHolding(Store& store, const std::string& text, Chosen& hits) {
+  try {
+    const int n = store.itemCount;
+    for (int from = 1; from <= n;) {
+      const int hit = findInItems(store, from, n, text, findCaseFolding());
+      if (hit == 0) break;
+      hits[static_cast<size_t>(hit)] = 1;
+      from = hit + 1;
+    }
+    return true;
+  } catch (const RuntimeError&) {
+    return false;
+  }
+}
+
+// Keeps the items that hold one of the --find texts and the TEXT a query holds. An item that
+// cannot be read stops the quick way; item by item then, each unreadable one is told.
+void keepFound(OpenedEdition& e, const Selection& s, Chosen& chosen,
+               std::vector<std::string>& problems) {
+  if (s.finds.empty() && s.holding.empty()) return;
+  const int n = e.store.itemCount;
+  std::vector<std::string> texts;
+  for (const auto& typed : s.finds) texts.push_back(typedText("--find", typed, Spelling::kPlain));
+  const std::string holding =
+      s.holding.empty() ? "" : typedText("TEXT", s.holding, Spelling::kPlain);
+  Chosen anyText(chosen.size(), texts.empty() ? 1 : 0), withHolding(chosen.size(), 0);
+  bool whole = std::all_of(texts.begin(), texts.end(), [&](const std::string& text) {
+    return markItemsHolding(e.store, text, anyText);
+  });
+  if (whole && !holding.empty()) whole = markItemsHolding(e.store, holding, withHolding);
+  for (int item = 1; whole && item <= n; ++item) {
+    auto& in = chosen[static_cast<size_t>(item)];
+    in = in && anyText[static_cast<size_t>(item)] &&
+         (holding.empty() || withHolding[static_cast<size_t>(item)]);
+  }
+  for (int item = 1; !whole && item <= n; ++item) {
+    auto& in = chosen[static_cast<size_t>(item)];
+    if (!in) continue;
+    std::string folded;
+    try {
+      folded = foldFindCase(readItemText(e.store, item));
+    } catch (const RuntimeError& error) {
+      problems.push_back("item " + std::to_string(item) + ": " + error.what());
+    }
+    in = (texts.empty() || std::any_of(texts.begin(), texts.end(),
+                                       [&](const std::string& text) {
+                                         return folded.find(text) != std::string::npos;
+                                       })) &&
+         (holding.empty() || folded.find(holding) != std::string::npos);
+  }
+}
+
+// The chosen items in the order asked for. In name order, an item the name order leaves out
+// comes after the others, and is told.
+std::vector<int> inOrder(OpenedEdition& e, ItemOrder order, const Chosen& chosen,
+                         std::vector<std::string>& problems) {
+  const int n = e.store.itemCount;
+  std::vector<int> items;
+  if (order != ItemOrder::kName) {
+    for (int item = 1; item <= n; ++item)
+      if (chosen[static_cast<size_t>(item)]) items.push_back(item);
+    return items;
+  }
+  Chosen placed(chosen.size(), 0);
+  for (int position = 1; position <= n; ++position) {
+    const int item = e.store.files.readNamePointer(position);
+    if (item < 1 || item > n || !chosen[static_cast<size_t>(item)]) continue;
+    if (placed[static_cast<size_t>(item)]) continue;
+    placed[static_cast<size_t>(item)] = 1;
+    items.push_back(item);
+  }
+  for (int item = 1; item <= n; ++item) {
+    if (!chosen[static_cast<size_t>(item)] || placed[static_cast<size_t>(item)]) continue;
+    problems.push_back("item " + std::to_string(item) +
+                       ": the name order leaves it out; it comes after the others");
+    items.push_back(item);
+  }
+  return items;
+}
+
+}  // namespace
+
 std::vector<int> selectItems(OpenedEdition& e, const Selection& s,
                              std::vector<std::string>& problems) {
   const int n = e.store.itemCount;
   const Tables& t = e.store.tables;
   Chosen chosen(static_cast<size_t>(n) + 1, 1);
   chosen[0] = 0;
-  std::vector<std::string> unknowns;
   if ((!s.keywords.empty() || !s.geoCodes.empty()) && !e.tablesLoaded)
     throw Failure("without its tables no keyword or location of the edition can be selected");
-
-  if (!s.keywords.empty()) {
-    std::vector<std::string> known;
-    for (int row = 1; row <= t.keywordCount(); ++row) known.push_back(t.keyword(row).keyword);
-    Chosen in(chosen.size(), 0);
-    for (const auto& typed : s.keywords) {
-      const std::string word = typedText("--keyword", typed);
-      bool found = false;
-      for (int row = 1; row <= t.keywordCount(); ++row) {
-        if (t.keyword(row).keyword != word) continue;
-        found = true;
-        addKeywordRow(e, row, in, problems);
-      }
-      if (!found) unknowns.push_back(unknown("--keyword", word, "keyword", known));
-    }
-    keep(chosen, in);
-  }
-
-  if (!s.geoCodes.empty()) {
-    std::vector<std::string> known;
-    for (int row = 1; row <= t.geoEntryCount(); ++row) known.push_back(t.geoRow(row).code);
-    Chosen in(chosen.size(), 0);
-    for (const auto& typed : s.geoCodes) {
-      const std::string code = typedText("--geo", typed);
-      bool found = false;
-      for (int row = 1; row <= t.geoEntryCount(); ++row) {
-        if (t.geoRow(row).code != code) continue;
-        found = true;
-        addGeoRow(t, row, n, in);
-      }
-      if (!found) unknowns.push_back(unknown("--geo", code, "state, SCF or country", known));
-    }
-    keep(chosen, in);
-  }
+  std::vector<std::string> unknowns;
+  keepNamedRows(
+      "--keyword", s.keywords, t.keywordCount(), "keyword",
+      [&](int row) -> const std::string& { return t.keyword(row).keyword; },
+      [&](int row, Chosen& in) { addKeywordRow(e, row, in, problems); }, chosen, unknowns);
+  keepNamedRows(
+      "--geo", s.geoCodes, t.geoEntryCount(), "state, SCF or country",
+      [&](int row) -> const std::string& { return t.geoRow(row).code; },
+      [&](int row, Chosen& in) { addGeoRow(t, row, n, in); }, chosen, unknowns);
   if (!unknowns.empty()) {
     std::string all;
     for (const auto& u : unknowns) all += (all.empty() ? "" : "\n") + u;
     throw Failure(all);
   }
-
-  if (!s.finds.empty() || !s.holding.empty()) {
-    std::vector<std::string> texts;
-    for (const auto& typed : s.finds) texts.push_back(typedText("--find", typed, Spelling::kPlain));
-    const std::string holding =
-        s.holding.empty() ? "" : typedText("TEXT", s.holding, Spelling::kPlain);
-    // Through the items' texts a run at a time, as the browser's find goes: each text's
-    // items marked. An item that cannot be read stops that; the item by item way below
-    // then tells which.
-    Chosen anyText(chosen.size(), texts.empty() ? 1 : 0), withHolding(chosen.size(), 0);
-    const auto mark = [&](const std::string& text, Chosen& hits) {
-      try {
-        for (int from = 1; from <= n;) {
-          const int hit = findInItems(e.store, from, n, text, findCaseFolding());
-          if (hit == 0) break;
-          hits[static_cast<size_t>(hit)] = 1;
-          from = hit + 1;
-        }
-        return true;
-      } catch (const RuntimeError&) {
-        return false;
-      }
-    };
-    bool whole = std::all_of(texts.begin(), texts.end(),
-                             [&](const std::string& text) { return mark(text, anyText); });
-    if (whole && !holding.empty()) whole = mark(holding, withHolding);
-    for (int item = 1; whole && item <= n; ++item) {
-      auto& in = chosen[static_cast<size_t>(item)];
-      in = in && anyText[static_cast<size_t>(item)] &&
-           (holding.empty() || withHolding[static_cast<size_t>(item)]);
-    }
-    for (int item = 1; !whole && item <= n; ++item) {
-      auto& in = chosen[static_cast<size_t>(item)];
-      if (!in) continue;
-      std::string folded;
-      try {
-        folded = foldFindCase(readItemText(e.store, item));
-      } catch (const RuntimeError& error) {
-        problems.push_back("item " + std::to_string(item) + ": " + error.what());
-      }
-      in = (texts.empty() || std::any_of(texts.begin(), texts.end(),
-                                         [&](const std::string& text) {
-                                           return folded.find(text) != std::string::npos;
-                                         })) &&
-           (holding.empty() || folded.find(holding) != std::string::npos);
-    }
-  }
-
-  std::vector<int> items;
-  if (s.order == ItemOrder::kName) {
-    Chosen placed(chosen.size(), 0);
-    for (int position = 1; position <= n; ++position) {
-      const int item = e.store.files.readNamePointer(position);
-      if (item < 1 || item > n || !chosen[static_cast<size_t>(item)]) continue;
-      if (placed[static_cast<size_t>(item)]) continue;
-      placed[static_cast<size_t>(item)] = 1;
-      items.push_back(item);
-    }
-    for (int item = 1; item <= n; ++item) {
-      if (!chosen[static_cast<size_t>(item)] || placed[static_cast<size_t>(item)]) continue;
-      problems.push_back("item " + std::to_string(item) +
-                         ": the name order leaves it out; it comes after the others");
-      items.push_back(item);
-    }
-  } else {
-    for (int item = 1; item <= n; ++item)
-      if (chosen[static_cast<size_t>(item)]) items.push_back(item);
-  }
-  return items;
+  keepFound(e, s, chosen, problems);
+  return inOrder(e, s.order, chosen, problems);
 }
 
 }  // namespace kvmr::tool
