@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -120,6 +121,129 @@ long editorRetries(const Arguments& a) {
   return std::stol(*given);
 }
 
+// The edition's items as the source the editor is given; an edition that cannot be read whole
+// is not edited.
+std::string sourceToEdit(const std::string& dir, const CarriedEdition& tables, std::ostream& err) {
+  std::ostringstream dumped;
+  const std::vector<std::string> unread = dumpEdition(dir, tables, DumpFormat::kItems, dumped);
+  if (!unread.empty()) {
+    for (const auto& p : unread) say(err, "kvmr-edition: " + dir + ": " + p);
+    throw Failure(dir + " cannot be read whole, so it is not edited (kvmr-edition check " + dir +
+                  " tells every damage)");
+  }
+  return dumped.str();
+}
+
+// One edit from the first round of the editor to the last.
+class EditRounds {
+ public:
+  EditRounds(const Arguments& a, const std::string& dir, std::string madeOn, LockWait wait,
+             long retries, std::ostream& err, const std::string& original)
+      : a_(a),
+        dir_(dir),
+        madeOn_(std::move(madeOn)),
+        wait_(wait),
+        err_(err),
+        retries_(retries),
+        original_(original),
+        file_(original),
+        shown_(original) {}
+
+  int run() {
+    const std::string editor = chosenEditor();
+    for (long round = 0;; ++round) {
+      const int status = runEditor(editor, file_.path());
+      const std::string edited = file_.read();
+      const std::string source = withoutProblems(edited);
+      if (const std::optional<int> ended = judged(editor, status, edited, source)) return *ended;
+      // From here on the text is the user's work: whatever stops the run keeps it and says
+      // where.
+      try {
+        if (const std::optional<int> ended = built(source, round)) return *ended;
+      } catch (const std::exception& failed) {
+        file_.keep();
+        throw Failure(std::string(failed.what()) + keptIn());
+      }
+    }
+  }
+
+ private:
+  std::string keptIn() const { return "; what you wrote is kept in " + file_.path(); }
+
+  // How the editor ended and what it left, when that ends the edit: its status then.
+  std::optional<int> judged(const std::string& editor, int status, const std::string& edited,
+                            const std::string& source) {
+    if (status != 0) {
+      if (source != original_) file_.keep();
+      say(err_, "kvmr-edition: the editor (" + editor + ") ended with status " +
+                    std::to_string(status) + "; the edition in " + dir_ + " is left as it was" +
+                    (source != original_ ? keptIn() : ""));
+      return 1;
+    }
+    if (source == withoutProblems(original_)) {
+      say(err_, "no change: the edition in " + dir_ + " is left as it was");
+      return 0;
+    }
+    if (shown_ != original_ && (edited == shown_ || source == lastFailed_)) {
+      file_.keep();
+      say(err_, "kvmr-edition: nothing was changed since the problems were shown; the edition in " +
+                    dir_ + " is left as it was" + keptIn());
+      return 1;
+    }
+    return std::nullopt;
+  }
+
+  // The source built into the edition, or its problems shown in the file for the editor to
+  // open again: the edit's status when it ends here.
+  std::optional<int> built(const std::string& source, long round) {
+    const Source parsed = parseSource(source);
+    std::vector<Problem> problems = parsed.problems;
+    BuiltEdition edition;
+    if (problems.empty()) edition = buildEdition(parsed.items, problems);
+    if (problems.empty()) {
+      for (const auto& n : edition.notes) say(err_, dir_ + ": " + n);
+      edition.date = madeOn_.empty() ? "" : madeOn_ + "\n";
+      writeEdition(edition, dir_, {}, {wait_, &err_});
+      say(err_, "the edition in " + dir_ +
+                    " is built again: " + plural(static_cast<long>(parsed.items.size()), "item"));
+      return 0;
+    }
+    for (const auto& p : problems)
+      say(err_, file_.path() + (p.line > 0 ? ":" + std::to_string(p.line) : "") + ": " + p.message);
+    if (parsed.problemsNotKept > 0)
+      say(err_, file_.path() + ": ... and " + plural(parsed.problemsNotKept, "more problem"));
+    const std::string count =
+        plural(static_cast<long>(problems.size()) + parsed.problemsNotKept, "problem");
+    shown_ = withProblems(source, problems);
+    lastFailed_ = source;
+    file_.write(shown_);
+    if (retries_ >= 0 && round >= retries_) {
+      file_.keep();
+      say(err_, "kvmr-edition: the source does not build: " + count +
+                    ", shown as comments at their lines; the editor is not opened again (" +
+                    (a_.option("--retries") ? "--retries " + *a_.option("--retries")
+                                            : std::string("no terminal: --retries N opens it N "
+                                                          "times more")) +
+                    "); the edition in " + dir_ + " is left as it was" + keptIn());
+      return 1;
+    }
+    say(err_, "the source does not build: " + count +
+                  ", shown as comments at their lines; the editor opens again");
+    return std::nullopt;
+  }
+
+  const Arguments& a_;
+  const std::string& dir_;
+  const std::string madeOn_;
+  const LockWait wait_;
+  std::ostream& err_;
+  const long retries_;
+  const std::string original_;
+  EditFile file_;
+  std::string shown_;       // what the editor was given last
+  std::string lastFailed_;  // the last source that did not build
+};
+
 }  // namespace
 
 int editCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
@@ -139,85 +263,12 @@ int editCommand(const std::vector<std::string>& args, std::ostream&, std::ostrea
   } catch (const Failure& cannot) {
     throw Failure(std::string(cannot.what()) + "; the editor is not opened");
   }
-
   CarriedFolder folder;
   const CarriedEdition& tables = carriedTables(dir, nullptr, folder);
-  std::ostringstream dumped;
-  const std::vector<std::string> unread = dumpEdition(dir, tables, DumpFormat::kItems, dumped);
-  if (!unread.empty()) {
-    for (const auto& p : unread) say(err, "kvmr-edition: " + dir + ": " + p);
-    throw Failure(dir + " cannot be read whole, so it is not edited (kvmr-edition check " + dir +
-                  " tells every damage)");
-  }
+  const std::string original = sourceToEdit(dir, tables, err);
   // The edition keeps its day unless told another.
   const std::string madeOn = a.option("--date") ? *a.option("--date") : std::string(tables.madeOn);
-  const std::string original = dumped.str();
-  EditFile file(original);
-  const std::string editor = chosenEditor();
-  std::string shown = original;
-  std::string lastFailed;  // the last source that did not build
-  for (long round = 0;; ++round) {
-    const int status = runEditor(editor, file.path());
-    const std::string edited = file.read();
-    const std::string source = withoutProblems(edited);
-    const std::string keptIn = "; what you wrote is kept in " + file.path();
-    if (status != 0) {
-      if (source != original) file.keep();
-      say(err, "kvmr-edition: the editor (" + editor + ") ended with status " +
-                   std::to_string(status) + "; the edition in " + dir + " is left as it was" +
-                   (source != original ? keptIn : ""));
-      return 1;
-    }
-    if (source == withoutProblems(original)) {
-      say(err, "no change: the edition in " + dir + " is left as it was");
-      return 0;
-    }
-    if (shown != original && (edited == shown || source == lastFailed)) {
-      file.keep();
-      say(err, "kvmr-edition: nothing was changed since the problems were shown; the edition in " +
-                   dir + " is left as it was" + keptIn);
-      return 1;
-    }
-    // From here on the text is the user's work: whatever stops the run keeps it and says where.
-    try {
-      const Source parsed = parseSource(source);
-      std::vector<Problem> problems = parsed.problems;
-      BuiltEdition edition;
-      if (problems.empty()) edition = buildEdition(parsed.items, problems);
-      if (problems.empty()) {
-        for (const auto& n : edition.notes) say(err, dir + ": " + n);
-        edition.date = madeOn.empty() ? "" : madeOn + "\n";
-        writeEdition(edition, dir, {}, {wait, &err});
-        say(err, "the edition in " + dir +
-                     " is built again: " + plural(static_cast<long>(parsed.items.size()), "item"));
-        return 0;
-      }
-      for (const auto& p : problems)
-        say(err, file.path() + (p.line > 0 ? ":" + std::to_string(p.line) : "") + ": " + p.message);
-      if (parsed.problemsNotKept > 0)
-        say(err, file.path() + ": ... and " + plural(parsed.problemsNotKept, "more problem"));
-      const std::string count =
-          plural(static_cast<long>(problems.size()) + parsed.problemsNotKept, "problem");
-      shown = withProblems(source, problems);
-      lastFailed = source;
-      file.write(shown);
-      if (retries >= 0 && round >= retries) {
-        file.keep();
-        say(err, "kvmr-edition: the source does not build: " + count +
-                     ", shown as comments at their lines; the editor is not opened again (" +
-                     (a.option("--retries") ? "--retries " + *a.option("--retries")
-                                            : std::string("no terminal: --retries N opens it N "
-                                                          "times more")) +
-                     "); the edition in " + dir + " is left as it was" + keptIn);
-        return 1;
-      }
-      say(err, "the source does not build: " + count +
-                   ", shown as comments at their lines; the editor opens again");
-    } catch (const std::exception& failed) {
-      file.keep();
-      throw Failure(std::string(failed.what()) + keptIn);
-    }
-  }
+  return EditRounds(a, dir, madeOn, wait, retries, err, original).run();
 }
 
 }  // namespace kvmr::tool
