@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "console/curses_console.hpp"
@@ -45,14 +46,18 @@ void usage(std::FILE* out) {
       out);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct CommandLine {
   std::string directory = ".";
   bool named = false;  // by -C
   kvmr::ConsoleOptions options;
+};
+
+// Reads the command line into `line`; the exit status when it ends the run there (--help,
+// --version, a word it does not take).
+std::optional<int> readCommandLine(int argc, char** argv, CommandLine& line) {
   if (const char* mouse = std::getenv("KVMR_MOUSE"); mouse && std::strcmp(mouse, "0") == 0)
-    options.mouse = false;
+    line.options.mouse = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -64,7 +69,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--no-mouse") {
-      options.mouse = false;
+      line.options.mouse = false;
       continue;
     }
     // kvmr takes no words but its options: past `--` any word is as wrong as before it.
@@ -75,8 +80,8 @@ int main(int argc, char** argv) {
       return 2;
     }
     if (arg == "-C" && i + 1 < argc) {
-      directory = argv[++i];
-      named = true;
+      line.directory = argv[++i];
+      line.named = true;
       continue;
     }
     if (arg == "-C")
@@ -86,46 +91,52 @@ int main(int argc, char** argv) {
     usage(stderr);
     return 2;
   }
+  return std::nullopt;
+}
 
-  // Without -C: the edition KVMR_EDITION names, else the one in the current folder, else the
-  // user's own (~/.local/share/kvmr/edition).
+// Without -C: the edition KVMR_EDITION names, else the one in the current folder, else the
+// user's own (~/.local/share/kvmr/edition). False, once it has said so, when the folder holds
+// no database.
+bool findDatabase(CommandLine& line) {
   const kvmr::DefaultEdition fallback = kvmr::defaultEdition();
-  if (!named) {
+  if (!line.named) {
     if (fallback.fromVariable)
-      directory = fallback.folder;
+      line.directory = fallback.folder;
     else if (kvmr::noDatabaseFilesIn(".") && !fallback.folder.empty() &&
              !kvmr::noDatabaseFilesIn(fallback.folder))
-      directory = fallback.folder;
+      line.directory = fallback.folder;
   }
-  if (kvmr::noDatabaseFilesIn(directory)) {
-    std::string shown = directory;
-    if (shown.empty() || shown.front() != '/') {
-      char here[4096];
-      if (::getcwd(here, sizeof here))
-        shown = directory == "." ? here : std::string(here) + "/" + directory;
-    }
-    shown = kvmr::printable(shown);
-    std::fprintf(stderr,
-                 "kvmr: no database in '%s': none of %s.CDB, .RP, .KP and .NP is there\n"
-                 "kvmr: name the folder that holds them with -C DIR\n",
-                 shown.c_str(), kvmr::kDatabaseName);
-    if (!named && !fallback.fromVariable)
-      std::fprintf(
-          stderr, "kvmr: (or set KVMR_EDITION, or build your own edition into %s)\n",
-          kvmr::printable(fallback.folder.empty() ? "~/.local/share/kvmr/edition" : fallback.folder)
-              .c_str());
-    return 1;
+  if (!kvmr::noDatabaseFilesIn(line.directory)) return true;
+  std::string shown = line.directory;
+  if (shown.empty() || shown.front() != '/') {
+    char here[4096];
+    if (::getcwd(here, sizeof here))
+      shown = line.directory == "." ? here : std::string(here) + "/" + line.directory;
   }
+  shown = kvmr::printable(shown);
+  std::fprintf(stderr,
+               "kvmr: no database in '%s': none of %s.CDB, .RP, .KP and .NP is there\n"
+               "kvmr: name the folder that holds them with -C DIR\n",
+               shown.c_str(), kvmr::kDatabaseName);
+  if (!line.named && !fallback.fromVariable)
+    std::fprintf(
+        stderr, "kvmr: (or set KVMR_EDITION, or build your own edition into %s)\n",
+        kvmr::printable(fallback.folder.empty() ? "~/.local/share/kvmr/edition" : fallback.folder)
+            .c_str());
+  return false;
+}
 
+// The run in the terminal, to its exit status. Every way out puts the terminal back before
+// anything is written to stderr.
+int browse(const CommandLine& line) {
   std::string why;
-  auto console = kvmr::openCursesConsole(why, options);
+  auto console = kvmr::openCursesConsole(why, line.options);
   if (!console) {
     std::fprintf(stderr, "%s\n", why.c_str());
     return 2;
   }
   kvmr::Program program(*console);
-  program.databaseDirectory = directory;
-  // Every way out puts the terminal back before anything is written to stderr.
+  program.databaseDirectory = line.directory;
   try {
     kvmr::runProgram(program);
   } catch (const kvmr::RuntimeError& error) {
@@ -148,4 +159,13 @@ int main(int argc, char** argv) {
   }
   kvmr::closeCursesConsole();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine line;
+  if (const std::optional<int> ended = readCommandLine(argc, argv, line)) return *ended;
+  if (!findDatabase(line)) return 1;
+  return browse(line);
 }
