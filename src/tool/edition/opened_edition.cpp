@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "store/database.hpp"
 #include "store/digest.hpp"
 #include "store/digest_cache.hpp"
@@ -23,6 +26,21 @@ namespace {
 // stamp (which names them), and against the items (one record each).
 std::string cardsPath(const std::string& dir) {
   return (dir.empty() ? std::string(".") : dir) + "/" + kCardsFile;
+}
+
+// cards.txt read through the folder held. Anything but a regular file is left to the reading
+// by path, which tells what it is in its own words.
+std::string readCardsText(const OpenedEdition& e) {
+  const std::string path = cardsPath(e.dir);
+  const int fd = e.folder.openFile(kCardsFile, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) throw Failure("cannot read " + path + ": " + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return readInputFile(path, kMaxSourceBytes);
+  return readInputStream(fd, path, kMaxSourceBytes);
 }
 
 // The cards' bytes in their form, one for each item: the last of the checks.
@@ -71,8 +89,7 @@ bool comparedWithoutReading(OpenedEdition& e, long long size, const std::string&
                 "; nothing written");
 }
 
-void readCards(const std::string& dir, const CarriedFolder& folder, OpenedEdition& e, CardUse use) {
-  const std::string path = cardsPath(dir);
+void readCards(const CarriedFolder& folder, OpenedEdition& e, CardUse use) {
   long long size = 0;
   std::string digest;
   const bool stamped = stampedFile(folder, kCardsFile, size, digest);
@@ -84,7 +101,7 @@ void readCards(const std::string& dir, const CarriedFolder& folder, OpenedEditio
   if (use == CardUse::kWhenAsked && stamped && comparedWithoutReading(e, size, digest)) return;
   std::string text;
   try {
-    text = readInputFile(path, kMaxSourceBytes);
+    text = readCardsText(e);
   } catch (const Failure& f) {
     e.misfits.push_back(f.what());
     return;
@@ -114,7 +131,7 @@ void readEditionCards(OpenedEdition& e) {
   std::vector<std::string> found;
   std::swap(found, e.misfits);
   try {
-    takeCards(readInputFile(cardsPath(e.dir), kMaxSourceBytes), e);
+    takeCards(readCardsText(e), e);
   } catch (const Failure& f) {
     e.misfits.push_back(f.what());
   }
@@ -143,7 +160,7 @@ void openEdition(const std::string& dir, const CarriedEdition& carried, OpenedEd
   e.store.files.holdKeywordPointers();
   e.misfits = std::move(opened.misfits);
   if (carried.folder) {
-    readCards(dir, *carried.folder, e, cards);
+    readCards(*carried.folder, e, cards);
     // A build that put a new edition in place after the tables were read gave them files of
     // another edition: that is said, not called damage.
     if (!e.misfits.empty() && (opened.replaced || stampChangedSince(*carried.folder)))
