@@ -1,6 +1,7 @@
 #include "tool/print/directory.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -108,8 +109,11 @@ class Flow {
 
   // Places `u`; returns the page it begins on (from 1).
   int place(const Unit& u) {
+    // Only the units on the page being filled are kept, for its section's last page.
+    const size_t keep = pending_.empty() ? first_ + units_.size() : pending_.front().unit;
+    for (; first_ < keep; ++first_) units_.pop_front();
     units_.push_back(u);
-    return put(units_.size() - 1, 0);
+    return put(first_ + units_.size() - 1, 0);
   }
 
   // The last page of a section with its columns of even length, as near as its units allow:
@@ -137,8 +141,8 @@ class Flow {
     };
     double half = 0;
     for (const auto& p : pending)
-      for (size_t i = p.from; i < units_[p.unit].pieces.size(); ++i)
-        half += units_[p.unit].pieces[i].height / 2;
+      for (size_t i = p.from; i < unit(p.unit).pieces.size(); ++i)
+        half += unit(p.unit).pieces[i].height / 2;
     bool done = false;
     for (double bottom = top + half; bottom < g_.bottom && !done; bottom += 1)
       done = layOut(bottom);
@@ -182,7 +186,7 @@ class Flow {
   }
 
   int put(size_t index, size_t from) {
-    const Unit& u = units_[index];
+    const Unit& u = unit(index);
     double rest = 0;
     for (size_t i = from; i < u.pieces.size(); ++i) rest += u.pieces[i].height;
     const bool keepWhole = u.whole && rest <= bottom_ - top_;
@@ -211,7 +215,10 @@ class Flow {
 
   const Geometry& g_;
   std::vector<Page>& pages_;
-  std::vector<Unit> units_;
+  const Unit& unit(size_t index) const { return units_[index - first_]; }
+
+  std::deque<Unit> units_;
+  size_t first_ = 0;  // the number of the first unit kept
   std::vector<Pending> pending_;
   size_t sectionTexts_ = 0;  // the page's texts before its first unit's (its heading)
   int column_ = 0;
