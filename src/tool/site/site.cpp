@@ -119,56 +119,62 @@ std::string siteFoldTables() {
   return json{{"cp437", all}, {"upper", upper}, {"plain", plain}}.dump();
 }
 
-std::vector<SiteFile> siteFiles(OpenedEdition& e, const std::vector<int>& selected,
-                                const std::vector<EditionItem>& items, std::string_view madeOn,
-                                std::string_view selection) {
-  const Places places(selected);
-  const int n = e.store.itemCount;
-  const Tables& t = e.store.tables;
-  std::vector<SiteFile> files;
-  for (const SiteAsset& a : siteAssets())
-    files.push_back({std::string(a.name), std::string(a.bytes)});
+namespace {
 
-  // The keyword lists, as KEYWORD mode lists them, of the selected items.
+// The keyword lists, as KEYWORD mode lists them, of the selected items; `keywordsOf` gets each
+// selected item's lists.
+json keywordLists(OpenedEdition& e, const Places& places,
+                  std::vector<std::vector<int>>& keywordsOf) {
   json keywords = json::array();
-  std::vector<std::vector<int>> keywordsOf(selected.size());
-  if (e.tablesLoaded) {
-    for (int row = 1; row <= t.keywordCount(); ++row) {
-      std::string problem;  // told already, by readEditionItems
-      json list = json::array();
-      for (int item : keywordItems(e, row, problem)) {
-        const int at = places.of(item);
-        if (at < 0) continue;
-        list.push_back(at);
-        keywordsOf[static_cast<size_t>(at)].push_back(static_cast<int>(keywords.size()));
-      }
-      if (!list.empty()) keywords.push_back({cp437ToUtf8(t.keyword(row).keyword), list});
+  if (!e.tablesLoaded) return keywords;
+  const Tables& t = e.store.tables;
+  for (int row = 1; row <= t.keywordCount(); ++row) {
+    std::string problem;  // told already, by readEditionItems
+    json list = json::array();
+    for (int item : keywordItems(e, row, problem)) {
+      const int at = places.of(item);
+      if (at < 0) continue;
+      list.push_back(at);
+      keywordsOf[static_cast<size_t>(at)].push_back(static_cast<int>(keywords.size()));
     }
+    if (!list.empty()) keywords.push_back({cp437ToUtf8(t.keyword(row).keyword), list});
   }
+  return keywords;
+}
 
-  // The geo rows with their items, each row's a run of the stored order. An item's own row is
-  // the innermost, its SCF's or its country's, else its state's: the last that holds it, as
-  // a state's SCF rows follow it.
+// The geo rows with their items, each row's a run of the stored order. An item's own row is
+// the innermost, its SCF's or its country's, else its state's: the last that holds it, as a
+// state's SCF rows follow it; `rowOf` gets it.
+json geoRows(OpenedEdition& e, const Places& places, std::vector<int>& rowOf) {
   json geo = json::array();
-  std::vector<int> rowOf(selected.size(), -1);
+  if (!e.tablesLoaded) return geo;
+  const Tables& t = e.store.tables;
+  const int n = e.store.itemCount;
   const auto addRow = [&](const std::string& code, const char* kind, int first, int last) {
     const auto [from, to] = places.range(first, last);
     if (from == to) return;
     for (int i = from; i < to; ++i) rowOf[static_cast<size_t>(i)] = static_cast<int>(geo.size());
     geo.push_back({code, kind, from, to - from});
   };
-  if (e.tablesLoaded) {
-    for (int row = 1; row <= t.geoEntryCount(); ++row) {
-      int count = 0;
-      if (!geoRowItemCount(t, row, n, count)) continue;
-      const std::string& code = t.geoRow(row).code;
-      const int first = t.geoRow(row).firstItem;
-      addRow(cp437ToUtf8(code), geoKind(code), first, first + count);
-    }
-    if (t.firstNonAddressItem > 0) addRow("", "none", t.firstNonAddressItem, n + 1);
+  for (int row = 1; row <= t.geoEntryCount(); ++row) {
+    int count = 0;
+    if (!geoRowItemCount(t, row, n, count)) continue;
+    const std::string& code = t.geoRow(row).code;
+    const int first = t.geoRow(row).firstItem;
+    addRow(cp437ToUtf8(code), geoKind(code), first, first + count);
   }
+  if (t.firstNonAddressItem > 0) addRow("", "none", t.firstNonAddressItem, n + 1);
+  return geo;
+}
 
-  // The names in name order, as the .NP file gives it.
+// The names in name order, as the .NP file gives it, and the name-prefix rows NAME mode's
+// find starts from, with the closing row the browser adds (the last name whole, at the last
+// position), so that the page's find goes where the terminal's goes. A selection's rows point
+// at its first name at or after the edition's.
+json nameOrder(OpenedEdition& e, const Places& places, const std::vector<int>& selected,
+               const std::vector<EditionItem>& items) {
+  const int n = e.store.itemCount;
+  const Tables& t = e.store.tables;
   json names = json::array();
   std::vector<int> editionPositions;  // each name's position in the edition's name order
   std::vector<char> placed(selected.size(), 0);
@@ -180,9 +186,6 @@ std::vector<SiteFile> siteFiles(OpenedEdition& e, const std::vector<int>& select
     names.push_back({at, it.name, readingName(it.name)});
     editionPositions.push_back(position);
   }
-  // The name-prefix rows NAME mode's find starts from, with the closing row the browser adds
-  // (the last name whole, at the last position), so that the page's find goes where the
-  // terminal's goes. A selection's rows point at its first name at or after the edition's.
   json prefixes = json::array();
   const auto positionHere = [&](int position) {
     const auto at = std::lower_bound(editionPositions.begin(), editionPositions.end(), position);
@@ -193,8 +196,14 @@ std::vector<SiteFile> siteFiles(OpenedEdition& e, const std::vector<int>& select
     prefixes.push_back(
         {cp437ToUtf8(t.namePrefix(row).key), positionHere(t.namePrefix(row).position)});
   if (!names.empty()) prefixes.push_back({names.back()[1], names.size()});
+  return {{"names", names}, {"prefixes", prefixes}};
+}
 
-  // The items in pieces.
+// The selected items in pieces of kSiteItemsPerPiece, a data file each; returns how many.
+size_t addItemPieces(std::vector<SiteFile>& files, const std::vector<int>& selected,
+                     const std::vector<EditionItem>& items,
+                     const std::vector<std::vector<int>>& keywordsOf,
+                     const std::vector<int>& rowOf) {
   const size_t pieces = (selected.size() + kSiteItemsPerPiece - 1) / kSiteItemsPerPiece;
   for (size_t piece = 0; piece < pieces; ++piece) {
     json list = json::array();
@@ -207,6 +216,25 @@ std::vector<SiteFile> siteFiles(OpenedEdition& e, const std::vector<int>& select
     const std::string name = "items-" + std::to_string(piece + 1);
     files.push_back({name + ".js", dataFile(name, list)});
   }
+  return pieces;
+}
+
+}  // namespace
+
+std::vector<SiteFile> siteFiles(OpenedEdition& e, const std::vector<int>& selected,
+                                const std::vector<EditionItem>& items, std::string_view madeOn,
+                                std::string_view selection) {
+  const Places places(selected);
+  const int n = e.store.itemCount;
+  std::vector<SiteFile> files;
+  for (const SiteAsset& a : siteAssets())
+    files.push_back({std::string(a.name), std::string(a.bytes)});
+  std::vector<std::vector<int>> keywordsOf(selected.size());
+  const json keywords = keywordLists(e, places, keywordsOf);
+  std::vector<int> rowOf(selected.size(), -1);
+  const json geo = geoRows(e, places, rowOf);
+  const json names = nameOrder(e, places, selected, items);
+  const size_t pieces = addItemPieces(files, selected, items, keywordsOf, rowOf);
 
   json edition = {{"made", std::string(madeOn)},
                   {"items", selected.size()},
@@ -218,7 +246,7 @@ std::vector<SiteFile> siteFiles(OpenedEdition& e, const std::vector<int>& select
   // The whole edition numbers its items 1..n itself; a selection says which numbers it holds.
   if (static_cast<int>(selected.size()) != n) edition["numbers"] = selected;
   files.push_back({"edition.js", dataFile("edition", edition)});
-  files.push_back({"names.js", dataFile("names", {{"names", names}, {"prefixes", prefixes}})});
+  files.push_back({"names.js", dataFile("names", names)});
   files.push_back({"keywords.js", dataFile("keywords", keywords)});
   files.push_back({"geo.js", dataFile("geo", geo)});
   return files;
