@@ -202,8 +202,11 @@ bool fakeTimeAvailable() { return !fakeTimeLibrary().empty(); }
 
 std::string browserPath() { return KVMR_BROWSER; }
 
-PtyTerminal::PtyTerminal(const std::string& program, const PtyOptions& options)
-    : vt_(std::make_unique<Vt>()), deferScreen_(options.deferScreen) {
+namespace {
+
+// The environment the program starts with: the test's own, but for what the terminal is, which
+// comes from the test alone, and the options' changes.
+std::vector<std::string> childEnvironment(const PtyOptions& options) {
   std::map<std::string, std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -236,6 +239,43 @@ PtyTerminal::PtyTerminal(const std::string& program, const PtyOptions& options)
   }
   std::vector<std::string> envText;
   for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
+  return envText;
+}
+
+// The child's side of the fork, to the program's start: it never returns.
+[[noreturn]] void startChild(const PtyOptions& options, int master, int slave, const int errPipe[2],
+                             char* const* argv, char* const* envp) {
+  // As a terminal window starts a program: no signal ignored or blocked, whatever the test
+  // runner had; and a signal that dumps core leaves no file behind.
+  for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  ::close(master);
+  if (::login_tty(slave) != 0) _exit(126);
+  if (options.gid >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(options.gid) != 0)) _exit(126);
+  if (options.uid >= 0 && ::setuid(options.uid) != 0) _exit(126);
+  if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) _exit(126);
+  if (options.stdinNull) {
+    const int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, STDIN_FILENO);
+  }
+  if (options.stderrPipe) {
+    ::dup2(errPipe[1], STDERR_FILENO);
+    ::close(errPipe[0]);
+    ::close(errPipe[1]);
+  }
+  ::execve(argv[0], argv, envp);
+  _exit(127);
+}
+
+}  // namespace
+
+PtyTerminal::PtyTerminal(const std::string& program, const PtyOptions& options)
+    : vt_(std::make_unique<Vt>()), deferScreen_(options.deferScreen) {
+  std::vector<std::string> envText = childEnvironment(options);
   std::vector<char*> envp;
   for (auto& e : envText) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -257,33 +297,7 @@ PtyTerminal::PtyTerminal(const std::string& program, const PtyOptions& options)
   initialSettings_ = settings();
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
-    // As a terminal window starts a program: no signal ignored or blocked, whatever the test
-    // runner had; and a signal that dumps core leaves no file behind.
-    for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    const rlimit noCore{0, 0};
-    ::setrlimit(RLIMIT_CORE, &noCore);
-    ::close(master_);
-    if (::login_tty(slave_) != 0) _exit(126);
-    if (options.gid >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(options.gid) != 0))
-      _exit(126);
-    if (options.uid >= 0 && ::setuid(options.uid) != 0) _exit(126);
-    if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) _exit(126);
-    if (options.stdinNull) {
-      const int null = ::open("/dev/null", O_RDONLY);
-      ::dup2(null, STDIN_FILENO);
-    }
-    if (options.stderrPipe) {
-      ::dup2(errPipe[1], STDERR_FILENO);
-      ::close(errPipe[0]);
-      ::close(errPipe[1]);
-    }
-    ::execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
+  if (pid_ == 0) startChild(options, master_, slave_, errPipe, argv.data(), envp.data());
   if (options.stderrPipe) {
     ::close(errPipe[1]);
     stderrRead_ = errPipe[0];
@@ -293,6 +307,10 @@ PtyTerminal::PtyTerminal(const std::string& program, const PtyOptions& options)
   // end, and what the child wrote last can still be read.
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
 
+  startEmulator(options);
+}
+
+void PtyTerminal::startEmulator(const PtyOptions& options) {
   vt_->vt = vterm_new(options.rows, options.columns);
   vterm_set_utf8(vt_->vt, 1);
   vt_->sink.master = &master_;

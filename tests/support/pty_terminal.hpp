@@ -111,6 +111,7 @@ class PtyTerminal {
   pid_t pid() const { return pid_; }
 
  private:
+  void startEmulator(const PtyOptions& options);
   bool pump(int timeoutMs, int alsoFd = -1);
   void feed(std::string_view bytes) const;
   void catchUp() const;  // feeds what the emulator has yet to see
