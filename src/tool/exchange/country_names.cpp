@@ -103,12 +103,38 @@ void addLocale(const char* locale, Names& names, bool englishFirst,
   }
 }
 
+// A code's English name, and the English spellings, names and codes: a table of its own,
+// because what it says of them is what the table of every locale says too (English
+// spellings win over other languages', English names and codes over everything), and one
+// locale is read in a moment where all of them take a third of a second.
+void addEnglish(Names& n, std::map<std::string, std::string>& spellings) {
+  for (const auto& [code, name] : kEnglishNames) n.english[code] = name;
+  addLocale("en", n, true, spellings);
+}
+
+void addEnglishNamesAndCodes(Names& n) {
+  for (const auto& [code, name] : n.english) {
+    n.byName[name] = code;
+    n.byName[code] = code;
+  }
+}
+
+const Names& englishNames() {
+  static const Names kNames = [] {
+    Names n;
+    std::map<std::string, std::string> spellings;
+    addEnglish(n, spellings);
+    addEnglishNamesAndCodes(n);
+    return n;
+  }();
+  return kNames;
+}
+
 const Names& allNames() {
   static const Names kNames = [] {
     Names n;
-    for (const auto& [code, name] : kEnglishNames) n.english[code] = name;
     std::map<std::string, std::string> spellings;  // CLDR's -> as an item holds it
-    addLocale("en", n, true, spellings);
+    addEnglish(n, spellings);
     // English spellings are what most address books write: they are not lost to a
     // language that spells another country alike.
     std::map<std::string, std::string> english = n.byName;
@@ -117,9 +143,8 @@ const Names& allNames() {
         addLocale(uloc_getAvailable(i), n, false, spellings);
     for (const auto& [spelling, code] : english)
       if (!code.empty()) n.byName[spelling] = code;
+    addEnglishNamesAndCodes(n);
     for (const auto& [code, name] : n.english) {
-      n.byName[name] = code;
-      n.byName[code] = code;
       // A name goes before a three-letter code: مصر spelled MSR is Egypt, not Montserrat.
       const char* three = uloc_getISO3Country(("und_" + code).c_str());
       if (three && *three) n.byName.emplace(three, code);
@@ -132,8 +157,10 @@ const Names& allNames() {
 }  // namespace
 
 std::string englishCountryName(std::string_view country) {
-  const Names& n = allNames();
-  const auto at = n.byName.find(std::string(country));
+  const std::string key(country);
+  const Names& e = englishNames();
+  const Names& n = e.byName.count(key) ? e : allNames();
+  const auto at = n.byName.find(key);
   if (at == n.byName.end() || at->second.empty()) return "";
   const auto name = n.english.find(at->second);
   return name == n.english.end() ? "" : name->second;
