@@ -420,6 +420,9 @@ std::string listed(const std::vector<std::string>& values) {
 std::vector<std::string> mergedValues(std::string_view kind, const std::vector<std::string>& old,
                                       const std::vector<std::string>& fresh, const PlacedItem& p,
                                       const std::vector<std::string>* base, Conflicts& conflicts) {
+  // Neither side changed anything (a book merged again, the most common case): nothing to
+  // line up.
+  if (base && old == fresh && *base == old) return old;
   const bool addressLines = kind == "line";
   auto field = [&](const std::string& v) -> std::string {
     return kind == "keyword" ? "keywords" : fieldOf(v, addressLines);
