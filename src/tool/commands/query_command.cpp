@@ -14,6 +14,7 @@
 #include "tool/edition/source_writer.hpp"
 #include "tool/exchange/dump.hpp"
 #include "tool/exchange/item_contact.hpp"
+#include "tool/exchange/kept_card.hpp"
 #include "tool/exchange/vcard.hpp"
 #include "tool/support/arguments.hpp"
 #include "tool/support/input.hpp"

@@ -5,6 +5,8 @@
 // with its parameters, its group, its case and its script. Where the item now differs, the
 // item's value goes out instead; what the item could never hold goes out as it came.
 
+#include "tool/exchange/kept_card.hpp"
+
 #include <algorithm>
 #include <map>
 #include <ostream>

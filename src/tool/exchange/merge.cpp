@@ -19,6 +19,7 @@
 #include "tool/edition/item_lines.hpp"
 #include "tool/edition/source_writer.hpp"
 #include "tool/exchange/contact.hpp"
+#include "tool/exchange/kept_card.hpp"
 #include "tool/exchange/text_fit.hpp"
 #include "tool/exchange/vcard.hpp"
 

@@ -18,6 +18,7 @@
 #include "tool/edition/reading_name.hpp"
 #include "tool/exchange/contact.hpp"
 #include "tool/exchange/item_contact.hpp"
+#include "tool/exchange/kept_card.hpp"
 #include "tool/exchange/postal_formats.hpp"
 #include "tool/exchange/text_fit.hpp"
 #include "tool/exchange/vcard_syntax.hpp"

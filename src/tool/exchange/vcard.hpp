@@ -31,24 +31,9 @@ void writeVcard(const std::vector<SourceItem>& items, std::ostream& out, int ver
 void writeItemCard(const ItemContact& contact, std::ostream& out, int version);
 void writeItemCard(const SourceItem& item, std::ostream& out, int version);
 
-// An item's kept card given back, as vCard `version` (0: the card's own): each property whose
-// value the item still holds as the import made it goes out as it came (parameters, group,
-// case and script); a value the user changed goes out as the item has it now, one removed
-// goes, one added is added; what the item could never hold goes out untouched.
-void writeKeptCard(const SourceItem& item, std::ostream& out, int version);
-
 // A vCard 4.0 of what a contact of another format (a CSV row) gave, as its logical lines, so
 // that the item it makes keeps a card beside it too: the names in their own case and script,
 // each value with its label.
 std::vector<std::string> cardOf(const Contact& contact);
-
-// The item the import makes of a card given as its logical lines alone (without the keyword
-// that files a contact with no categories); false when it makes none.
-bool fitCard(const std::vector<std::string>& card, SourceItem& item);
-
-// The item's name as a person reads it, in UTF-8: its card's FN while the item still holds the
-// name the import made of it ("Zoë Chén" for ZOE CHEN), else the item's own in reading order
-// (JOHN SMITH for SMITH/JOHN). One line, no control character.
-std::string personalName(const ItemContact& contact);
 
 }  // namespace kvmr::tool
