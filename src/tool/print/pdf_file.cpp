@@ -39,6 +39,24 @@ void put(std::string& out, int v) { out += std::to_string(v); }
 
 std::string ref(int object) { return std::to_string(object) + " 0 R"; }
 
+// A glyph's two bytes in a string of the page, half the length of its hex: the string's own
+// delimiters escaped, and the line ends, which a reader takes as a line end of either kind.
+void glyphCode(std::string& out, unsigned glyph) {
+  for (unsigned char b :
+       {static_cast<unsigned char>(glyph >> 8), static_cast<unsigned char>(glyph)}) {
+    if (b == '(' || b == ')' || b == '\\') {
+      out += '\\';
+      out += static_cast<char>(b);
+    } else if (b == '\r') {
+      out += "\\r";
+    } else if (b == '\n') {
+      out += "\\n";
+    } else {
+      out += static_cast<char>(b);
+    }
+  }
+}
+
 void hex4(std::string& out, unsigned v) {
   static const char kDigits[] = "0123456789ABCDEF";
   for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(v >> shift) & 15];
@@ -204,27 +222,27 @@ void PdfFile::show(int font, const std::vector<ShownGlyph>& glyphs) {
     }
     hb_set_add(face.used, g.glyph);
     if (!open || std::abs(g.y - penY) > 0.0001) {
-      if (open) c += ">]TJ";
+      if (open) c += ")]TJ";
       c += " 1 0 0 -1 ";
       put(c, g.x);
       c += ' ';
       put(c, g.y);
-      c += " Tm[<";
+      c += " Tm[(";
       open = true;
       penX = g.x;
     } else if (const double shift = std::round((penX - g.x) * 10000 / s.size) / 10; shift != 0) {
       // Placed on by a tenth of a thousandth of the size at the finest; the pen is where
       // the reader will have it, so that what was rounded off is made good after.
-      c += '>';
+      c += ')';
       put(c, shift);
-      c += '<';
+      c += '(';
       penX -= shift * s.size / 1000;
     }
-    hex4(c, g.glyph);
+    glyphCode(c, g.glyph);
     penX += width;
     penY = g.y;
   }
-  c += ">]TJ ET\n";
+  c += ")]TJ ET\n";
 }
 
 void PdfFile::rule(double x1, double y1, double x2, double y2, double lineWidth) {

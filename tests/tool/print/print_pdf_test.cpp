@@ -121,6 +121,8 @@ TEST(Pdf, WhatIsDrawnReadsBack) {
   pdf.measure(wrapped, kPlain, Fit::kWrap, 90, 10);
   pdf.draw(72, 72, wrapped, kPlain, Fit::kWrap, 90, 10);
   pdf.draw(72, 200, "SMITH, JOHN \xc2\xb7 GAMES-CLUB", kBold);
+  // Glyphs whose numbers hold the bytes of a line end or a bracket.
+  pdf.draw(72, 215, "O'BRIEN * (EF) \\ 10", kPlain);
   pdf.draw(72, 230, "A NAME TOO LONG FOR ITS PLACE", kPlain, Fit::kCut, 60);
   pdf.draw(300, 260, "ON THE RIGHT", kItalic, Fit::kCut, 200, 0, true);
   pdf.rule(72, 300, 500, 300);
@@ -132,6 +134,7 @@ TEST(Pdf, WhatIsDrawnReadsBack) {
   std::ofstream(path, std::ios::binary) << pdf.finish();
   EXPECT_EQ(test::commandOutput("pdftotext -raw " + path + " - 2>&1"),
             "THE NORTHEAST\nREGIONAL\nCONVENTION\nCALENDAR\nSMITH, JOHN \xc2\xb7 GAMES-CLUB\n"
+            "O'BRIEN * (EF) \\ 10\n"
             "A NAME TO\xe2\x80\xa6\nON THE RIGHT\n\fPAGE TWO \xe2\x94\x82 \xc3\x87\n\f");
   EXPECT_EQ(test::pdfPageCount(path), 2);
 }
