@@ -167,15 +167,25 @@ std::string decodeQuotedPrintable(std::string_view s) {
 
 // A value's components: split at unescaped `separator`, escapes kept for the next split.
 std::vector<std::string> splitEscaped(std::string_view s, char separator) {
+  // A run up to the next escape or separator is taken whole: values are long, escapes few.
   std::vector<std::string> parts(1);
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size()) {
-      parts.back() += s.substr(i, 2);
-      ++i;
-    } else if (s[i] == separator) {
+  const char stops[] = {'\\', separator};
+  for (size_t at = 0; at < s.size();) {
+    const size_t stop = s.find_first_of(std::string_view(stops, 2), at);
+    if (stop == std::string_view::npos) {
+      parts.back() += s.substr(at);
+      break;
+    }
+    parts.back() += s.substr(at, stop - at);
+    if (s[stop] == '\\' && stop + 1 < s.size()) {
+      parts.back() += s.substr(stop, 2);
+      at = stop + 2;
+    } else if (s[stop] == separator) {
       parts.emplace_back();
-    } else {
-      parts.back() += s[i];
+      at = stop + 1;
+    } else {  // a '\\' that ends the value is itself
+      parts.back() += s[stop];
+      at = stop + 1;
     }
   }
   return parts;
@@ -183,15 +193,18 @@ std::vector<std::string> splitEscaped(std::string_view s, char separator) {
 
 std::string unescape(std::string_view s) {
   std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size()) {
-      const char next = s[++i];
-      out += next == 'n' || next == 'N' ? '\n' : next;
-    } else {
-      out += s[i];
+  out.reserve(s.size());
+  for (size_t at = 0;;) {
+    const size_t slash = s.find('\\', at);
+    if (slash == std::string_view::npos || slash + 1 >= s.size()) {
+      out += s.substr(at);
+      return out;
     }
+    out += s.substr(at, slash - at);
+    const char next = s[slash + 1];
+    out += next == 'n' || next == 'N' ? '\n' : next;
+    at = slash + 2;
   }
-  return out;
 }
 
 namespace {
