@@ -167,107 +167,118 @@ std::string rawName(const std::string& raw) {
                     end - (dot == std::string::npos ? 0 : dot + 1));
 }
 
+// A 2.1 property's parameters and value as 3.0 or 4.0 have them: its encodings undone (a
+// base64 value stays base64, said as `to` says it), its bare values made TYPEs, its text
+// decoded from its charset and escaped. Whether the value is base64 is given back.
+bool convertFrom21(ContentLine& l, int to) {
+  bool qp = false, base64 = false;
+  std::string charset;
+  std::vector<Parameter> kept;
+  for (auto& q : l.parameters) {
+    if (q.name.empty()) {
+      // A bare 2.1 value: an encoding, or a TYPE.
+      for (const auto& v : q.values) {
+        const std::string u = upper(v);
+        if (u == "QUOTED-PRINTABLE")
+          qp = true;
+        else if (u == "BASE64")
+          base64 = true;
+        else
+          kept.push_back({"TYPE", {v}});
+      }
+      continue;
+    }
+    if (q.name == "ENCODING") {
+      const std::string u = q.values.empty() ? "" : upper(q.values.front());
+      qp = qp || u == "QUOTED-PRINTABLE";
+      base64 = base64 || u == "BASE64" || u == "B";
+      continue;
+    }
+    if (q.name == "CHARSET") {
+      charset = q.values.empty() ? "" : q.values.front();
+      continue;
+    }
+    kept.push_back(q);
+  }
+  l.parameters = kept;
+  std::string bytes = qp ? decodeQuotedPrintable(l.value) : l.value;
+  if (!base64) {
+    bool guessed = false;
+    l.value = escapedFrom21(l.name, decodeCharset(bytes, charset, guessed));
+  }
+  if (base64 && to == 3) l.parameters.push_back({"ENCODING", {"b"}});
+  return base64;
+}
+
+// A 3.0 property's parameters as 4.0 has them, or a 4.0 one's as 3.0: PREF and TYPE=pref,
+// a TEL's VALUE and tel: URI. Whether the value is base64 is given back.
+bool convertBetween30And40(ContentLine& l, int to) {
+  bool base64 = false;
+  std::vector<Parameter> kept;
+  for (auto& q : l.parameters) {
+    if (q.name == "ENCODING" && !q.values.empty() && upper(q.values.front()) == "B") {
+      base64 = true;
+      if (to == 3) kept.push_back(q);
+      continue;
+    }
+    if (to == 3 && q.name == "PREF") {
+      kept.push_back({"TYPE", {"pref"}});
+      continue;
+    }
+    if (to == 3 && q.name == "VALUE" && l.name == "TEL") continue;
+    if (to == 4 && q.name == "TYPE") {
+      Parameter types{"TYPE", {}};
+      for (const auto& v : q.values)
+        if (upper(v) == "PREF")
+          kept.push_back({"PREF", {"1"}});
+        else
+          types.values.push_back(v);
+      if (!types.values.empty()) kept.push_back(types);
+      continue;
+    }
+    kept.push_back(q);
+  }
+  l.parameters = kept;
+  if (to == 3 && l.name == "TEL" && startsWithNoCase(l.value, "tel:")) l.value = l.value.substr(4);
+  return base64;
+}
+
+// Inline data as `to` gives it: 4.0 as a data: URI, 3.0 as base64 with its type.
+void convertInlineData(ContentLine& l, int to, bool base64) {
+  if (to == 4 && base64) {
+    std::string binaryType;
+    for (auto q = l.parameters.begin(); q != l.parameters.end(); ++q)
+      if (q->name == "TYPE" && !q->values.empty()) {
+        binaryType = lowerText(q->values.front());
+        l.parameters.erase(q);
+        break;
+      }
+    const std::string media = l.name == "PHOTO" || l.name == "LOGO" ? "image/"
+                              : l.name == "SOUND"                   ? "audio/"
+                                                                    : "application/";
+    l.value =
+        "data:" + (binaryType.empty() ? std::string() : media + binaryType) + ";base64," + l.value;
+  } else if (to == 3 && startsWithNoCase(l.value, "data:")) {
+    const size_t comma = l.value.find(',');
+    const std::string head = l.value.substr(5, comma == std::string::npos ? 0 : comma - 5);
+    if (comma != std::string::npos && head.ends_with(";base64")) {
+      const std::string media = head.substr(0, head.size() - 7);
+      const size_t slash = media.find('/');
+      l.value = l.value.substr(comma + 1);
+      l.parameters.push_back({"ENCODING", {"b"}});
+      if (slash != std::string::npos)
+        l.parameters.push_back({"TYPE", {upper(media.substr(slash + 1))}});
+    }
+  }
+}
+
 // A property of a card of version `from` as version `to` (3 or 4) writes it.
 std::string converted(const Property& p, const std::string& from, int to) {
   if (!p.parsed || from == versionText(to)) return p.raw;
   ContentLine l = p.line;
   if (l.name == "VERSION") return "VERSION:" + versionText(to);
-  std::string binaryType;
-  bool base64 = false;
-  if (from == "2.1") {
-    bool qp = false;
-    std::string charset;
-    std::vector<Parameter> kept;
-    for (auto& q : l.parameters) {
-      std::string name = q.name;
-      if (name.empty()) {
-        // A bare 2.1 value: an encoding, or a TYPE.
-        for (const auto& v : q.values) {
-          const std::string u = upper(v);
-          if (u == "QUOTED-PRINTABLE")
-            qp = true;
-          else if (u == "BASE64")
-            base64 = true;
-          else
-            kept.push_back({"TYPE", {v}});
-        }
-        continue;
-      }
-      if (name == "ENCODING") {
-        const std::string u = q.values.empty() ? "" : upper(q.values.front());
-        qp = qp || u == "QUOTED-PRINTABLE";
-        base64 = base64 || u == "BASE64" || u == "B";
-        continue;
-      }
-      if (name == "CHARSET") {
-        charset = q.values.empty() ? "" : q.values.front();
-        continue;
-      }
-      kept.push_back(q);
-    }
-    l.parameters = kept;
-    std::string bytes = qp ? decodeQuotedPrintable(l.value) : l.value;
-    if (!base64) {
-      bool guessed = false;
-      l.value = escapedFrom21(l.name, decodeCharset(bytes, charset, guessed));
-    }
-    if (base64 && to == 3) l.parameters.push_back({"ENCODING", {"b"}});
-  } else {
-    std::vector<Parameter> kept;
-    for (auto& q : l.parameters) {
-      if (q.name == "ENCODING" && !q.values.empty() && upper(q.values.front()) == "B") {
-        base64 = true;
-        if (to == 3) kept.push_back(q);
-        continue;
-      }
-      if (to == 3 && q.name == "PREF") {
-        kept.push_back({"TYPE", {"pref"}});
-        continue;
-      }
-      if (to == 3 && q.name == "VALUE" && l.name == "TEL") continue;
-      if (to == 4 && q.name == "TYPE") {
-        Parameter types{"TYPE", {}};
-        for (const auto& v : q.values)
-          if (upper(v) == "PREF")
-            kept.push_back({"PREF", {"1"}});
-          else
-            types.values.push_back(v);
-        if (!types.values.empty()) kept.push_back(types);
-        continue;
-      }
-      kept.push_back(q);
-    }
-    l.parameters = kept;
-    if (to == 3 && l.name == "TEL" && startsWithNoCase(l.value, "tel:"))
-      l.value = l.value.substr(4);
-  }
-  if (isBinary(l.name)) {
-    // 4.0 gives inline data as a data: URI, 3.0 as base64 with its type.
-    if (to == 4 && base64) {
-      for (auto q = l.parameters.begin(); q != l.parameters.end(); ++q)
-        if (q->name == "TYPE" && !q->values.empty()) {
-          binaryType = lowerText(q->values.front());
-          l.parameters.erase(q);
-          break;
-        }
-      const std::string media = l.name == "PHOTO" || l.name == "LOGO" ? "image/"
-                                : l.name == "SOUND"                   ? "audio/"
-                                                                      : "application/";
-      l.value = "data:" + (binaryType.empty() ? std::string() : media + binaryType) + ";base64," +
-                l.value;
-    } else if (to == 3 && startsWithNoCase(l.value, "data:")) {
-      const size_t comma = l.value.find(',');
-      const std::string head = l.value.substr(5, comma == std::string::npos ? 0 : comma - 5);
-      if (comma != std::string::npos && head.ends_with(";base64")) {
-        const std::string media = head.substr(0, head.size() - 7);
-        const size_t slash = media.find('/');
-        l.value = l.value.substr(comma + 1);
-        l.parameters.push_back({"ENCODING", {"b"}});
-        if (slash != std::string::npos)
-          l.parameters.push_back({"TYPE", {upper(media.substr(slash + 1))}});
-      }
-    }
-  }
+  const bool base64 = from == "2.1" ? convertFrom21(l, to) : convertBetween30And40(l, to);
+  if (isBinary(l.name)) convertInlineData(l, to, base64);
   if (to == 3 && l.name == "KIND") {
     if (upper(l.value) == "ORG") return "X-ABShowAs:COMPANY";
     return "";
