@@ -38,28 +38,78 @@ size_t sourceBound(const std::vector<SourceItem>& items) {
   return 2 * bytes;
 }
 
+// Where --out writes: its folder and the file's name, both checked before the book is read.
+struct SourceFile {
+  std::string dir, name;
+};
+
+SourceFile sourceFileOf(const std::string& outPath, const std::string& path, bool force) {
+  const std::filesystem::path p(outPath);
+  SourceFile f{p.has_parent_path() ? p.parent_path().string() : ".", p.filename().string()};
+  if (f.name.empty() || f.name == "." || f.name == "..")
+    throw Failure(outPath + ": --out names a folder, not the source file to write");
+  // The folder must be there: a mistyped one is told, not made.
+  requireFolder(f.dir);
+  if (path != "-") refuseInputsAmongOutputs(f.dir, {f.name}, {path});
+  // A source is where hand edits live: it is replaced only when asked to.
+  std::error_code ignored;
+  if (!force && std::filesystem::symlink_status(outPath, ignored).type() !=
+                    std::filesystem::file_type::not_found)
+    throw Failure(outPath +
+                  " is there already; nothing written (--force replaces it, kvmr-edition "
+                  "merge adds the contacts to it)");
+  return f;
+}
+
+// The items as a source, each with the comments that say where it came from and what reading
+// it changed, and the records a later merge reads. Each item is let go once written: the
+// items and their source text are not held at once.
+std::string sourceOf(std::vector<SourceItem>&& items, const ContactBook& book,
+                     const std::vector<ImportNote>& notes) {
+  // A contact without a UID gets one now, recorded in the source, so that it keeps it
+  // whatever is edited later (and a sync tool sees one contact, not a new one each time).
+  std::map<std::string, int> ofName;
+  for (SourceItem& it : items)
+    if (const int earlier = ofName[it.name]++; it.uid.empty()) it.uid = madeUid(it.name, earlier);
+  std::string source;
+  source.reserve(sourceBound(items));
+  for (SourceItem& it : items) {
+    const auto [file, lineInFile] = book.fileAndLine(it.line);
+    std::vector<std::string> comments = {"from line " + std::to_string(lineInFile) + " of " + file};
+    // The notes are in line order: an item's are found without going through all of them.
+    auto n = std::lower_bound(notes.begin(), notes.end(), it.line,
+                              [](const ImportNote& note, int line) { return note.line < line; });
+    for (; n != notes.end() && n->line == it.line; ++n)
+      if (n->name == it.name) comments.push_back(n->message);
+    // What came from the contact, for a later merge to tell from what is added by hand.
+    for (auto& r : contactRecord(it)) comments.push_back(std::move(r));
+    appendSourceItem(source, it, comments);
+    it = SourceItem{};
+  }
+  return source;
+}
+
+// Whether the source builds: what no single item breaks (too many keywords, geo rows or name
+// beginnings for one edition) is found here, not left for `build` to find. Its problems, and
+// what the build would tell of it in `built`.
+std::vector<Problem> buildProblems(const std::string& source, const std::string& from, bool quiet,
+                                   std::vector<std::string>& built) {
+  Source reread = parseSource(source);
+  std::vector<Problem> problems = reread.problems;
+  // The build is only asked whether it fits: the cards it would keep beside the items are
+  // in the source already, and nothing it checks or tells reads them.
+  for (SourceItem& it : reread.items) it.card = {};
+  if (problems.empty())
+    for (const auto& n : buildEdition(std::move(reread.items), problems, BuildFor::kCheck).notes)
+      if (!quiet) built.push_back(from + ": when built: " + n);
+  return problems;
+}
+
 int importBook(const std::string& path, const std::string* outPath, const std::string* keyword,
                bool force, bool quiet, std::ostream& out, std::ostream& err) {
-  std::string outDir, outName;
   if (outPath && *outPath == "-")
     outPath = nullptr;  // standard output, as "-" reads standard input
-  if (outPath) {
-    const std::filesystem::path p(*outPath);
-    outName = p.filename().string();
-    outDir = p.has_parent_path() ? p.parent_path().string() : ".";
-    if (outName.empty() || outName == "." || outName == "..")
-      throw Failure(*outPath + ": --out names a folder, not the source file to write");
-    // The folder must be there: a mistyped one is told, not made.
-    requireFolder(outDir);
-    if (path != "-") refuseInputsAmongOutputs(outDir, {outName}, {path});
-    // A source is where hand edits live: it is replaced only when asked to.
-    std::error_code ignored;
-    if (!force && std::filesystem::symlink_status(*outPath, ignored).type() !=
-                      std::filesystem::file_type::not_found)
-      throw Failure(*outPath +
-                    " is there already; nothing written (--force replaces it, kvmr-edition "
-                    "merge adds the contacts to it)");
-  }
+  const SourceFile file = outPath ? sourceFileOf(*outPath, path, force) : SourceFile{};
   // Each contact fitted as it is read: the book's contacts are never held all at once.
   ContactFitter fitter(keyword ? *keyword : "");
   size_t contactCount = 0;
@@ -90,44 +140,12 @@ int importBook(const std::string& path, const std::string* outPath, const std::s
     return 1;
   }
 
-  std::vector<SourceItem> items = std::move(imported.items);
-  const size_t itemCount = items.size();
-  // A contact without a UID gets one now, recorded in the source, so that it keeps it
-  // whatever is edited later (and a sync tool sees one contact, not a new one each time).
-  std::map<std::string, int> ofName;
-  for (SourceItem& it : items)
-    if (const int earlier = ofName[it.name]++; it.uid.empty()) it.uid = madeUid(it.name, earlier);
-  // The source written an item at a time, each item let go once written: the items and
-  // their source text are not held at once.
-  std::string source;
-  source.reserve(sourceBound(items));
-  for (SourceItem& it : items) {
-    const auto [file, lineInFile] = book.fileAndLine(it.line);
-    std::vector<std::string> comments = {"from line " + std::to_string(lineInFile) + " of " + file};
-    // The notes are in line order: an item's are found without going through all of them.
-    auto n = std::lower_bound(imported.notes.begin(), imported.notes.end(), it.line,
-                              [](const ImportNote& note, int line) { return note.line < line; });
-    for (; n != imported.notes.end() && n->line == it.line; ++n)
-      if (n->name == it.name) comments.push_back(n->message);
-    // What came from the contact, for a later merge to tell from what is added by hand.
-    for (auto& r : contactRecord(it)) comments.push_back(std::move(r));
-    appendSourceItem(source, it, comments);
-    it = SourceItem{};
-  }
-  items = {};
-
-  // The source must build: what no single item breaks (too many keywords, geo rows or name
-  // beginnings for one edition) is told here, not left for `build` to find.
-  Source reread = parseSource(source);
-  std::vector<Problem> problems = reread.problems;
-  // The build is only asked whether it fits: the cards it would keep beside the items are
-  // in the source already, and nothing it checks or tells reads them.
-  for (SourceItem& it : reread.items) it.card = {};
+  const size_t itemCount = imported.items.size();
+  const std::string source = sourceOf(std::move(imported.items), book, imported.notes);
+  imported.items = {};
   std::vector<std::string> built;
-  if (problems.empty())
-    for (const auto& n : buildEdition(std::move(reread.items), problems, BuildFor::kCheck).notes)
-      if (!quiet) built.push_back(from + ": when built: " + n);
-  if (!problems.empty()) {
+  if (const std::vector<Problem> problems = buildProblems(source, from, quiet, built);
+      !problems.empty()) {
     const std::string refused =
         "kvmr-edition: the contacts of " + from + " do not fit one edition; nothing written";
     for (const auto& p : problems) say(err, from + ": " + p.message);
@@ -144,7 +162,7 @@ int importBook(const std::string& path, const std::string* outPath, const std::s
 
   if (outPath) {
     // Standard input is no file that the output could stand in the place of.
-    writeOutputFolder(outDir, {{outName, source}},
+    writeOutputFolder(file.dir, {{file.name, source}},
                       path == "-" ? std::vector<std::string>{} : book.files);
   } else {
     out << source;
