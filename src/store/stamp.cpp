@@ -125,6 +125,102 @@ std::vector<std::string> carriedRowProblems(const CarriedEdition& c, Store& stor
 
 namespace {
 
+// A row of the carried block that names an item, kept to be compared with it.
+struct NamedRow {
+  size_t number;
+  std::string text;
+  long item;
+};
+
+// The keyword rows and the geo rows of the block (the unnamed "." rows left out); false when a
+// row is malformed or names nothing, and then nothing is compared.
+bool namedRows(const CarriedEdition& c, std::vector<NamedRow>& keywordRows,
+               std::vector<NamedRow>& geoRows) {
+  std::string_view unread = c.tables, rowText;
+  bool ended = false;
+  for (size_t i = 0; nextCarriedRow(unread, rowText, ended); ++i) {
+    const CarriedRow r = parseRow(rowText);
+    if (!r.wellFormed || r.count == 0) return false;
+    if (i < static_cast<size_t>(c.keywordCount))
+      keywordRows.push_back({i + 1, std::string(r.text), r.numbers[0]});
+    else if (i < static_cast<size_t>(c.keywordCount + c.geoEntryCount) && r.text != ".")
+      geoRows.push_back({i + 1, std::string(r.text), r.numbers[0]});
+  }
+  return true;
+}
+
+std::vector<std::string_view> splitAt(std::string_view s, const char* separators) {
+  std::vector<std::string_view> parts;
+  for (size_t at = 0;;) {
+    const size_t end = s.find_first_of(separators, at);
+    parts.push_back(s.substr(at, end == std::string_view::npos ? s.npos : end - at));
+    if (end == std::string_view::npos) return parts;
+    at = end + 1;
+  }
+}
+
+// Only items that read as items are compared: a damaged data file gives texts of no form,
+// or empty ones, and the browser shows such items as they are; it is the tables of another
+// edition when most of the items that read well disagree with them.
+bool readsAsItem(const std::string& t) {
+  return !t.empty() && t.find(':') != std::string::npos && t.front() != ':' &&
+         std::all_of(t.begin(), t.end(), [](char ch) { return ch >= 32 && ch <= 122; });
+}
+
+// The keyword's first item carries it in its last block.
+bool keywordFiled(const NamedRow& r, const std::string& t) {
+  const size_t colon = t.rfind(':');
+  if (colon == std::string::npos) return false;
+  for (std::string_view word : splitAt(std::string_view(t).substr(colon + 1), "* "))
+    if (word == r.text) return true;
+  return false;
+}
+
+// The geo row's first item has its location line: the country, or the state and ZIP.
+bool geoFiled(const NamedRow& r, const std::string& t) {
+  const std::vector<std::string_view> lines =
+      splitAt(std::string_view(t).substr(0, t.find(':')), "*");
+  const std::string_view last = lines.back();
+  if (isCountryCode(r.text)) return last == r.text;
+  const size_t comma = last.rfind(", ");
+  if (comma == std::string_view::npos || last.size() < comma + 10) return false;
+  const std::string_view state = last.substr(comma + 2, 2), zip = last.substr(comma + 5);
+  if (isStateCode(r.text)) return state == r.text;
+  return zip.substr(0, 3) == r.text;
+}
+
+// A few rows spread over `rows` compared with their items by `filed`; told when most of the
+// items that read disagree.
+template <bool (*filed)(const NamedRow&, const std::string&)>
+void compareSampled(const std::vector<NamedRow>& rows, Store& store, const PairTable& pairs,
+                    std::vector<std::string>& out) {
+  constexpr size_t kSampled = 6;
+  const size_t step = std::max<size_t>(1, rows.size() / kSampled);
+  int agree = 0, disagree = 0;
+  const NamedRow* first = nullptr;
+  for (size_t k = 0; k < rows.size(); k += step) {
+    if (rows[k].item < 1 || rows[k].item > store.itemCount) continue;
+    std::string t;
+    try {
+      t = expandText(readStoredText(store, static_cast<int>(rows[k].item)), pairs);
+    } catch (const RuntimeError&) {
+      continue;  // a damaged item is told where it is read
+    }
+    if (!readsAsItem(t)) continue;
+    if (filed(rows[k], t)) {
+      ++agree;
+    } else {
+      ++disagree;
+      if (!first) first = &rows[k];
+    }
+  }
+  if (first && disagree >= 2 && disagree > agree)
+    out.push_back("tables.txt row " + str(static_cast<long long>(first->number)) + " (\"" +
+                  first->text + "\") names item " + str(first->item) + ", which is not filed so (" +
+                  str(disagree) + " of " + str(agree + disagree) +
+                  " rows read disagree): the tables are another edition's");
+}
+
 void compareRowsWithItems(const CarriedEdition& c, Store& store, std::vector<std::string>& out) {
   if (c.pairs.size() != 3 * kPairCount) return;
   PairTable pairs;
@@ -133,89 +229,10 @@ void compareRowsWithItems(const CarriedEdition& c, Store& store, std::vector<std
   } catch (const RuntimeError&) {
     return;  // told by the pair table's own load
   }
-  struct Row {
-    size_t number;
-    std::string text;
-    long item;
-  };
-  std::vector<Row> keywordRows, geoRows;
-  std::string_view unread = c.tables, rowText;
-  bool ended = false;
-  for (size_t i = 0; nextCarriedRow(unread, rowText, ended); ++i) {
-    const CarriedRow r = parseRow(rowText);
-    if (!r.wellFormed || r.count == 0) return;
-    if (i < static_cast<size_t>(c.keywordCount))
-      keywordRows.push_back({i + 1, std::string(r.text), r.numbers[0]});
-    else if (i < static_cast<size_t>(c.keywordCount + c.geoEntryCount) && r.text != ".")
-      geoRows.push_back({i + 1, std::string(r.text), r.numbers[0]});
-  }
-  auto text = [&](long item, std::string& expanded) {
-    try {
-      expanded = expandText(readStoredText(store, static_cast<int>(item)), pairs);
-      return true;
-    } catch (const RuntimeError&) {
-      return false;  // a damaged item is told where it is read
-    }
-  };
-  auto split = [](std::string_view s, const char* separators) {
-    std::vector<std::string_view> parts;
-    for (size_t at = 0;;) {
-      const size_t end = s.find_first_of(separators, at);
-      parts.push_back(s.substr(at, end == std::string_view::npos ? s.npos : end - at));
-      if (end == std::string_view::npos) return parts;
-      at = end + 1;
-    }
-  };
-  // Only items that read as items are compared: a damaged data file gives texts of no form,
-  // or empty ones, and the browser shows such items as they are; it is the tables of another
-  // edition when most of the items that read well disagree with them.
-  auto readsAsItem = [](const std::string& t) {
-    return !t.empty() && t.find(':') != std::string::npos && t.front() != ':' &&
-           std::all_of(t.begin(), t.end(), [](char ch) { return ch >= 32 && ch <= 122; });
-  };
-  constexpr size_t kSampled = 6;
-  auto sampled = [&](const std::vector<Row>& rows, auto check) {
-    const size_t step = std::max<size_t>(1, rows.size() / kSampled);
-    int agree = 0, disagree = 0;
-    const Row* first = nullptr;
-    for (size_t k = 0; k < rows.size(); k += step) {
-      std::string t;
-      if (rows[k].item < 1 || rows[k].item > store.itemCount || !text(rows[k].item, t) ||
-          !readsAsItem(t))
-        continue;
-      if (check(rows[k], t)) {
-        ++agree;
-      } else {
-        ++disagree;
-        if (!first) first = &rows[k];
-      }
-    }
-    if (first && disagree >= 2 && disagree > agree)
-      out.push_back("tables.txt row " + str(static_cast<long long>(first->number)) + " (\"" +
-                    first->text + "\") names item " + str(first->item) +
-                    ", which is not filed so (" + str(disagree) + " of " + str(agree + disagree) +
-                    " rows read disagree): the tables are another edition's");
-  };
-  // The keyword's first item carries it in its last block.
-  sampled(keywordRows, [&](const Row& r, const std::string& t) {
-    const size_t colon = t.rfind(':');
-    if (colon == std::string::npos) return false;
-    for (std::string_view word : split(std::string_view(t).substr(colon + 1), "* "))
-      if (word == r.text) return true;
-    return false;
-  });
-  // The geo row's first item has its location line: the country, or the state and ZIP.
-  sampled(geoRows, [&](const Row& r, const std::string& t) {
-    const std::vector<std::string_view> lines =
-        split(std::string_view(t).substr(0, t.find(':')), "*");
-    const std::string_view last = lines.back();
-    if (isCountryCode(r.text)) return last == r.text;
-    const size_t comma = last.rfind(", ");
-    if (comma == std::string_view::npos || last.size() < comma + 10) return false;
-    const std::string_view state = last.substr(comma + 2, 2), zip = last.substr(comma + 5);
-    if (isStateCode(r.text)) return state == r.text;
-    return zip.substr(0, 3) == r.text;
-  });
+  std::vector<NamedRow> keywordRows, geoRows;
+  if (!namedRows(c, keywordRows, geoRows)) return;
+  compareSampled<keywordFiled>(keywordRows, store, pairs, out);
+  compareSampled<geoFiled>(geoRows, store, pairs, out);
 }
 
 }  // namespace
