@@ -61,7 +61,7 @@ void take(Contact& c, Contact::Address& a, const std::string& key, const std::st
   } else if (key == "url") {
     c.webs.push_back({value, ""});
   } else if (key == "notes") {
-    c.note = value;
+    c.note = abookLineBreaks(value);
   } else if (key == "groups") {
     for (auto& g : byCommas(value)) c.categories.push_back(g);
   } else {
@@ -70,6 +70,12 @@ void take(Contact& c, Contact::Address& a, const std::string& key, const std::st
 }
 
 }  // namespace
+
+std::string abookLineBreaks(std::string note) {
+  for (size_t at = 0; (at = note.find("\\n", at)) != std::string::npos; ++at)
+    note.replace(at, 2, "\n");
+  return note;
+}
 
 bool isAbookFile(std::string_view bytes) {
   for (size_t at = 0; at < bytes.size();) {

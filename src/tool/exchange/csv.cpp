@@ -15,6 +15,7 @@
 #include "text/ascii.hpp"
 #include "tool/edition/item_lines.hpp"
 #include "tool/edition/reading_name.hpp"
+#include "tool/exchange/abook_file.hpp"
 #include "tool/exchange/contact.hpp"
 #include "tool/exchange/item_contact.hpp"
 #include "tool/exchange/postal_formats.hpp"
@@ -273,13 +274,6 @@ std::vector<std::string> valuesInPlace(const std::string& field) {
     if (hit == std::string::npos) return out;
     at = hit + 3;
   }
-}
-
-// abook writes a line break in a note as the two characters \n.
-std::string withLineBreaks(std::string note) {
-  for (size_t at = 0; (at = note.find("\\n", at)) != std::string::npos; ++at)
-    note.replace(at, 2, "\n");
-  return note;
 }
 
 std::vector<std::string> linesOf(const std::string& field) {
@@ -671,7 +665,7 @@ void takeOtherCell(const Column& col, const std::string& v, const std::string& h
       }
       break;
     case Role::kNote:
-      c.note = abook ? withLineBreaks(v) : v;
+      c.note = abook ? abookLineBreaks(v) : v;
       break;
     case Role::kIgnore:
       // Outlook writes 0/0/00 for a birthday it has not got.

@@ -170,7 +170,7 @@ fax=413 555 0198
 phone=413 555 0197
 nick=jack
 url=https://acme.example
-notes=met in oslo
+notes=met in oslo\nat the chess club
 groups=friends,chess
 anniversary=1990-05-01
 
@@ -198,6 +198,8 @@ TEST(AbookFile, ItsContactsAreImported) {
     EXPECT_TRUE(holds(run.out, part)) << part << " in\n" << run.out;
   EXPECT_TRUE(holds(run.err, "imported 2 of 2 contacts")) << run.err;
   EXPECT_TRUE(holds(run.err, "not kept: 1 anniversary")) << run.err;
+  // abook's \n in a note is a line break, as in its CSV: the item keeps the first line.
+  EXPECT_TRUE(holds(run.err, "note: 1 more line not kept")) << run.err;
   EXPECT_TRUE(holds(run.out, "from line 8 of")) << run.out;
 }
 
