@@ -349,6 +349,19 @@ TEST(Merge, AMoveIsJudgedWithoutTheItemsOwnOldZip) {
   }
 }
 
+// --keyword files the contacts that give no category of their own, as the import does.
+TEST(Merge, TheKeywordFilesContactsWithoutCategories) {
+  Book b;
+  std::string said;
+  ASSERT_EQ(run({"import", b.file("a.vcf", kAnn), "--out", b.source}, said), 0) << said;
+  ASSERT_EQ(run({"merge", b.source, b.file("bob.vcf", kBob), "--keyword", "club"}, said), 0)
+      << said;
+  const std::string merged = test::readFile(b.source);
+  EXPECT_NE(merged.find("name: BOB STONE\n"), std::string::npos) << merged;
+  EXPECT_NE(merged.find("keywords: CLUB\n"), std::string::npos) << merged;
+  EXPECT_NE(merged.find("keywords: FRIENDS\n"), std::string::npos) << merged;
+}
+
 TEST(Merge, TheCommandWritesAWholeSourceOrNothing) {
   Book b;
   std::string said;
