@@ -57,10 +57,13 @@ def keyword_names():
 
 def main():
     args = sys.argv[1:]
+    if args and args[0] in ("-h", "--help"):
+        print(__doc__.strip())
+        return
     target = TARGET_TEXT_BYTES
     if len(args) == 3 and args[1] == "--text-bytes":
         target = int(args[2])
-    elif len(args) != 1:
+    elif len(args) != 1 or args[0].startswith("-"):
         sys.exit("usage: make_max_edition.py OUT/items.txt [--text-bytes N]")
     out = open(args[0], "w", encoding="ascii", newline="\n")
     rng = random.Random(1992)
