@@ -271,86 +271,97 @@ std::vector<std::string> localityLines(std::string_view country, const LocalityP
 
 namespace {
 
-LocalityParts splitLocality(std::string_view country, std::vector<std::string>& lines) {
+// A British locality: the postcode ends the town's line or is a line of its own after it.
+LocalityParts britishLocality(const Rule& r, std::vector<std::string>& lines) {
   LocalityParts p;
-  if (lines.empty()) return p;
+  std::string line = lines.back();
+  lines.pop_back();
+  if (isPostal(r, line) && !lines.empty()) {
+    p.postalCode = line;
+    line = lines.back();
+    lines.pop_back();
+  } else if (std::string postal, before; postalAtEnd(r, line, postal, before)) {
+    p.postalCode = postal;
+    line = before;
+  }
+  splitRegionAfterComma(line, p);
+  return p;
+}
+
+LocalityParts postalFirstLocality(const Rule& r, const std::string& line) {
+  LocalityParts p;
+  std::string rest = line;
+  // The postal code is the first word (two for the Dutch and Swedish codes), else the
+  // first word with a digit in it (D-80331, CH-8001).
+  const size_t first = line.find(' ');
+  const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
+  const std::string one = line.substr(0, first), two = line.substr(0, second);
+  if (second != std::string::npos && isPostal(r, two)) {
+    p.postalCode = two;
+    rest = trimmedBlanks(line.substr(second));
+  } else if (first != std::string::npos && (isPostal(r, one) || hasDigit(one))) {
+    p.postalCode = one;
+    rest = trimmedBlanks(line.substr(first));
+  } else if (first == std::string::npos && isPostal(r, line)) {
+    p.postalCode = line;
+    rest.clear();
+  }
+  if (r.style == Style::kItaly && rest.find(", ") == std::string::npos) {
+    const size_t blank = rest.rfind(' ');
+    const std::string last = blank == std::string::npos ? "" : rest.substr(blank + 1);
+    if (last.size() == 2 && last[0] >= 'A' && last[0] <= 'Z' && last[1] >= 'A' && last[1] <= 'Z') {
+      p.region = last;
+      p.locality = trimmedBlanks(rest.substr(0, blank));
+      return p;
+    }
+  }
+  splitRegionAfterComma(rest, p);
+  return p;
+}
+
+LocalityParts postalLastLocality(const Rule& r, const std::string& line) {
+  LocalityParts p;
+  std::string rest = line;
+  if (std::string postal, before; postalAtEnd(r, line, postal, before)) {
+    p.postalCode = postal;
+    rest = before;
+  }
+  const size_t blank = rest.rfind(' ');
+  const std::string last = blank == std::string::npos ? rest : rest.substr(blank + 1);
+  const bool us = std::string_view(r.names) == "UNITED STATES";
+  if (rest.find(", ") == std::string::npos && blank != std::string::npos &&
+      (us ? last.size() == 2 : isRegionCode(r, last))) {
+    p.region = last;
+    p.locality = trimmedBlanks(rest.substr(0, blank));
+    return p;
+  }
+  splitRegionAfterComma(rest, p);
+  return p;
+}
+
+LocalityParts splitLocality(std::string_view country, std::vector<std::string>& lines) {
+  if (lines.empty()) return {};
   const Rule* r = ruleFor(country);
   if (!r) {
+    LocalityParts p;
     p.locality = lines.back();
     lines.pop_back();
     return p;
   }
-  if (r->style == Style::kBritish) {
-    std::string line = lines.back();
-    lines.pop_back();
-    if (isPostal(*r, line) && !lines.empty()) {
-      p.postalCode = line;
-      line = lines.back();
-      lines.pop_back();
-    } else if (std::string postal, before; postalAtEnd(*r, line, postal, before)) {
-      p.postalCode = postal;
-      line = before;
-    }
-    splitRegionAfterComma(line, p);
-    return p;
-  }
+  if (r->style == Style::kBritish) return britishLocality(*r, lines);
   const std::string line = lines.back();
   lines.pop_back();
   switch (r->style) {
     case Style::kPostalFirst:
-    case Style::kItaly: {
-      std::string rest = line;
-      // The postal code is the first word (two for the Dutch and Swedish codes), else the
-      // first word with a digit in it (D-80331, CH-8001).
-      const size_t first = line.find(' ');
-      const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
-      const std::string one = line.substr(0, first), two = line.substr(0, second);
-      if (second != std::string::npos && isPostal(*r, two)) {
-        p.postalCode = two;
-        rest = trimmedBlanks(line.substr(second));
-      } else if (first != std::string::npos && (isPostal(*r, one) || hasDigit(one))) {
-        p.postalCode = one;
-        rest = trimmedBlanks(line.substr(first));
-      } else if (first == std::string::npos && isPostal(*r, line)) {
-        p.postalCode = line;
-        rest.clear();
-      }
-      if (r->style == Style::kItaly && rest.find(", ") == std::string::npos) {
-        const size_t blank = rest.rfind(' ');
-        const std::string last = blank == std::string::npos ? "" : rest.substr(blank + 1);
-        if (last.size() == 2 && last[0] >= 'A' && last[0] <= 'Z' && last[1] >= 'A' &&
-            last[1] <= 'Z') {
-          p.region = last;
-          p.locality = trimmedBlanks(rest.substr(0, blank));
-          return p;
-        }
-      }
-      splitRegionAfterComma(rest, p);
-      return p;
-    }
+    case Style::kItaly:
+      return postalFirstLocality(*r, line);
     case Style::kCodeRegion:
-    case Style::kPostalLast: {
-      std::string rest = line;
-      if (std::string postal, before; postalAtEnd(*r, line, postal, before)) {
-        p.postalCode = postal;
-        rest = before;
-      }
-      const size_t blank = rest.rfind(' ');
-      const std::string last = blank == std::string::npos ? rest : rest.substr(blank + 1);
-      const bool us = std::string_view(r->names) == "UNITED STATES";
-      if (rest.find(", ") == std::string::npos && blank != std::string::npos &&
-          (us ? last.size() == 2 : isRegionCode(*r, last))) {
-        p.region = last;
-        p.locality = trimmedBlanks(rest.substr(0, blank));
-        return p;
-      }
-      splitRegionAfterComma(rest, p);
-      return p;
-    }
+    case Style::kPostalLast:
+      return postalLastLocality(*r, line);
     case Style::kBritish:
       break;
   }
-  return p;
+  return {};
 }
 
 }  // namespace
