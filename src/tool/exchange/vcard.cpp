@@ -547,38 +547,8 @@ std::string escaped(std::string_view text, bool component) {
   return out;
 }
 
-// A quoted-printable value (a 2.1 card kept as it came) is broken with its own soft line
-// breaks, as 2.1 readers expect: a reader of quoted-printable joins only the lines that end in
-// '=', and a blank at the start of the next line would be part of the value. No "=XX" is split,
-// and no line begins with a blank of the value.
-static void writeSoftBroken(std::ostream& out, const std::string& line, size_t valueAt) {
-  constexpr size_t kMaxOctets = 76;  // the '=' that breaks a line included
-  size_t at = 0;
-  while (line.size() - at > kMaxOctets) {
-    size_t cut = at + kMaxOctets - 1;
-    // A blank that began the next line would read as a fold to a reader that unfolds first.
-    while (cut > valueAt + 2 && (line[cut] == ' ' || line[cut] == '\t')) --cut;
-    if (line[cut - 1] == '=')
-      cut -= 1;
-    else if (line[cut - 2] == '=')
-      cut -= 2;
-    // The name and parameters alone fill the line: the break comes after the value's first
-    // character, as a line that ends in its colon and '=' is no soft break.
-    if (cut <= valueAt + 1) cut = valueAt + (line[valueAt + 1] == '=' ? 4 : 2);
-    if (cut >= line.size()) break;
-    out << line.substr(at, cut - at) << "=\r\n";
-    at = cut;
-  }
-  out << line.substr(at) << "\r\n";
-}
-
 // One content line, folded so no line passes 75 octets and no UTF-8 sequence is split.
 void writeLine(std::ostream& out, const std::string& line) {
-  if (const size_t colon = valueStart(line);
-      colon != std::string::npos && quotedPrintable(std::string_view(line).substr(0, colon))) {
-    writeSoftBroken(out, line, colon);
-    return;
-  }
   constexpr size_t kMaxOctets = 75;
   size_t at = 0, room = kMaxOctets;
   while (line.size() - at > room) {

@@ -58,8 +58,7 @@ std::vector<std::string> splitEscaped(std::string_view s, char separator);
 std::string unescape(std::string_view s);
 // Text escaped for a value; `component` escapes ';' too (a part of N, ADR or ORG).
 std::string escaped(std::string_view text, bool component);
-// One content line, CRLF-ended and folded so no line passes 75 octets; a quoted-printable one
-// broken by its soft line breaks instead.
+// One content line, CRLF-ended and folded so no line passes 75 octets.
 void writeLine(std::ostream& out, const std::string& line);
 
 }  // namespace kvmr::tool

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -452,63 +451,6 @@ TEST(KeptCard, ALineOfBytesThatAreNoUtf8IsFoldedToo) {
     const size_t end = folded.find("\r\n", at);
     EXPECT_LE(end - at, 75U);
     at = end + 2;
-  }
-}
-
-}  // namespace
-}  // namespace kvmr::tool
-
-namespace kvmr::tool {
-namespace {
-
-// A quoted-printable line of a kept 2.1 card is broken by its own soft line breaks ('=' at the
-// end), never by a blank at the start of the next line, which a 2.1 reader of quoted-printable
-// takes as part of the value; no "=XX" is split, and every line keeps to 76 octets.
-TEST(KeptCard, AQuotedPrintableLineIsBrokenBySoftBreaks) {
-  std::string escapes;
-  for (int i = 0; i < 40; ++i) escapes += "Stra=C3=9Fe ";
-  const std::string cases[] = {
-      "ADR;HOME;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:;;" + escapes + ";Berlin;;10623;Germany",
-      "NOTE;ENCODING=QUOTED-PRINTABLE:" + std::string(100, 'x') + "=0D=0A" + std::string(70, 'y'),
-      // A blank where the line would break.
-      "NOTE;ENCODING=QUOTED-PRINTABLE:" + std::string(44, 'x') + "   " + std::string(90, 'y'),
-      // The name and parameters alone longer than a line.
-      "NOTE;X-A=" + std::string(80, 'a') + ";ENCODING=QUOTED-PRINTABLE:=C3=A9t=C3=A9 " + escapes,
-  };
-  for (const auto& line : cases) {
-    SCOPED_TRACE(line);
-    std::ostringstream out;
-    writeLine(out, line);
-    const std::string broken = out.str();
-    const auto logical = unfold(broken);
-    ASSERT_EQ(logical.size(), 1U) << broken;
-    EXPECT_EQ(logical[0].second, line) << broken;
-    std::vector<std::string> physical;
-    for (size_t at = 0; at < broken.size();) {
-      const size_t end = broken.find("\r\n", at);
-      ASSERT_NE(end, std::string::npos) << broken;
-      physical.push_back(broken.substr(at, end - at));
-      at = end + 2;
-    }
-    ASSERT_GT(physical.size(), 1U) << broken;
-    const size_t valueAt = line.find("QUOTED-PRINTABLE:") + 16;
-    for (size_t i = 0; i < physical.size(); ++i) {
-      std::string p = physical[i];
-      if (i + 1 < physical.size()) {
-        ASSERT_TRUE(p.ends_with('=')) << p;
-        p.pop_back();
-      }
-      if (i > 0) {
-        EXPECT_NE(p.front(), ' ') << p;
-      }
-      if (i > 0 || valueAt < 70) {
-        EXPECT_LE(physical[i].size(), 76U) << p;
-      }
-      for (size_t e = i == 0 ? valueAt : 0; (e = p.find('=', e)) != std::string::npos; ++e)
-        EXPECT_TRUE(e + 2 < p.size() && std::isxdigit(static_cast<unsigned char>(p[e + 1])) &&
-                    std::isxdigit(static_cast<unsigned char>(p[e + 2])))
-            << "an escape split in " << p;
-    }
   }
 }
 
