@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "tool/exchange/contact_count.hpp"
+#include "tool/exchange/vdir.hpp"
 #include "tool/support/input.hpp"
 #include "tool/support/words.hpp"
 
@@ -117,6 +118,8 @@ ContactBook readContactBook(const std::string& path, int stdinFd, const ContactS
       book.notes.push_back(file + ": a link; skipped, as links are not followed");
       continue;
     }
+    // The record `export --vdir` keeps of its files is no stray file in a folder it wrote.
+    if (entry.name == kVdirRecord) continue;
     if (!endsWithVcf(entry.name)) {
       book.notes.push_back(file + ": not a .vcf file; skipped");
       continue;

@@ -98,6 +98,7 @@ TEST(ContactBook, OtherNamesInTheFolderAreToldAsSkippedAndBadFilesAsLeftOut) {
   const auto& d = folder.dir.path();
   writeFile(d / "b.VCF", kB);  // the name's case is the exporter's, not a kind of file
   writeFile(d / "notes.txt", "BEGIN:VCARD\nFN:Not Read\nEND:VCARD\n");
+  writeFile(d / ".kvmr-vdir", "b.VCF\n");  // export's own record: read over, not told
   writeFile(d / "empty.vcf", "");
   writeFile(d / "list.vcf", "name,phone\nDora,555\n");
   std::filesystem::create_directory(d / "sub.vcf");
