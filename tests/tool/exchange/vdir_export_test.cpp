@@ -76,5 +76,28 @@ TEST(VdirExport, TheCommandWritesEveryCardOfTheEdition) {
   EXPECT_EQ(test::tool({"export", ed, "--vdir", (dir.path() / "no/such").string()}).status, 1);
 }
 
+// A sync tool and a CardDAV server take vCard 3.0 and 4.0: a card kept in 2.1 goes into the
+// folder as 3.0, its quoted-printable decoded; the others in their own version.
+TEST(VdirExport, ACardKeptIn21GoesOutAs30) {
+  test::TempDir dir;
+  const fs::path book = dir.path() / "phone.vcf";
+  test::writeFile(book,
+                  "BEGIN:VCARD\r\nVERSION:2.1\r\nUID:nokia-1\r\nN:M=C3=BCller;J=C3=BCrgen\r\n"
+                  "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:J=C3=BCrgen M=C3=BCller\r\n"
+                  "TEL;CELL;PREF:+49 170 1234567\r\nEND:VCARD\r\n"
+                  "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:ann-2\r\nFN:Ann Lee\r\nEND:VCARD\r\n");
+  const std::string src = (dir.path() / "items.txt").string(), ed = (dir.path() / "ed").string(),
+                    out = (dir.path() / "cards").string();
+  ASSERT_EQ(test::tool({"import", book.string(), "--out", src}).status, 0);
+  ASSERT_EQ(test::tool({"build", src, "--out", ed}).status, 0);
+  const auto r = test::tool({"export", ed, "--vdir", out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string nokia = test::readFile(fs::path(out) / "nokia-1.vcf");
+  EXPECT_NE(nokia.find("VERSION:3.0\r\n"), std::string::npos) << nokia;
+  EXPECT_NE(nokia.find("FN:J\xc3\xbcrgen M\xc3\xbcller\r\n"), std::string::npos) << nokia;
+  EXPECT_EQ(nokia.find("QUOTED-PRINTABLE"), std::string::npos) << nokia;
+  EXPECT_NE(test::readFile(fs::path(out) / "ann-2.vcf").find("VERSION:4.0\r\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kvmr::tool
