@@ -6,7 +6,6 @@
 #include <cmath>
 #include <iostream>
 
-#include "store/carried_folder.hpp"
 #include "store/database.hpp"
 #include "tool/edition/edition_items.hpp"
 #include "tool/edition/opened_edition.hpp"
@@ -182,11 +181,11 @@ int printCommand(const std::vector<std::string>& args, std::ostream&, std::ostre
   if (printed.envelope) inputs.push_back(*a.option("--from"));
   refuseInputsAmongOutputs(out.folder, {out.name}, inputs);
 
-  CarriedFolder folder;
-  const CarriedEdition& carried = carriedTables(dir, tablesFrom, folder);
-  OpenedEdition e;
-  std::vector<std::string> problems;
-  openEdition(dir, carried, e, problems);
+  CommandEdition opened;
+  openCommandEdition(dir, tablesFrom, opened);
+  const CarriedEdition& carried = *opened.tables;
+  OpenedEdition& e = opened.e;
+  std::vector<std::string>& problems = opened.problems;
   if (!e.pairsLoaded) throw Failure(dir + ": " + problems.front());
   Selection asked = selection;
   if (printed.directory) asked.order = ItemOrder::kName;

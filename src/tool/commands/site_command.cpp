@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <ostream>
 
-#include "store/carried_folder.hpp"
 #include "store/database.hpp"
 #include "tool/edition/edition_items.hpp"
 #include "tool/edition/opened_edition.hpp"
@@ -73,11 +72,11 @@ int siteCommand(const std::vector<std::string>& args, std::ostream&, std::ostrea
   requireFolderAbove(*out);
   const std::string* tablesFrom = a.option("--tables");
 
-  CarriedFolder folder;
-  const CarriedEdition& carried = carriedTables(dir, tablesFrom, folder);
-  OpenedEdition e;
-  std::vector<std::string> problems;
-  openEdition(dir, carried, e, problems);
+  CommandEdition opened;
+  openCommandEdition(dir, tablesFrom, opened);
+  const CarriedEdition& carried = *opened.tables;
+  OpenedEdition& e = opened.e;
+  std::vector<std::string>& problems = opened.problems;
   if (!e.pairsLoaded) throw Failure(dir + ": " + problems.front());
   if (!e.tablesLoaded) throw Failure(dir + ": " + problems.front() + "; no site written");
   const std::vector<int> selected = selectItems(e, selection, problems);
