@@ -288,15 +288,6 @@ std::string converted(const Property& p, const std::string& from, int to) {
 
 // ---- the card checked against the item ----
 
-// BEGIN:VCARD and END:VCARD nest, as the import reads them; an END of anything else is a
-// property like any other, kept as it came.
-bool opensCard(const ContentLine& l) {
-  return l.name == "BEGIN" && upper(trimmed(l.value)) == "VCARD";
-}
-bool closesCard(const ContentLine& l) {
-  return l.name == "END" && upper(trimmed(l.value)) == "VCARD";
-}
-
 class KeptCard {
  public:
   KeptCard(const SourceItem& item, int version) : item_(item), target_(version) {

@@ -150,6 +150,13 @@ static int hexDigit(char c) {
   return -1;
 }
 
+bool opensCard(const ContentLine& l) {
+  return l.name == "BEGIN" && upper(trimmed(l.value)) == "VCARD";
+}
+bool closesCard(const ContentLine& l) {
+  return l.name == "END" && upper(trimmed(l.value)) == "VCARD";
+}
+
 std::string decodeQuotedPrintable(std::string_view s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -296,13 +303,13 @@ class CardReader {
   size_t cards() const { return cards_; }
 
   void line(const ContentLine& l, const std::string& logical) {
-    const bool begins = l.name == "BEGIN" && upper(trimmed(l.value)) == "VCARD";
+    const bool begins = opensCard(l);
     if (depth_ > 0 || begins) card_.card.push_back(logical);
     if (begins) {
       if (depth_++ == 0) begin(l, logical);
       return;
     }
-    if (l.name == "END" && upper(trimmed(l.value)) == "VCARD") {
+    if (closesCard(l)) {
       if (depth_ > 0 && --depth_ == 0) finish();
       return;
     }

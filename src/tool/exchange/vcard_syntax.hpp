@@ -52,6 +52,10 @@ void unfold(std::string_view bytes, const std::function<void(int, const std::str
 std::vector<std::string> splitUnquoted(std::string_view s, char separator, bool keepQuotes = false);
 // A logical line taken apart; false when it is no content line.
 bool parseContentLine(int number, const std::string& logical, ContentLine& line);
+// BEGIN:VCARD and END:VCARD, which nest (a card an AGENT embeds); an END of anything else is
+// a property like any other.
+bool opensCard(const ContentLine& line);
+bool closesCard(const ContentLine& line);
 std::string decodeQuotedPrintable(std::string_view s);
 // A value's components: split at unescaped `separator`, escapes kept for the next split.
 std::vector<std::string> splitEscaped(std::string_view s, char separator);
