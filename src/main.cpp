@@ -14,12 +14,14 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/curses_console.hpp"
 #include "run/program.hpp"
 #include "shell/shell.hpp"
 #include "store/database.hpp"
 #include "store/default_edition.hpp"
+#include "store/edition_folder.hpp"
 #include "store/errors.hpp"
 #include "text/printable.hpp"
 
@@ -95,18 +97,21 @@ std::optional<int> readCommandLine(int argc, char** argv, CommandLine& line) {
 }
 
 // Without -C: the edition KVMR_EDITION names, else the one in the current folder, else the
-// user's own (~/.local/share/kvmr/edition). False, once it has said so, when the folder holds
-// no database.
-bool findDatabase(CommandLine& line) {
+// user's own (~/.local/share/kvmr/edition). The folder held, for the run to read from; none,
+// once it has said so, when the folder holds no database.
+std::optional<kvmr::EditionFolder> findDatabase(CommandLine& line) {
   const kvmr::DefaultEdition fallback = kvmr::defaultEdition();
-  if (!line.named) {
-    if (fallback.fromVariable)
+  if (!line.named && fallback.fromVariable) line.directory = fallback.folder;
+  kvmr::EditionFolder folder(line.directory);
+  if (!line.named && !fallback.fromVariable && !fallback.folder.empty() &&
+      kvmr::noDatabaseFilesIn(folder)) {
+    kvmr::EditionFolder own(fallback.folder);
+    if (!kvmr::noDatabaseFilesIn(own)) {
       line.directory = fallback.folder;
-    else if (kvmr::noDatabaseFilesIn(".") && !fallback.folder.empty() &&
-             !kvmr::noDatabaseFilesIn(fallback.folder))
-      line.directory = fallback.folder;
+      folder = std::move(own);
+    }
   }
-  if (!kvmr::noDatabaseFilesIn(line.directory)) return true;
+  if (!kvmr::noDatabaseFilesIn(folder)) return folder;
   std::string shown = line.directory;
   if (shown.empty() || shown.front() != '/') {
     char here[4096];
@@ -123,12 +128,12 @@ bool findDatabase(CommandLine& line) {
         stderr, "kvmr: (or set KVMR_EDITION, or build your own edition into %s)\n",
         kvmr::printable(fallback.folder.empty() ? "~/.local/share/kvmr/edition" : fallback.folder)
             .c_str());
-  return false;
+  return std::nullopt;
 }
 
 // The run in the terminal, to its exit status. Every way out puts the terminal back before
 // anything is written to stderr.
-int browse(const CommandLine& line) {
+int browse(const CommandLine& line, kvmr::EditionFolder folder) {
   std::string why;
   auto console = kvmr::openCursesConsole(why, line.options);
   if (!console) {
@@ -137,6 +142,7 @@ int browse(const CommandLine& line) {
   }
   kvmr::Program program(*console);
   program.databaseDirectory = line.directory;
+  program.folder = std::move(folder);
   try {
     kvmr::runProgram(program);
   } catch (const kvmr::RuntimeError& error) {
@@ -166,6 +172,7 @@ int browse(const CommandLine& line) {
 int main(int argc, char** argv) {
   CommandLine line;
   if (const std::optional<int> ended = readCommandLine(argc, argv, line)) return *ended;
-  if (!findDatabase(line)) return 1;
-  return browse(line);
+  std::optional<kvmr::EditionFolder> folder = findDatabase(line);
+  if (!folder) return 1;
+  return browse(line, std::move(*folder));
 }
