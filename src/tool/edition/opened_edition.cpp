@@ -60,6 +60,15 @@ void takeCards(const std::string& text, OpenedEdition& e) {
   e.cards = std::move(cards);
 }
 
+// What a stamped cards.txt that is not the stamp's is told as, read or compared unread.
+std::string sizeMisfit(long long actual, long long stamped) {
+  return std::string(kCardsFile) + " is " + std::to_string(actual) +
+         " bytes long; the stamp says " + std::to_string(stamped);
+}
+std::string digestMisfit() {
+  return std::string(kCardsFile) + " is not the file the stamp names (its digest differs)";
+}
+
 // A stamped cards.txt compared with its stamp without reading it, where its digest is kept:
 // false when it is no regular file that can be opened, which reading it tells in its words.
 bool comparedWithoutReading(OpenedEdition& e, long long size, const std::string& digest) {
@@ -69,11 +78,9 @@ bool comparedWithoutReading(OpenedEdition& e, long long size, const std::string&
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
                        static_cast<unsigned long long>(st.st_size) <= kMaxSourceBytes;
   if (regular && st.st_size != size)
-    e.misfits.push_back(std::string(kCardsFile) + " is " + std::to_string(st.st_size) +
-                        " bytes long; the stamp says " + std::to_string(size));
+    e.misfits.push_back(sizeMisfit(st.st_size, size));
   else if (regular && fileDigest(fd) != digest)
-    e.misfits.push_back(std::string(kCardsFile) +
-                        " is not the file the stamp names (its digest differs)");
+    e.misfits.push_back(digestMisfit());
   else if (regular)
     e.cardsPending = true;
   ::close(fd);
@@ -111,13 +118,11 @@ void readCards(const CarriedFolder& folder, OpenedEdition& e, CardUse use) {
     return;
   }
   if (stamped && static_cast<long long>(text.size()) != size) {
-    e.misfits.push_back(std::string(kCardsFile) + " is " + std::to_string(text.size()) +
-                        " bytes long; the stamp says " + std::to_string(size));
+    e.misfits.push_back(sizeMisfit(static_cast<long long>(text.size()), size));
     return;
   }
   if (stamped && sha256Hex(text) != digest) {
-    e.misfits.push_back(std::string(kCardsFile) +
-                        " is not the file the stamp names (its digest differs)");
+    e.misfits.push_back(digestMisfit());
     return;
   }
   takeCards(text, e);
