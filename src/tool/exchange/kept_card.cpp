@@ -629,20 +629,29 @@ void writeKeptCard(const SourceItem& item, std::ostream& out, int version) {
   KeptCard(item, version).write(out);
 }
 
-bool fitCard(const std::vector<std::string>& card, SourceItem& item) {
+namespace {
+
+// A card given as its logical lines, read as the import reads a file of cards.
+ContactFile readCard(const std::vector<std::string>& card) {
   std::string text;
   for (const auto& l : card) text += l + "\r\n";
-  const ContactFile file = readVcard(text);
+  return readVcard(text);
+}
+
+}  // namespace
+
+bool fitCard(const std::vector<std::string>& card, SourceItem& item) {
+  const ContactFile file = readCard(card);
   return !file.contacts.empty() && fitAlone(file.contacts.front(), item);
 }
 
 std::string personalName(const ItemContact& contact) {
   std::string name;
-  if (SourceItem base; !contact.card.empty() && fitCard(contact.card, base) &&
-                       cp437ToUtf8(base.name) == contact.name) {
-    std::string text;
-    for (const auto& l : contact.card) text += l + "\r\n";
-    name = readVcard(text).contacts.front().fullName;
+  if (!contact.card.empty()) {
+    const ContactFile file = readCard(contact.card);
+    if (SourceItem base; !file.contacts.empty() && fitAlone(file.contacts.front(), base) &&
+                         cp437ToUtf8(base.name) == contact.name)
+      name = file.contacts.front().fullName;
   }
   if (name.empty()) name = contact.form.reading;
   for (char& c : name)
