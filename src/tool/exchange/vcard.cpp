@@ -641,7 +641,9 @@ void writeName(const ItemContact& c, std::ostream& out, int version) {
     writeLine(out, "N:" + escaped(family, true) + ";" + escaped(given, true) + ";;;");
   else if (version == 3)
     writeLine(out, "N:;;;;");
-  if (form.kind != NameForm::Kind::kPlain) writeLine(out, "X-KVMR-NAME:" + escaped(c.name, false));
+  // The name as filed wherever it is not as it reads: a sort form, or a name whose own '/'
+  // is kept by a closing one.
+  if (form.reading != c.name) writeLine(out, "X-KVMR-NAME:" + escaped(c.name, false));
   if (organisation) {
     writeLine(out, version == 4 ? "KIND:org" : "X-ABShowAs:COMPANY");
     writeLine(out, "ORG:" + escaped(form.reading, true));
