@@ -3,14 +3,12 @@
 
 #include "tool/exchange/dump.hpp"
 
-#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
 
 #include "store/errors.hpp"
 #include "store/expansion.hpp"
-#include "text/ascii.hpp"
 #include "text/cp437.hpp"
 #include "text/printable.hpp"
 #include "tool/edition/edition_items.hpp"
@@ -20,7 +18,6 @@
 #include "tool/exchange/item_contact.hpp"
 #include "tool/exchange/mutt_aliases.hpp"
 #include "tool/exchange/vcard.hpp"
-#include "tool/exchange/vcard_syntax.hpp"
 #include "tool/support/failure.hpp"
 
 namespace kvmr::tool {
@@ -227,15 +224,8 @@ std::vector<std::string> editionCards(
   EditionItemReader reader(e, problems);
   for (int item : selected) {
     const EditionItem it = reader.read(item, problems);
-    const SourceItem kept = sourceItem(it);
-    // Each card in its own version, but a sync tool and a CardDAV server take 3.0 and 4.0
-    // alone: a card kept in 2.1 goes out as 3.0.
-    const bool v21 = std::any_of(kept.card.begin(), kept.card.end(), [](const std::string& l) {
-      ContentLine line;
-      return parseContentLine(0, l, line) && line.name == "VERSION" && trimmed(line.value) == "2.1";
-    });
     std::ostringstream card;
-    writeVcard(kept, card, v21 ? 3 : 0);
+    writeVcard(sourceItem(it), card, kServerVersion);
     each(it.uid, card.str());
   }
   return problems;

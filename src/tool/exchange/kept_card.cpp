@@ -298,6 +298,7 @@ class KeptCard {
       if (p.parsed && p.line.name == "VERSION") own_ = p.line.value;
       props_.push_back(std::move(p));
     }
+    if (target_ == kServerVersion) target_ = own_ == "2.1" ? 3 : 0;
     out_ = target_ == 0 ? (own_ == "4.0" ? 4 : own_ == "2.1" ? 3 : own_ == "3.0" ? 3 : 4) : target_;
   }
 

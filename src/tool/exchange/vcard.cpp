@@ -749,7 +749,7 @@ void writeVcard(const SourceItem& item, std::ostream& out, int version) {
   if (!item.card.empty())
     writeKeptCard(item, out, version);
   else
-    writeItemCard(item, out, version == 0 ? 4 : version);
+    writeItemCard(item, out, version == 0 || version == kServerVersion ? 4 : version);
 }
 
 void writeVcard(const std::vector<SourceItem>& items, std::ostream& out, int version) {

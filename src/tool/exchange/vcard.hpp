@@ -20,7 +20,9 @@ void readVcard(std::string_view bytes, const ContactSink& each, std::vector<std:
 // Items exported as vCard (CRLF, folded at 75 octets): an item that keeps its contact's card
 // gives the card back (writeKeptCard); any other is written from its lines (writeItemCard).
 // `version` 4 or 3 writes every card in that version, 0 each in its own (4.0 for those
-// written from their lines).
+// written from their lines), kServerVersion each in its own but 2.1, which CardDAV servers
+// and the sync tools do not take, as 3.0.
+constexpr int kServerVersion = -1;
 void writeVcard(const SourceItem& item, std::ostream& out, int version = 0);
 void writeVcard(const std::vector<SourceItem>& items, std::ostream& out, int version = 0);
 
