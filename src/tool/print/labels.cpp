@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "text/ascii.hpp"
 #include "text/cp437.hpp"
 #include "tool/edition/item_lines.hpp"
 #include "tool/edition/reading_name.hpp"
@@ -368,10 +369,7 @@ std::vector<std::string> returnAddress(const std::string& bytes, const std::stri
     }
     at += c.length;
   }
-  for (auto& l : lines) {
-    while (!l.empty() && l.back() == ' ') l.pop_back();
-    l.erase(0, l.find_first_not_of(' ') == std::string::npos ? l.size() : l.find_first_not_of(' '));
-  }
+  for (auto& l : lines) l = trimmed(l, " ");
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   while (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
   if (lines.empty()) throw Failure(name + ": holds no return address; no envelope printed");
